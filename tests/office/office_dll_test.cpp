@@ -143,7 +143,7 @@ TEST_F(OfficeDllTest, ObjectOfAScriptIsNeverConnected) {
                   S_OK);
         EXPECT_EQ(office::Get(script.Get(), L"ReadCounter").ToText(""), ReadNextNumber());
         EXPECT_FALSE(office.Bar(kBar));
-        EXPECT_TRUE(script.As<IUnknown>(office::IID_IDTExtensibility2));
+        EXPECT_TRUE(script.As<IUnknown>(fake::documented::IID_IDTExtensibility2));
     }
     EXPECT_EQ(fake::VexoDll().CanUnloadNow(), S_OK);
 }
