@@ -157,7 +157,7 @@ void Unregister(Scope scope) {
 HRESULT AfterAskingForHosts(HostPrompt& prompt, void (*work)(Scope), Scope scope) noexcept {
     return Guarded([&] {
         if (!HostsClosedOrIgnored(prompt)) {
-            SetComErrorInfo(L"The registration process has been canceled.");
+            SetComErrorInfo(kRegistrationCanceled);
             return HRESULT_FROM_WIN32(ERROR_CANCELLED);
         }
         work(scope);

@@ -4,6 +4,8 @@
 
 #include <tlhelp32.h>
 
+#include "message_box.h"
+
 namespace vexo::com {
 namespace {
 
@@ -21,8 +23,10 @@ constexpr Host kHosts[] = {
 class MessageBoxPrompt : public HostPrompt {
 public:
     int AskToClose(const std::wstring& text) override {
-        return MessageBoxW(GetActiveWindow(), text.c_str(), L"Vexo Add-In",
-                           MB_CANCELTRYCONTINUE | MB_ICONWARNING | MB_TASKMODAL);
+        return forms::AskQuestion(
+            GetActiveWindow(), L"Vexo Add-In", text,
+            {{IDCANCEL, L"Abbrechen"}, {IDTRYAGAIN, L"&Wiederholen"}, {IDCONTINUE, L"&Ignorieren"}},
+            MB_CANCELTRYCONTINUE | MB_ICONWARNING | MB_TASKMODAL);
     }
     void ShowCanceled(const std::wstring& text) override {
         MessageBoxW(GetActiveWindow(), text.c_str(), L"Vexo Add-In",
@@ -60,14 +64,12 @@ bool HostsClosedOrIgnored(HostPrompt& prompt) {
     for (;;) {
         std::vector<std::wstring> hosts = RunningHosts();
         if (hosts.empty()) return true;
-        std::wstring text = L"Please close all running host application instances:\n";
+        std::wstring text = kCloseHostsQuestion;
         for (const auto& name : hosts) text += L"\n" + name;
         switch (prompt.AskToClose(text)) {
             case IDTRYAGAIN: continue;
             case IDCONTINUE: return true;
-            default:
-                prompt.ShowCanceled(L"The registration process has been canceled.");
-                return false;
+            default: prompt.ShowCanceled(kRegistrationCanceled); return false;
         }
     }
 }

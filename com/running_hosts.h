@@ -21,6 +21,12 @@ public:
 
 HostPrompt& MessageBoxHostPrompt();
 
+// The question, followed by a blank line and the running hosts one a line, and the notice when
+// the user cancels, which is also the registration's error text.
+inline constexpr wchar_t kCloseHostsQuestion[] =
+    L"Bitte schließen Sie alle laufenden Instanzen der folgenden Anwendungen:\n";
+inline constexpr wchar_t kRegistrationCanceled[] = L"Die Registrierung wurde abgebrochen.";
+
 // Asks to close the running hosts until none runs (Retry) or the user goes on (Ignore); false
 // when the user cancels, after telling so.
 bool HostsClosedOrIgnored(HostPrompt& prompt);

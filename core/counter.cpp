@@ -24,7 +24,7 @@ NumberFormat ReadNumberFormat(const Settings& s) {
     using namespace keys;
     NumberFormat f;
     f.Sep = s.Integer(kOptions, kSep, kSepNone);
-    f.Width = int64_t{s.Integer(kOptions, kPadding, 3)} + 1;
+    f.Width = int64_t{s.Integer(kOptions, kPadding, kDefaultPadding)} + 1;
     f.LeadingText = s.Boolean(kOptions, kLeadingText, false);
     f.Prefix = s.Integer(kOptions, kPrefix, kPrefixNone);
     f.TextAfter = s.QuotedText(kOptions, kTextAfter, "");

@@ -24,7 +24,8 @@ OptionsEntries LoadOptionsEntries() {
     e.prefix_index = ListIndex(s.Integer(kOptions, kPrefix, kPrefixNone), kPrefixItemCount);
     e.sep_index = ListIndex(s.Integer(kOptions, kSep, kSepNone), kSeparatorItemCount);
     e.text_after = s.QuotedText(kOptions, kTextAfter, "");
-    e.padding_index = std::clamp(s.Integer(kOptions, kPadding, 2), 0, kPaddingItemCount - 1);
+    e.padding_index =
+        std::clamp(s.Integer(kOptions, kPadding, kDefaultPadding), 0, kPaddingItemCount - 1);
     e.leading_text = s.Boolean(kOptions, kLeadingText, false);
     return e;
 }

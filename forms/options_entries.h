@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "counter.h"
 #include "platform.h"
 
 namespace vexo::forms {
@@ -15,7 +16,9 @@ struct OptionsEntries {
     int sep_index = 0;     // SeparatorKind
     std::string text_after;
     std::string counter_text = "1";
-    int padding_index = 2;  // stored Padding; the item text, index + 1, is the digit count
+    // Stored Padding; the item text, index + 1, is the digit count. Its default is the one the
+    // numbers are issued with, so that OK on a fresh install keeps their width.
+    int padding_index = kDefaultPadding;
     bool leading_text = false;
 };
 

@@ -259,8 +259,14 @@ void AddinConnection::Connect(IDispatch* application, IDispatch* addin_inst) {
     }
 
     // Classic menus before Office 2007; InfoPath keeps them (the tab is not offered there).
-    std::string version = s.host->Version();
-    if (MajorVersion(version) < 12 || kind == ohaInfoPath) {
+    // A host that does not tell its version gets them too. That failure is the module's
+    // start-up to report (it reads the version again), not a reason to refuse the connection.
+    int major = 0;
+    try {
+        major = MajorVersion(s.host->Version());
+    } catch (const Error&) {
+    }
+    if (major < 12 || kind == ohaInfoPath) {
         TAddInModule* m = s.module.get();
         s.bar = std::make_unique<OfficeCommandBar>(
             application, [m](int i) { return m->BarButtonEnabled(i); },

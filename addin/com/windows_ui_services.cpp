@@ -5,6 +5,7 @@
 #include "com_types.h"
 #include "dialogs.h"
 #include "error.h"
+#include "message_box.h"
 
 namespace vexo::office {
 namespace {
@@ -85,7 +86,9 @@ HWND WindowsUiServices::Owner() {
 }
 
 OverwriteAnswer WindowsUiServices::AskOverwrite(const std::string& text) {
-    switch (MessageBoxW(Owner(), Wide(text).c_str(), L"Warnung", MB_YESNOCANCEL | MB_ICONWARNING)) {
+    switch (forms::AskQuestion(Owner(), L"Warnung", Wide(text),
+                               {{IDYES, L"&Ja"}, {IDNO, L"&Nein"}, {IDCANCEL, L"Abbrechen"}},
+                               MB_YESNOCANCEL | MB_ICONWARNING)) {
         case IDYES: return OverwriteAnswer::Yes;
         case IDNO: return OverwriteAnswer::No;
         default: return OverwriteAnswer::Cancel;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "activation_context.h"
 #include "error.h"
 #include "wide.h"
 
@@ -47,34 +48,6 @@ UINT WindowDpi(HWND window) {
     ReleaseDC(window, dc);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
-
-// The common controls 6 of the module's own manifest (resource 2), active while a dialog is
-// created and shown, so the dialogs look native whatever the host's manifest says.
-class ActivationContext {
-public:
-    ActivationContext() {
-        wchar_t path[MAX_PATH];
-        if (!GetModuleFileNameW(ModuleInstance(), path, MAX_PATH)) return;
-        ACTCTXW context{};
-        context.cbSize = sizeof context;
-        context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
-        context.lpSource = path;
-        context.hModule = ModuleInstance();
-        context.lpResourceName = MAKEINTRESOURCEW(2);
-        handle_ = CreateActCtxW(&context);
-        if (handle_ != INVALID_HANDLE_VALUE && !ActivateActCtx(handle_, &cookie_)) cookie_ = 0;
-    }
-    ~ActivationContext() {
-        if (cookie_) DeactivateActCtx(0, cookie_);
-        if (handle_ != INVALID_HANDLE_VALUE) ReleaseActCtx(handle_);
-    }
-    ActivationContext(const ActivationContext&) = delete;
-    ActivationContext& operator=(const ActivationContext&) = delete;
-
-private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-    ULONG_PTR cookie_ = 0;
-};
 
 // DLGTEMPLATEEX and its items, written field by field.
 class TemplateWriter {

@@ -10,9 +10,9 @@
 #include "../dialog_controls.h"
 #include "../dialogs.h"
 #include "../log_table.h"
+#include "../message_box.h"
 #include "dialog.h"
 #include "issue_log.h"
-#include "platform.h"
 #include "wide.h"
 
 namespace vexo::forms {
@@ -309,7 +309,7 @@ private:
 void ShowLogfileDialog(HWND owner) {
     std::optional<LogTable> table = LogTable::ReadFile(LogPath());
     if (!table) {
-        CurrentPlatform().ShowMessage("Es ist kein Logfile vorhanden.", MessageKind::Error);
+        ShowErrorMessage(owner, L"Es ist kein Logfile vorhanden.");
         return;
     }
     LogfileDialog dialog(std::move(*table));

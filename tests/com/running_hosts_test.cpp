@@ -35,7 +35,8 @@ private:
 
 const wchar_t kUserClassKey[] =
     L"Software\\Classes\\CLSID\\{782D6986-EA50-4897-A488-771035D5C9EE}\\InprocServer32";
-const wchar_t kQuestion[] = L"Please close all running host application instances:\n\nExcel";
+const wchar_t kQuestion[] =
+    L"Bitte schließen Sie alle laufenden Instanzen der folgenden Anwendungen:\n\nExcel";
 
 class RunningHostTest : public ::testing::Test {
 protected:
@@ -68,8 +69,7 @@ TEST_F(RunningHostTest, CancelStopsRegistrationBeforeItWritesAnything) {
     ScriptedPrompt prompt({IDTRYAGAIN, IDCANCEL});
     EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_CANCELLED), RegisterServer(Scope::User, prompt));
     EXPECT_EQ((std::vector<std::wstring>{kQuestion, kQuestion}), prompt.questions);
-    EXPECT_EQ(std::vector<std::wstring>{L"The registration process has been canceled."},
-              prompt.canceled);
+    EXPECT_EQ(std::vector<std::wstring>{L"Die Registrierung wurde abgebrochen."}, prompt.canceled);
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUserClassKey, OwnView()));
 }
 

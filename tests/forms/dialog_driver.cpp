@@ -73,6 +73,22 @@ std::wstring ItemText(HWND dialog, int id) {
     return Text(GetDlgItem(dialog, id));
 }
 
+std::wstring LongestStaticText(HWND dialog) {
+    std::wstring longest;
+    EnumChildWindows(
+        dialog,
+        [](HWND window, LPARAM found) -> BOOL {
+            wchar_t name[32] = {};
+            GetClassNameW(window, name, 32);
+            auto* best = reinterpret_cast<std::wstring*>(found);
+            if (lstrcmpiW(name, L"Static") == 0 && Text(window).size() > best->size())
+                *best = Text(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&longest));
+    return longest;
+}
+
 void PostKey(HWND, UINT key) {
     HWND focus = GetFocus();
     PostMessageW(focus, WM_KEYDOWN, key, 1);

@@ -19,6 +19,8 @@ bool DriveDialog(const std::wstring& caption, const std::function<void()>& show,
 
 std::wstring Text(HWND window);
 std::wstring ItemText(HWND dialog, int id);
+// The longest text of the static controls in `dialog`: the message of a message box.
+std::wstring LongestStaticText(HWND dialog);
 // A press of a key as the keyboard would send it to the focused control.
 void PostKey(HWND dialog, UINT key);
 void Click(HWND dialog, int id);                              // BM_CLICK

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "counter.h"
 #include "dialog_controls.h"
 #include "dialog_driver.h"
 #include "dialogs.h"
@@ -66,9 +67,9 @@ TEST(OptionsDialog, OpensWithItsDefaultsAndCancelWritesNothing) {
             EXPECT_EQ(SendDlgItemMessageW(d, kOptionsPadding, CB_GETCOUNT, 0, 0), 8);
             EXPECT_EQ(Selection(d, kOptionsPrefix), 0);
             EXPECT_EQ(Selection(d, kOptionsSep), 0);
-            EXPECT_EQ(Selection(d, kOptionsPadding), 2);
+            EXPECT_EQ(Selection(d, kOptionsPadding), 3);
             EXPECT_EQ(IsDlgButtonChecked(d, kOptionsLeadingText), BST_UNCHECKED);
-            EXPECT_EQ(ItemText(d, kOptionsPreview), L"001");
+            EXPECT_EQ(ItemText(d, kOptionsPreview), L"0001");
             EXPECT_EQ(ToolTip(d, kOptionsPrefix), L"Datum (Jahr und/oder Monat)");
             EXPECT_EQ(ToolTip(d, kOptionsSep), L"Datumstrennzeichen (nur zw. Monat und Jahr)");
             EXPECT_EQ(ToolTip(d, kOptionsPadding), L"Anzahl der Zählerstellen");
@@ -95,6 +96,15 @@ TEST(OptionsDialog, OpensWithItsDefaultsAndCancelWritesNothing) {
     EXPECT_TRUE(platform.messages.empty());
 }
 
+TEST(OptionsDialog, OkWithoutChangesOnAFreshInstallKeepsTheIssuedNumbers) {
+    TestPlatform platform;
+    std::string before = ReadNextNumber();
+    ASSERT_TRUE(DriveDialog(L"Vexo Optionen", [] { ShowOptionsDialog(nullptr); },
+                            {[&](HWND d) { Click(d, kOptionsOk); }}));
+    ASSERT_TRUE(platform.DataFileExists("vexo.ini"));
+    EXPECT_EQ(ReadNextNumber(), before);
+}
+
 TEST(OptionsDialog, PreviewFollowsEditsAndOkWritesAllSevenKeys) {
     TestPlatform platform;
     ASSERT_TRUE(DriveDialog(L"Vexo Optionen", [] { ShowOptionsDialog(nullptr); }, {[&](HWND d) {
@@ -119,10 +129,10 @@ TEST(OptionsDialog, InvalidCounterIsReportedAndOkKeepsTheDialogOpen) {
     platform.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=5\r\n");
     ASSERT_TRUE(DriveDialog(L"Vexo Optionen", [] { ShowOptionsDialog(nullptr); },
                             {[&](HWND d) {
-                                 EXPECT_EQ(ItemText(d, kOptionsPreview), L"005");
+                                 EXPECT_EQ(ItemText(d, kOptionsPreview), L"0005");
                                  SetText(d, kOptionsCounter, L"");
                                  EXPECT_EQ(platform.messages.size(), 1u);
-                                 EXPECT_EQ(ItemText(d, kOptionsPreview), L"000");
+                                 EXPECT_EQ(ItemText(d, kOptionsPreview), L"0000");
                                  SetText(d, kOptionsCounter, L"abc");
                                  EXPECT_EQ(platform.messages.size(), 2u);
                                  Click(d, kOptionsOk);
@@ -290,10 +300,15 @@ void ClickColumn(HWND d, int column) {
     SendMessageW(d, WM_NOTIFY, kLogfileList, reinterpret_cast<LPARAM>(&click));
 }
 
-TEST(LogfileDialog, WithoutLogOnlyTheMessageIsShown) {
+TEST(LogfileDialog, WithoutLogOnlyTheErrorBoxIsShown) {
     TestPlatform platform;
-    EXPECT_FALSE(DriveDialog(L"Vexo Logile", [] { ShowLogfileDialog(nullptr); }, {}));
-    EXPECT_EQ(platform.messages, std::vector<std::string>{"Es ist kein Logfile vorhanden."});
+    std::wstring text;
+    ASSERT_TRUE(DriveDialog(L"Fehler", [] { ShowLogfileDialog(nullptr); }, {[&](HWND d) {
+                                text = LongestStaticText(d);
+                                Click(d, IDOK);
+                            }}));
+    EXPECT_EQ(text, L"Es ist kein Logfile vorhanden.");
+    EXPECT_TRUE(platform.messages.empty());
 }
 
 TEST(LogfileDialog, ShowsTheRowsVirtuallyAndSortsWithoutWriting) {

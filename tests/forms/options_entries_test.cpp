@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "counter.h"
 #include "error.h"
 #include "support/test_platform.h"
 
@@ -12,7 +13,7 @@ using testing::TestPlatform;
 
 const LocalTime kToday{2008, 3, 5, 14, 7, 9};
 
-TEST(OptionsLoad, WithoutSettingsFileShowsTheDialogsOwnDefaults) {
+TEST(OptionsLoad, WithoutSettingsFileShowsTheDefaultsNumbersAreIssuedWith) {
     TestPlatform platform;
     OptionsEntries e = LoadOptionsEntries();
     EXPECT_EQ(e.counter_text, "1");
@@ -20,9 +21,10 @@ TEST(OptionsLoad, WithoutSettingsFileShowsTheDialogsOwnDefaults) {
     EXPECT_EQ(e.prefix_index, 0);
     EXPECT_EQ(e.sep_index, 0);
     EXPECT_EQ(e.text_after, "");
-    EXPECT_EQ(e.padding_index, 2);  // "3" digits, not the core's default of 4
+    EXPECT_EQ(e.padding_index, 3);  // "4" digits, as the numbers are issued
     EXPECT_FALSE(e.leading_text);
-    EXPECT_EQ(ComposePreview(e, kToday), "001");
+    EXPECT_EQ(ComposePreview(e, kToday), "0001");
+    EXPECT_EQ(ComposePreview(e, kToday), ReadNextNumber());
     EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -93,7 +95,7 @@ TEST(OptionsPreview, InvalidCounterIsReportedAndPreviewedAsZero) {
         TestPlatform platform;
         OptionsEntries e;
         e.counter_text = text;
-        EXPECT_EQ(ComposePreview(e, kToday), "000") << text;
+        EXPECT_EQ(ComposePreview(e, kToday), "0000") << text;
         ASSERT_EQ(platform.messages.size(), 1u) << text;
         EXPECT_NE(platform.messages[0].find("\"Nächster Zähler\""), std::string::npos);
     }
@@ -116,7 +118,18 @@ TEST(OptionsSave, WritesAllSevenKeysInOneUpdate) {
     EXPECT_EQ(platform.ReadDataFile("vexo.ini"),
               "[Zaehler]\r\nCounter=1\r\n\r\n"
               "[Optionen]\r\nTextBefore=\"\"\r\nPrefix=0\r\nSep=0\r\nTextAfter=\"\"\r\n"
-              "Padding=2\r\nLeadingText=0\r\n");
+              "Padding=3\r\nLeadingText=0\r\n");
+}
+
+// A fresh install: OK in the dialog without a change must not change the numbers issued.
+TEST(OptionsSave, UnchangedOnAFreshInstallKeepsTheIssuedNumbers) {
+    TestPlatform platform;
+    std::string before = ReadNextNumber();
+    ASSERT_EQ(before, "0001");
+    ASSERT_TRUE(SaveOptionsEntries(LoadOptionsEntries()));
+    EXPECT_EQ(ReadNextNumber(), before);
+    CommitCounter();
+    EXPECT_EQ(ReadNextNumber(), "0002");
 }
 
 TEST(OptionsSave, KeepsOtherKeysAndMayMoveTheCounterBack) {

@@ -27,7 +27,7 @@ Variant Of(const ComPtr<DispatchObject>& object) {
 }
 
 // IRibbonUI as Office hands it to onLoad: records the controls it is told to refresh.
-class RibbonUI final : public office::ComObject<office::WithoutTypeInfo<office::IRibbonUI>> {
+class RibbonUI final : public office::ComObject<office::WithoutTypeInfo<documented::IRibbonUI>> {
 public:
     explicit RibbonUI(std::vector<std::wstring>& log) : log_(log) {}
     HRESULT STDMETHODCALLTYPE Invalidate() override { return log_.push_back(L"*"), S_OK; }
@@ -38,14 +38,14 @@ public:
 
 private:
     bool Answers(REFIID iid) const override {
-        return IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, office::IID_IRibbonUI);
+        return IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, documented::IID_IRibbonUI);
     }
 
     std::vector<std::wstring>& log_;
 };
 
 class RibbonControl final
-    : public office::ComObject<office::WithoutTypeInfo<office::IRibbonControl>> {
+    : public office::ComObject<office::WithoutTypeInfo<documented::IRibbonControl>> {
 public:
     explicit RibbonControl(std::string id) : id_(std::move(id)) {}
     HRESULT STDMETHODCALLTYPE get_Id(BSTR* id) override {
@@ -63,7 +63,7 @@ public:
 
 private:
     bool Answers(REFIID iid) const override {
-        return IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, office::IID_IRibbonControl);
+        return IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, documented::IID_IRibbonControl);
     }
 
     std::string id_;
@@ -84,7 +84,8 @@ FakeOffice::FakeOffice(Kind kind, std::string version) : kind_(kind), version_(s
     com_addin_->Property(L"ProgId", [](const Args&) { return Variant::Text("Vexo.VexoClass"); })
         .Property(
             L"Object", [this](const Args&) { return Variant::Object(com_addin_object_.Get()); },
-            [this](const Args&, const VARIANT& v) { com_addin_object_ = Object(&v); }, 7);
+            [this](const Args&, const VARIANT& v) { com_addin_object_ = Object(&v); },
+            documented::dispid::kComAddInObject);
     app_ = MakeApplication();
 }
 
@@ -104,7 +105,11 @@ ComPtr<DispatchObject> FakeOffice::MakeApplication() {
                        : kind_ == Kind::Word ? "Microsoft Word"
                                              : "Microsoft Office InfoPath";
     app->Property(L"Name", [name](const Args&) { return Variant::Text(name); })
-        .Property(L"Version", [this](const Args&) { return Variant::Text(version_); })
+        .Property(L"Version",
+                  [this](const Args&) {
+                      if (version_fails) throw HostError{kVersionError};
+                      return Variant::Text(version_);
+                  })
         .Property(L"CommandBars", [this](const Args&) { return Of(MakeCommandBars()); })
         .Property(L"COMAddIns", [this](const Args&) {
             auto list = DispatchObject::New();
@@ -121,7 +126,7 @@ ComPtr<DispatchObject> FakeOffice::MakeApplication() {
             return Of(list);
         });
     if (kind_ == Kind::Excel) {
-        app->AddEvents(office::DIID_ExcelAppEvents);
+        app->AddEvents(documented::DIID_ExcelAppEvents);
         app->Property(L"Workbooks",
                       [this](const Args&) {
                           auto list = DispatchObject::New();
@@ -147,9 +152,9 @@ ComPtr<DispatchObject> FakeOffice::MakeApplication() {
                       })
             .Property(L"Dialogs", [this](const Args&) { return Of(MakeDialogs()); });
     } else if (kind_ == Kind::Word) {
-        app->AddEvents(office::DIID_WordApplicationEvents2);
-        app->AddEvents(office::DIID_WordApplicationEvents3);
-        app->AddEvents(office::DIID_WordApplicationEvents4);
+        app->AddEvents(documented::DIID_WordApplicationEvents2);
+        app->AddEvents(documented::DIID_WordApplicationEvents3);
+        app->AddEvents(documented::DIID_WordApplicationEvents4);
         app->Property(L"Documents",
                       [this](const Args&) {
                           auto list = DispatchObject::New();
@@ -410,7 +415,8 @@ ComPtr<DispatchObject> FakeOffice::MakeBar(BarState& bar) {
                     .Function(
                         L"Add",
                         [b](const Args& a) {
-                            if (Int(Arg(a, 0)) != 1) throw HostError{"Nur Schaltflächen"};
+                            if (Int(Arg(a, 0)) != documented::msoControlButton)
+                                throw HostError{"Nur Schaltflächen"};
                             auto button = DispatchObject::New();
                             DispatchObject* self = button.Get();
                             button->AcceptAnyProperty()
@@ -423,7 +429,7 @@ ComPtr<DispatchObject> FakeOffice::MakeBar(BarState& bar) {
                                         c.end());
                                     return Variant();
                                 });
-                            button->AddEvents(office::DIID_CommandBarButtonEvents);
+                            button->AddEvents(documented::DIID_CommandBarButtonEvents);
                             b->controls.push_back(button);
                             return Of(button);
                         },
@@ -473,13 +479,13 @@ void FakeOffice::Click(const std::wstring& bar, int index) {
     Variant cancel_ref;
     V_VT(cancel_ref.Get()) = VT_BOOL | VT_BYREF;
     V_BOOLREF(cancel_ref.Get()) = &cancel;
-    button->Fire(office::DIID_CommandBarButtonEvents, office::dispid::kButtonClick,
+    button->Fire(documented::DIID_CommandBarButtonEvents, documented::dispid::kButtonClick,
                  {Variant::Object(button.Get()), cancel_ref});
 }
 
 int FakeOffice::ClickSinks(const std::wstring& bar) const {
     int n = 0;
-    for (auto& c : Controls(bar)) n += c->Sinks(office::DIID_CommandBarButtonEvents);
+    for (auto& c : Controls(bar)) n += c->Sinks(documented::DIID_CommandBarButtonEvents);
     return n;
 }
 
@@ -491,26 +497,26 @@ void FakeOffice::FireApplicationEvent(DISPID id) {
     Variant cancel_ref;
     V_VT(cancel_ref.Get()) = VT_BOOL | VT_BYREF;
     V_BOOLREF(cancel_ref.Get()) = &cancel;
-    bool before_close = id == office::dispid::kWordDocumentBeforeClose ||
-                        id == office::dispid::kExcelWorkbookBeforeClose;
+    bool before_close = id == documented::dispid::kWordDocumentBeforeClose ||
+                        id == documented::dispid::kExcelWorkbookBeforeClose;
     std::vector<Variant> args{doc};
-    if (before_close || id == office::dispid::kExcelSheetSelectionChange)
+    if (before_close || id == documented::dispid::kExcelSheetSelectionChange)
         args.push_back(before_close ? cancel_ref : Nothing());
     if (kind_ == Kind::Excel) {
-        app_->Fire(office::DIID_ExcelAppEvents, id, args);
+        app_->Fire(documented::DIID_ExcelAppEvents, id, args);
     } else {
         for (const IID& iid :
-             {office::DIID_WordApplicationEvents2, office::DIID_WordApplicationEvents3,
-              office::DIID_WordApplicationEvents4})
+             {documented::DIID_WordApplicationEvents2, documented::DIID_WordApplicationEvents3,
+              documented::DIID_WordApplicationEvents4})
             app_->Fire(iid, id, args);
     }
 }
 
 int FakeOffice::ApplicationSinks() const {
-    return app_->Sinks(office::DIID_ExcelAppEvents) +
-           app_->Sinks(office::DIID_WordApplicationEvents2) +
-           app_->Sinks(office::DIID_WordApplicationEvents3) +
-           app_->Sinks(office::DIID_WordApplicationEvents4);
+    return app_->Sinks(documented::DIID_ExcelAppEvents) +
+           app_->Sinks(documented::DIID_WordApplicationEvents2) +
+           app_->Sinks(documented::DIID_WordApplicationEvents3) +
+           app_->Sinks(documented::DIID_WordApplicationEvents4);
 }
 
 // --- the add-in
@@ -527,19 +533,19 @@ HRESULT FakeOffice::LoadAddin(const std::wstring& prog_id) {
 }
 
 HRESULT FakeOffice::ConnectAddin(IUnknown* addin) {
-    auto extensibility =
-        ComPtr<IUnknown>(addin).As<office::IDTExtensibility2>(office::IID_IDTExtensibility2);
+    auto extensibility = ComPtr<IUnknown>(addin).As<documented::IDTExtensibility2>(
+        documented::IID_IDTExtensibility2);
     if (!extensibility) return E_NOINTERFACE;
     SAFEARRAY* custom = SafeArrayCreateVector(VT_VARIANT, 0, 0);
-    HRESULT hr =
-        extensibility->OnConnection(app_.Get(), office::ext_cm_Startup, com_addin_.Get(), &custom);
+    HRESULT hr = extensibility->OnConnection(app_.Get(), documented::ext_cm_Startup,
+                                             com_addin_.Get(), &custom);
     SafeArrayDestroy(custom);
     if (FAILED(hr)) return hr;
     addin_ = ComPtr<IUnknown>(addin);
     if (!has_ribbon()) return S_OK;
 
-    auto ribbon =
-        ComPtr<IUnknown>(addin).As<office::IRibbonExtensibility>(office::IID_IRibbonExtensibility);
+    auto ribbon = ComPtr<IUnknown>(addin).As<documented::IRibbonExtensibility>(
+        documented::IID_IRibbonExtensibility);
     if (!ribbon) return S_OK;
     ribbon_ = ComPtr<IDispatch>(ribbon.Get());
     Bstr xml;
@@ -557,7 +563,8 @@ HRESULT FakeOffice::ConnectAddin(IUnknown* addin) {
 
 HRESULT FakeOffice::DisconnectAddin(LONG mode) {
     if (!addin_) return S_FALSE;
-    auto extensibility = addin_.As<office::IDTExtensibility2>(office::IID_IDTExtensibility2);
+    auto extensibility =
+        addin_.As<documented::IDTExtensibility2>(documented::IID_IDTExtensibility2);
     SAFEARRAY* custom = SafeArrayCreateVector(VT_VARIANT, 0, 0);
     HRESULT hr = extensibility->OnDisconnection(mode, &custom);
     SafeArrayDestroy(custom);

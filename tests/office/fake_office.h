@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dispatch_object.h"
-#include "office_interfaces.h"
+#include "office_literals.h"
 
 namespace vexo::fake {
 
@@ -43,7 +43,7 @@ struct Form {               // an InfoPath form
 };
 
 struct ShownDialog {
-    long id;           // 5 (Excel Save As), 84 (Word File Save As)
+    long id;           // xlDialogSaveAs, wdDialogFileSaveAs
     std::string name;  // Excel: Show's first argument; Word: Name
 };
 
@@ -57,6 +57,10 @@ public:
 
     IDispatch* application() const { return app_.Get(); }
     bool has_ribbon() const;
+    // Application.Version fails with kVersionError, as a damaged installation's may.
+    bool version_fails = false;
+    static constexpr const char* kVersionError =
+        "Die Methode 'Version' für das Objekt '_Application' ist fehlgeschlagen.";
 
     // --- documents
     std::vector<Document> documents;     // the last one is active
@@ -76,7 +80,7 @@ public:
     // --- the add-in, as Office loads it
     HRESULT LoadAddin(const std::wstring& prog_id);  // through the registry
     HRESULT ConnectAddin(IUnknown* addin);           // an object at hand
-    HRESULT DisconnectAddin(LONG mode = office::ext_dm_HostShutdown);
+    HRESULT DisconnectAddin(LONG mode = documented::ext_dm_HostShutdown);
     IUnknown* addin() const { return addin_.Get(); }
     ComPtr<IDispatch> AddinObject() const;  // COMAddIns("Vexo.VexoClass").Object
 

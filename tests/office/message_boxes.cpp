@@ -34,6 +34,14 @@ BOOL CALLBACK LongestStatic(HWND window, LPARAM best) {
     return TRUE;
 }
 
+BOOL CALLBACK CollectButton(HWND window, LPARAM found) {
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (lstrcmpiW(name, L"Button") == 0)
+        reinterpret_cast<std::vector<std::string>*>(found)->push_back(WindowText(window));
+    return TRUE;
+}
+
 }  // namespace
 
 MessageBoxes::MessageBoxes(int answer)
@@ -63,9 +71,11 @@ void MessageBoxes::Watch() {
             EnumChildWindows(dialog, &LongestStatic, reinterpret_cast<LPARAM>(&text));
             if (text.empty() && ++waiting[dialog] < 25) continue;
 
+            std::vector<std::string> buttons;
+            EnumChildWindows(dialog, &CollectButton, reinterpret_cast<LPARAM>(&buttons));
             {
                 std::lock_guard<std::mutex> lock(mutex_);
-                shown_.push_back({WindowText(dialog), text});
+                shown_.push_back({WindowText(dialog), text, buttons});
             }
             answered.push_back(dialog);
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer_.load(), BN_CLICKED), 0);

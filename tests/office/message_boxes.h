@@ -15,6 +15,7 @@ namespace vexo::fake {
 struct ShownBox {
     std::string caption;
     std::string text;
+    std::vector<std::string> buttons;  // their texts, in the box's order
 };
 
 class MessageBoxes {

@@ -92,6 +92,31 @@ TEST_P(InEachHost, NumberInsertedLoggedStoredAndSavedUnder) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, InEachHost, ::testing::ValuesIn(kEveryHost));
 
+// The question comes from inside Vexo.dll, with the DLL's own common controls: its buttons are
+// German whatever the language of Windows (this prefix's is English).
+TEST_F(OfficeDllTest, InfoPathOverwriteQuestionHasGermanButtons) {
+    TempFolder folder;
+    UpdateSettings([](Settings& s) {
+        s.SetText(keys::kInfoPath, keys::kNameSpace, "xmlns:my='urn:vexo'");
+        s.SetText(keys::kInfoPath, keys::kPath, "/my:R/my:Nr");
+    });
+    FakeOffice office(Kind::InfoPath, "12.0");
+    office.OpenForm("<my:R xmlns:my='urn:vexo'><my:Nr>RE-9</my:Nr></my:R>",
+                    folder.path() + "\\Formular1.xml", false);
+    ASSERT_TRUE(files::ReplaceAtomically(folder.path() + "\\RE-9.xml", "alt"));
+    boxes.set_answer(IDNO);
+    ASSERT_EQ(office.LoadAddin(kProgId), S_OK);
+
+    office.Click(kBar, 0);
+
+    auto shown = boxes.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Warnung");
+    EXPECT_EQ(shown[0].buttons, (std::vector<std::string>{"&Ja", "&Nein", "Abbrechen"}));
+    EXPECT_EQ(office.forms[0].saved_as, "");
+    EXPECT_EQ(files::ReadAll(folder.path() + "\\RE-9.xml"), std::optional<std::string>("alt"));
+}
+
 TEST_F(OfficeDllTest, MacroReachesTheConnectedObjectThroughComAddIns) {
     FakeOffice office(Kind::Word, "11.0");
     office.Open("Dokument1");
@@ -143,7 +168,7 @@ TEST_F(OfficeDllTest, ObjectOfAScriptIsNeverConnected) {
                   S_OK);
         EXPECT_EQ(office::Get(script.Get(), L"ReadCounter").ToText(""), ReadNextNumber());
         EXPECT_FALSE(office.Bar(kBar));
-        EXPECT_TRUE(script.As<IUnknown>(office::IID_IDTExtensibility2));
+        EXPECT_TRUE(script.As<IUnknown>(fake::documented::IID_IDTExtensibility2));
     }
     EXPECT_EQ(fake::VexoDll().CanUnloadNow(), S_OK);
 }

@@ -24,6 +24,7 @@ using fake::HostCase;
 using fake::kEveryHost;
 using Kind = FakeOffice::Kind;
 using office::kBarName;
+namespace documented = fake::documented;
 
 constexpr const char* kInsertButton = "adxRibbonButtonCEE2D128D81940E9B970ABAB598A8918";
 constexpr const char* kSaveButton = "adxRibbonButton8C5B153EB84E4FAEBFBB83923A01C3FA";
@@ -116,7 +117,9 @@ TEST_P(EachHost, InsertsNumberLogsItAndSavesUnderIt) {
         EXPECT_TRUE(office.active().last_add_omitted_link_source);
         ClickSave(office);
         ASSERT_EQ(office.dialogs_shown.size(), 1u);
-        EXPECT_EQ(office.dialogs_shown[0].id, c.kind == Kind::Excel ? 5 : 84);
+        EXPECT_EQ(office.dialogs_shown[0].id, c.kind == Kind::Excel
+                                                  ? documented::xlDialogSaveAs
+                                                  : documented::wdDialogFileSaveAs);
         EXPECT_EQ(office.dialogs_shown[0].name, number);
     }
 }
@@ -131,10 +134,15 @@ TEST_F(AddinConnectionTest, CommandBarCarriesEverySettingAndIsReusedOnTheNextSta
 
     auto bar = office.Bar(kBarName);
     ASSERT_TRUE(bar);
-    EXPECT_EQ(office::Variant(bar->Stored(L"Protection")).ToInt("Protection"), 1);
+    EXPECT_EQ(office::Variant(bar->Stored(L"Protection")).ToInt("Protection"),
+              documented::msoBarNoCustomize);
     EXPECT_TRUE(Bool(bar->Stored(L"Visible")));
     auto controls = office.Controls(kBarName);
     ASSERT_EQ(controls.size(), 6u);
+    const long kStyles[] = {documented::msoButtonAutomatic, documented::msoButtonIconAndCaption,
+                            documented::msoButtonIcon,      documented::msoButtonAutomatic,
+                            documented::msoButtonAutomatic, documented::msoButtonIcon};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(controls[i]->Stored(L"Style").ToInt("Style"), kStyles[i]);
     for (int i = 0; i < 6; ++i) {
         const office::BarButtonSpec& spec = office::kBarButtons[i];
         auto& c = controls[i];
@@ -214,7 +222,7 @@ TEST_F(AddinConnectionTest, DisconnectionLeavesNothingBehind) {
 TEST_F(AddinConnectionTest, UserUnloadingTheAddinRemovesTheBar) {
     FakeOffice office(Kind::Excel, "11.0");
     ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
-    ASSERT_EQ(office.DisconnectAddin(office::ext_dm_UserClosed), S_OK);
+    ASSERT_EQ(office.DisconnectAddin(documented::ext_dm_UserClosed), S_OK);
     EXPECT_EQ(office.BarCount(kBarName), 0);
 }
 
@@ -243,10 +251,10 @@ TEST_F(AddinConnectionTest, HostEventsSwitchSaveAndInsertOnTheBar) {
         Kind kind;
         DISPID close, open;
     };
-    for (const EventCase& c : {EventCase{Kind::Word, office::dispid::kWordDocumentBeforeClose,
-                                         office::dispid::kWordWindowSelectionChange},
-                               EventCase{Kind::Excel, office::dispid::kExcelWorkbookBeforeClose,
-                                         office::dispid::kExcelSheetSelectionChange}}) {
+    for (const EventCase& c : {EventCase{Kind::Word, documented::dispid::kWordDocumentBeforeClose,
+                                         documented::dispid::kWordWindowSelectionChange},
+                               EventCase{Kind::Excel, documented::dispid::kExcelWorkbookBeforeClose,
+                                         documented::dispid::kExcelSheetSelectionChange}}) {
         FakeOffice office(c.kind, "11.0");
         office.Open("Doc");
         ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
@@ -291,7 +299,7 @@ TEST_F(AddinConnectionTest, RibbonServesStatesAndInvalidatesOnlyTheChangedButton
     EXPECT_TRUE(office.RibbonEnabled(kInsertButton));
 
     office.invalidated.clear();
-    office.FireApplicationEvent(office::dispid::kExcelWorkbookBeforeClose);
+    office.FireApplicationEvent(documented::dispid::kExcelWorkbookBeforeClose);
     EXPECT_EQ(office.invalidated,
               (std::vector<std::wstring>{office::Wide(kSaveButton), office::Wide(kInsertButton)}));
     EXPECT_FALSE(office.RibbonEnabled(kSaveButton));
@@ -339,6 +347,40 @@ TEST_F(AddinConnectionTest, FailureReachesTheErrorBoxNotTheHost) {
     EXPECT_TRUE(ReadIssueLog().empty());
 }
 
+// The start-up stops at the version and reports it; the add-in stays connected and its
+// commands work.
+TEST_F(AddinConnectionTest, UnreadableVersionIsReportedAndTheAddinStaysConnected) {
+    for (Kind kind : {Kind::Word, Kind::InfoPath}) {
+        FakeOffice office(kind, "11.0");
+        office.version_fails = true;
+        office.Open("Dokument1");
+        HostKind = ohaExcel;
+        HostVersion = "10.0";  // of an earlier start in this process
+        size_t before = boxes.shown().size();
+
+        ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
+        EXPECT_TRUE(addin.connection().connected());
+        auto shown = boxes.shown();
+        ASSERT_EQ(shown.size(), before + 1);
+        EXPECT_EQ(shown.back().caption, "Vexo Add-In");
+        EXPECT_EQ(shown.back().text, FormatAddInError(FakeOffice::kVersionError));
+        EXPECT_EQ(HostKind, kind == Kind::Word ? ohaWord : ohaInfoPath);
+        EXPECT_EQ(HostVersion, "10.0");
+
+        // The classic bar, with "InfoPath..." still hidden: start-up ended before it.
+        auto controls = office.Controls(kBarName);
+        ASSERT_EQ(controls.size(), 6u);
+        EXPECT_FALSE(Bool(controls[4]->Stored(L"Visible")));
+        if (kind == Kind::Word) {
+            office.Click(kBarName, 0);
+            ASSERT_EQ(office.dialogs_shown.size(), 1u);
+            EXPECT_EQ(office.dialogs_shown[0].name, "Rechnung");
+            EXPECT_EQ(office.ApplicationSinks(), 1);
+        }
+        ASSERT_EQ(office.DisconnectAddin(), S_OK);
+    }
+}
+
 TEST_F(AddinConnectionTest, OverwriteQuestionDecidesTheInfoPathSave) {
     struct Case {
         int answer;
@@ -366,6 +408,7 @@ TEST_F(AddinConnectionTest, OverwriteQuestionDecidesTheInfoPathSave) {
         auto shown = boxes.shown();
         ASSERT_EQ(shown.size(), before + 1);
         EXPECT_EQ(shown.back().caption, "Warnung");
+        EXPECT_EQ(shown.back().buttons, (std::vector<std::string>{"&Ja", "&Nein", "Abbrechen"}));
         EXPECT_EQ(shown.back().text,
                   "Die Datei '" + target +
                       "' existiert bereits.\r\nSoll die Datei überschrieben werden?");
@@ -397,11 +440,25 @@ TEST_F(AddinConnectionTest, AddinInterfacesAnswerThroughIDispatchWithOneIdentity
     office.Open("Dokument1");
     office::ComPtr<IUnknown> identity;
     addin.QueryInterface(IID_IUnknown, reinterpret_cast<void**>(identity.Put()));
-    auto extensibility = identity.As<IDispatch>(office::IID_IDTExtensibility2);
-    auto ribbon = extensibility.As<IDispatch>(office::IID_IRibbonExtensibility);
+    auto extensibility = identity.As<IDispatch>(documented::IID_IDTExtensibility2);
+    auto ribbon = extensibility.As<IDispatch>(documented::IID_IRibbonExtensibility);
     ASSERT_TRUE(extensibility && ribbon);
     EXPECT_EQ(ribbon.As<IUnknown>(IID_IUnknown).Get(), identity.Get());
     EXPECT_EQ(extensibility.As<IUnknown>(IID_IUnknown).Get(), identity.Get());
+
+    struct Member {
+        IDispatch* part;
+        const wchar_t* name;
+        DISPID id;
+    };
+    for (const Member& m :
+         {Member{extensibility.Get(), L"OnConnection", documented::dispid::kOnConnection},
+          Member{extensibility.Get(), L"OnDisconnection", documented::dispid::kOnDisconnection},
+          Member{extensibility.Get(), L"OnAddInsUpdate", documented::dispid::kOnAddInsUpdate},
+          Member{extensibility.Get(), L"OnStartupComplete", documented::dispid::kOnStartupComplete},
+          Member{extensibility.Get(), L"OnBeginShutdown", documented::dispid::kOnBeginShutdown},
+          Member{ribbon.Get(), L"GetCustomUI", documented::dispid::kGetCustomUI}})
+        EXPECT_EQ(office::GetDispId(m.part, m.name), m.id) << office::Narrow(m.name);
 
     auto com_addin = fake::DispatchObject::New();
     com_addin->AcceptAnyProperty();
@@ -411,7 +468,7 @@ TEST_F(AddinConnectionTest, AddinInterfacesAnswerThroughIDispatchWithOneIdentity
     V_ARRAYREF(custom_ref.Get()) = &custom;
     office::Call(extensibility.Get(), L"OnConnection",
                  {office::Variant::Object(office.application()),
-                  office::Variant::Int(office::ext_cm_Startup),
+                  office::Variant::Int(documented::ext_cm_Startup),
                   office::Variant::Object(com_addin.Get()), custom_ref});
     EXPECT_TRUE(addin.connection().connected());
     EXPECT_EQ(com_addin->Stored(L"Object").ToObject().Get(), static_cast<IDispatch*>(&addin));
@@ -422,7 +479,7 @@ TEST_F(AddinConnectionTest, AddinInterfacesAnswerThroughIDispatchWithOneIdentity
     for (const wchar_t* name : {L"OnStartupComplete", L"OnAddInsUpdate", L"OnBeginShutdown"})
         office::Call(extensibility.Get(), name, {custom_ref});
     office::Call(extensibility.Get(), L"OnDisconnection",
-                 {office::Variant::Int(office::ext_dm_HostShutdown), custom_ref});
+                 {office::Variant::Int(documented::ext_dm_HostShutdown), custom_ref});
     EXPECT_FALSE(addin.connection().connected());
     EXPECT_EQ(office.ApplicationSinks(), 0);
     SafeArrayDestroy(custom);
@@ -432,7 +489,8 @@ TEST_F(AddinConnectionTest, UnknownHostIsRefused) {
     auto app = fake::DispatchObject::New();
     app->Property(L"Name",
                   [](const fake::Args&) { return office::Variant::Text("Microsoft Visio"); });
-    EXPECT_EQ(addin.connection().OnConnection(app.Get(), office::ext_cm_Startup, nullptr), E_FAIL);
+    EXPECT_EQ(addin.connection().OnConnection(app.Get(), documented::ext_cm_Startup, nullptr),
+              E_FAIL);
     EXPECT_FALSE(addin.connection().connected());
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_NE(boxes.shown()[0].text.find("nur Excel, Word und InfoPath"), std::string::npos);
