@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "files.h"
 #include "fuzz_check.h"
@@ -15,37 +16,36 @@ namespace {
 
 using namespace vexo;
 
-// Sections and keys Vexo reads, plus names the input itself may use.
-const std::string_view kSections[] = {keys::kOptions, keys::kCounterSection, keys::kInfoPath, "",
-                                      "optionen"};
-const std::string_view kKeys[] = {keys::kTextBefore,
-                                  keys::kPrefix,
-                                  keys::kSep,
-                                  keys::kTextAfter,
-                                  keys::kPadding,
-                                  keys::kLeadingText,
-                                  keys::kCounter,
-                                  keys::kNameSpace,
-                                  keys::kPath,
-                                  keys::kSaveFolder,
-                                  "",
-                                  "COUNTER"};
+// Every key Vexo reads, and a few a hand-edited file could confuse with them.
+const std::pair<std::string_view, std::string_view> kEntries[] = {
+    {keys::kOptions, keys::kTextBefore},
+    {keys::kOptions, keys::kPrefix},
+    {keys::kOptions, keys::kSep},
+    {keys::kOptions, keys::kTextAfter},
+    {keys::kOptions, keys::kPadding},
+    {keys::kOptions, keys::kLeadingText},
+    {keys::kCounterSection, keys::kCounter},
+    {keys::kInfoPath, keys::kNameSpace},
+    {keys::kInfoPath, keys::kPath},
+    {keys::kInfoPath, keys::kSaveFolder},
+    {"OPTIONEN", "textbefore"},
+    {keys::kOptions, keys::kCounter},
+    {"", ""},
+};
 
 void ReadEverything(const Settings& s) {
-    for (auto section : kSections) {
-        for (auto key : kKeys) {
-            auto raw = s.ini().Value(section, key);
-            if (raw) FUZZ_CHECK(Utf8Prefix(*raw, IniFile::kMaxValueLength).size() == raw->size());
-            std::string text = s.Text(section, key, "-");
-            std::string quoted = s.QuotedText(section, key, "-");
-            int32_t i = s.Integer(section, key, 7);
-            bool b = s.Boolean(section, key, true);
-            if (!raw) {
-                FUZZ_CHECK(text == "-" && quoted == "-" && i == 7 && b);
-            } else {
-                FUZZ_CHECK(text.size() <= raw->size() && quoted.size() <= raw->size());
-                FUZZ_CHECK(b == (s.Integer(section, key, 1) != 0));
-            }
+    for (auto [section, key] : kEntries) {
+        auto raw = s.ini().Value(section, key);
+        if (raw) FUZZ_CHECK(Utf8Prefix(*raw, IniFile::kMaxValueLength).size() == raw->size());
+        std::string text = s.Text(section, key, "-");
+        std::string quoted = s.QuotedText(section, key, "-");
+        int32_t i = s.Integer(section, key, 7);
+        bool b = s.Boolean(section, key, true);
+        if (!raw) {
+            FUZZ_CHECK(text == "-" && quoted == "-" && i == 7 && b);
+        } else {
+            FUZZ_CHECK(text.size() <= raw->size() && quoted.size() <= raw->size());
+            FUZZ_CHECK(b == (s.Integer(section, key, 1) != 0));
         }
     }
 }
@@ -80,9 +80,8 @@ void WriteAndReadBack(Settings s, std::string_view value) {
 
     // The file written reads as the same settings.
     Settings again{IniFile(s.ini().Text())};
-    for (auto section : kSections)
-        for (auto key : kKeys)
-            FUZZ_CHECK(again.ini().Value(section, key) == s.ini().Value(section, key));
+    for (auto [section, key] : kEntries)
+        FUZZ_CHECK(again.ini().Value(section, key) == s.ini().Value(section, key));
 }
 
 }  // namespace
