@@ -51,6 +51,14 @@ size_t Step(const FieldBytes& f, size_t i) {
 
 // The shown texts compared.
 int CompareFolded(const FieldBytes& a, const FieldBytes& b) {
+    if (!a.quoted && !b.quoted) {  // byte for byte, the common case
+        size_t n = std::min(a.text.size(), b.text.size());
+        for (size_t k = 0; k < n; ++k) {
+            unsigned char x = Fold(a.text[k]), y = Fold(b.text[k]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return a.text.size() < b.text.size() ? -1 : a.text.size() > b.text.size() ? 1 : 0;
+    }
     size_t i = 0, j = 0;
     for (; i < a.text.size() && j < b.text.size(); i = Step(a, i), j = Step(b, j)) {
         unsigned char x = Fold(a.text[i]), y = Fold(b.text[j]);
@@ -122,13 +130,18 @@ struct SortKey {
 
 SortKey MakeKey(const FieldBytes& field, const char* base, uint32_t row) {
     unsigned char b[16] = {};
-    size_t n = 0;
-    for (size_t i = 0; i < field.text.size() && n < 16; i = Step(field, i))
-        b[n++] = Fold(field.text[i]);
+    bool doubled = field.quoted && field.text.find('"') != std::string_view::npos;
+    if (doubled) {
+        size_t n = 0;
+        for (size_t i = 0; i < field.text.size() && n < 16; i = Step(field, i))
+            b[n++] = Fold(field.text[i]);
+    } else {
+        size_t n = std::min<size_t>(field.text.size(), 16);
+        for (size_t i = 0; i < n; ++i) b[i] = Fold(field.text[i]);
+    }
     uint64_t high = 0, low = 0;
     for (int i = 0; i < 8; ++i) high = high << 8 | b[i];
     for (int i = 8; i < 16; ++i) low = low << 8 | b[i];
-    bool doubled = field.quoted && field.text.find('"') != std::string_view::npos;
     return {high,
             low,
             static_cast<uint32_t>(field.text.data() - base),
