@@ -37,10 +37,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 // Decodes one code point at `i`; malformed input yields U+FFFD and advances one byte.
+// Overlong forms, surrogates and values beyond U+10FFFF are malformed too: read as their
+// value, "\xC0\xA2" would turn into a quote the text never had.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
     auto b = static_cast<unsigned char>(s[i++]);
     if (b < 0x80) return b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
+    int extra = b > 0xF4 ? -1 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
     if (extra < 0 || i + extra > s.size()) return 0xFFFD;
     char32_t c = b & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
@@ -48,6 +50,8 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
         if ((t & 0xC0) != 0x80) return 0xFFFD;
         c = (c << 6) | (t & 0x3F);
     }
+    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0xFFFD;
     i += extra;
     return c;
 }

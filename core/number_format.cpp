@@ -46,7 +46,10 @@ std::string DatePart(int32_t prefix, const std::string& s, const LocalTime& d) {
 }  // namespace
 
 std::string PadNumber(int64_t value, int64_t width) {
-    std::string digits = std::to_string(value < 0 ? -value : value);
+    // Negated as unsigned: the smallest value has no positive counterpart.
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
     std::string sign = value < 0 ? "-" : "";
     int64_t missing = width - static_cast<int64_t>(sign.size() + digits.size());
     if (missing > 0) digits.insert(0, static_cast<size_t>(missing), '0');

@@ -30,27 +30,60 @@ unsigned char Fold(char c) {
     return kFold[static_cast<unsigned char>(c)];
 }
 
-int CompareFolded(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char x = Fold(a[i]), y = Fold(b[i]);
+}  // namespace
+
+// A field as it stands in the file: the text between its quotes with doubled quotes still
+// doubled, or the unquoted text, which is shown as it is.
+struct LogTable::FieldBytes {
+    std::string_view text;
+    bool quoted = false;
+};
+
+namespace {
+
+using FieldBytes = LogTable::FieldBytes;
+
+// From one shown character to the next: a doubled quote of a quoted field is one.
+size_t Step(const FieldBytes& f, size_t i) {
+    return f.quoted && f.text[i] == '"' && i + 1 < f.text.size() && f.text[i + 1] == '"' ? i + 2
+                                                                                         : i + 1;
+}
+
+// The shown texts compared.
+int CompareFolded(const FieldBytes& a, const FieldBytes& b) {
+    if (!a.quoted && !b.quoted) {  // byte for byte, the common case
+        size_t n = std::min(a.text.size(), b.text.size());
+        for (size_t k = 0; k < n; ++k) {
+            unsigned char x = Fold(a.text[k]), y = Fold(b.text[k]);
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return a.text.size() < b.text.size() ? -1 : a.text.size() > b.text.size() ? 1 : 0;
+    }
+    size_t i = 0, j = 0;
+    for (; i < a.text.size() && j < b.text.size(); i = Step(a, i), j = Step(b, j)) {
+        unsigned char x = Fold(a.text[i]), y = Fold(b.text[j]);
         if (x != y) return x < y ? -1 : 1;
     }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    bool a_left = i < a.text.size(), b_left = j < b.text.size();
+    return a_left == b_left ? 0 : a_left ? 1 : -1;
 }
 
-bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           CompareFolded(text.substr(0, prefix.size()), prefix) == 0;
+bool StartsWithFolded(const FieldBytes& field, std::string_view prefix) {
+    size_t i = 0;
+    for (char c : prefix) {
+        if (i >= field.text.size() || Fold(field.text[i]) != Fold(c)) return false;
+        i = Step(field, i);
+    }
+    return true;
 }
 
-// The next field of `line` from `i` on, as ParseLogLine reads it but without copying:
-// the text between the quotes (doubled quotes still doubled) or the unquoted text without
-// trailing blanks. `i` moves past the field's separator.
-std::string_view NextField(std::string_view line, size_t& i) {
+// The next field of `line` from `i` on, as ParseLogLine reads it but without copying.
+// `i` moves past the field's separator.
+FieldBytes NextField(std::string_view line, size_t& i) {
     while (i < line.size() && line[i] == ' ') ++i;
     size_t begin = i, end;
-    if (i < line.size() && line[i] == '"') {
+    bool quoted = i < line.size() && line[i] == '"';
+    if (quoted) {
         begin = ++i;
         for (;; ++i) {
             if (i >= line.size()) {
@@ -73,47 +106,58 @@ std::string_view NextField(std::string_view line, size_t& i) {
         i = semi == std::string_view::npos ? line.size() : semi + 1;
         while (end > begin && line[end - 1] == ' ') --end;
     }
-    return line.substr(begin, end - begin);
+    return {line.substr(begin, end - begin), quoted};
 }
 
-std::string Unquote(std::string_view raw) {
+std::string Unquote(const FieldBytes& f) {
     std::string out;
-    out.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        out += raw[i];
-        if (raw[i] == '"' && i + 1 < raw.size() && raw[i + 1] == '"') ++i;
-    }
+    out.reserve(f.text.size());
+    for (size_t i = 0; i < f.text.size(); i = Step(f, i)) out += f.text[i];
     return out;
 }
 
 // Sort entry: the first 16 folded bytes as two big-endian words decide most comparisons
-// without touching the file's bytes; only longer fields that agree there are compared in full.
+// without touching the file's bytes; only longer fields that agree there, and fields with
+// doubled quotes, are compared in full.
 struct SortKey {
     uint64_t high;
     uint64_t low;
     uint32_t offset;  // of the field in the file's bytes
     uint32_t length;
     uint32_t row;
+    bool doubled_quotes;
 };
 
-SortKey MakeKey(std::string_view field, const char* base, uint32_t row) {
+SortKey MakeKey(const FieldBytes& field, const char* base, uint32_t row) {
     unsigned char b[16] = {};
-    size_t n = std::min<size_t>(field.size(), 16);
-    for (size_t i = 0; i < n; ++i) b[i] = Fold(field[i]);
+    bool doubled = field.quoted && field.text.find('"') != std::string_view::npos;
+    if (doubled) {
+        size_t n = 0;
+        for (size_t i = 0; i < field.text.size() && n < 16; i = Step(field, i))
+            b[n++] = Fold(field.text[i]);
+    } else {
+        size_t n = std::min<size_t>(field.text.size(), 16);
+        for (size_t i = 0; i < n; ++i) b[i] = Fold(field.text[i]);
+    }
     uint64_t high = 0, low = 0;
     for (int i = 0; i < 8; ++i) high = high << 8 | b[i];
     for (int i = 8; i < 16; ++i) low = low << 8 | b[i];
-    return {high, low, static_cast<uint32_t>(field.data() - base),
-            static_cast<uint32_t>(field.size()), row};
+    return {high,
+            low,
+            static_cast<uint32_t>(field.text.data() - base),
+            static_cast<uint32_t>(field.text.size()),
+            row,
+            doubled};
 }
 
 // <0, 0, >0 by field only; equal fields yield 0.
 int CompareKeys(const SortKey& a, const SortKey& b, const char* base) {
     if (a.high != b.high) return a.high < b.high ? -1 : 1;
     if (a.low != b.low) return a.low < b.low ? -1 : 1;
-    if (a.length <= 16 && b.length <= 16)
+    if (a.length <= 16 && b.length <= 16 && !a.doubled_quotes && !b.doubled_quotes)
         return a.length < b.length ? -1 : a.length > b.length ? 1 : 0;
-    return CompareFolded({base + a.offset, a.length}, {base + b.offset, b.length});
+    return CompareFolded({{base + a.offset, a.length}, a.doubled_quotes},
+                         {{base + b.offset, b.length}, b.doubled_quotes});
 }
 
 }  // namespace
@@ -137,7 +181,7 @@ LogTable::LogTable(std::string bytes) : bytes_(std::move(bytes)) {
             line_starts_.push_back(static_cast<uint32_t>(start));
             size_t i = 0;
             for (int c = 0; c < kLogColumnCount; ++c) {
-                size_t length = NextField(line, i).size();
+                size_t length = NextField(line, i).text.size();
                 if (length > longest[c]) {
                     longest[c] = length;
                     longest_row_[c] = row;
@@ -171,10 +215,10 @@ std::string_view LogTable::Line(size_t row) const {
     return line;
 }
 
-std::string_view LogTable::RawField(size_t row, int column) const {
+LogTable::FieldBytes LogTable::RawField(size_t row, int column) const {
     std::string_view line = Line(row);
     size_t i = 0;
-    std::string_view field;
+    FieldBytes field;
     for (int c = 0; c <= column && c < kLogColumnCount; ++c) field = NextField(line, i);
     return field;
 }
@@ -220,7 +264,7 @@ std::optional<size_t> LogTable::FindPrefix(int column, std::string_view prefix,
     if (column == sort_column_ && ascending_) {
         // Sorted this way, the matches stand together: search the first of them.
         auto less = [&](size_t pos) {
-            return CompareFolded(RawField(order_[pos], column), prefix) < 0;
+            return CompareFolded(RawField(order_[pos], column), {prefix}) < 0;
         };
         size_t lo = 0, hi = n;
         while (lo < hi) {

@@ -60,9 +60,12 @@ public:
     // Bytes held: the file and the index.
     size_t MemoryBytes() const;
 
+    // A field's bytes in the file, as the reader cuts it out of its line.
+    struct FieldBytes;
+
 private:
     std::string_view Line(size_t row) const;
-    std::string_view RawField(size_t row, int column) const;
+    FieldBytes RawField(size_t row, int column) const;
 
     std::string bytes_;
     std::vector<uint32_t> line_starts_;  // by row in file order

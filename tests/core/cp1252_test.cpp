@@ -21,5 +21,23 @@ TEST(Cp1252, ReplacesWhatTheCodePageLacks) {
               "a?b");  // malformed UTF-8
 }
 
+TEST(Cp1252, MalformedUtf8NeverBecomesAsciiItDidNotHold) {
+    // Decoded by value, these would smuggle a quote, NUL, semicolon or line break into a file.
+    struct Case {
+        const char* utf8;
+        const char* ansi;
+    } cases[] = {
+        {"\xC0\xA2", "??"},                    // overlong quote
+        {"\xC0\x80", "??"},                    // overlong NUL
+        {"\xE0\x80\xBB", "???"},               // overlong semicolon, three bytes
+        {"\xF0\x80\x80\x8A", "????"},          // overlong line feed, four bytes
+        {"\xED\xA0\x80", "???"},               // surrogate
+        {"\xF4\x90\x80\x80", "????"},          // beyond U+10FFFF
+        {"\xFC\x80\x80\x80", "????"},          // no such lead byte
+        {"\xC3\xA4\xE2\x82\xAC", "\xE4\x80"},  // well-formed stays
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1252(c.utf8), c.ansi) << c.utf8;
+}
+
 }  // namespace
 }  // namespace vexo

@@ -83,5 +83,11 @@ TEST(PadNumber, NeverCuts) {
     EXPECT_EQ(PadNumber(INT32_MIN, 1), "-2147483648");
 }
 
+TEST(PadNumber, TheSmallestValueHasOneMinusSign) {
+    // Its negation does not fit: the digits must come from the unsigned magnitude.
+    EXPECT_EQ(PadNumber(INT64_MIN, 1), "-9223372036854775808");
+    EXPECT_EQ(PadNumber(INT64_MIN, 21), "-09223372036854775808");
+}
+
 }  // namespace
 }  // namespace vexo

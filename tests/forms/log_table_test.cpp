@@ -61,6 +61,38 @@ TEST(LogTable, AgreesWithParseLogLineOnMalformedLines) {
     EXPECT_EQ(t.Field(0, 7), "");
 }
 
+TEST(LogTable, QuotesAreUndoubledOnlyInsideQuotedFields) {
+    // As ParseLogLine: a hand-edited unquoted field keeps its doubled quotes.
+    const std::string line = "a\"\"b; \"c\"\"d\"; x\"\"; \"\"\"\"";
+    LogTable t(kHeader + line + "\r\n");
+    LogRecord r = ParseLogLine(line);
+    EXPECT_EQ(t.Field(0, kColumnNumber), r.number);
+    EXPECT_EQ(t.Field(0, kColumnNumber), "a\"\"b");
+    EXPECT_EQ(t.Field(0, kColumnTime), "c\"d");
+    EXPECT_EQ(t.Field(0, kColumnApplication), r.application);
+    EXPECT_EQ(t.Field(0, kColumnUser), "\"");
+}
+
+TEST(LogTable, SearchesAndSortsNumbersWithQuotesAsShown) {
+    // Numbers may hold quotes (TextBefore is free text); the log doubles them, and the doubled
+    // quote must neither hide a number from type-ahead nor put it out of order.
+    std::string text = kHeader;
+    for (const char* number : {"RE\"2", "RE\"10", "re\"1"})
+        text += FormatLogLine(number, {2008, 3, 5, 14, 7, 9}, "Excel 12.0", "u") + "\r\n";
+    text += "RE\"0; 2008\r\n";  // hand-edited, unquoted
+    LogTable t(text);
+    EXPECT_EQ(t.FindPrefix(kColumnNumber, "re\"1", 0), 1u);
+    EXPECT_EQ(t.FindPrefix(kColumnNumber, "RE\"2", 0), 0u);
+    t.SortBy(kColumnNumber, true);
+    EXPECT_EQ(Column(t, kColumnNumber),
+              (std::vector<std::string>{"RE\"0", "re\"1", "RE\"10", "RE\"2"}));
+    EXPECT_EQ(t.FindPrefix(kColumnNumber, "RE\"1", 2), 2u);
+    EXPECT_EQ(t.FindPrefix(kColumnNumber, "re\"2", 0), 3u);
+    t.SortBy(kColumnNumber, false);
+    EXPECT_EQ(Column(t, kColumnNumber),
+              (std::vector<std::string>{"RE\"2", "RE\"10", "re\"1", "RE\"0"}));
+}
+
 TEST(LogTable, HeaderOnlyOrEmptyGivesNoRows) {
     EXPECT_EQ(LogTable(kHeader).RowCount(), 0u);
     EXPECT_EQ(LogTable("").RowCount(), 0u);
