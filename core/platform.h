@@ -41,8 +41,9 @@ public:
     // A modal message with an OK button (stderr where there is no desktop).
     virtual void ShowMessage(const std::string& text, MessageKind kind) = 0;
 
-    // Fault points for tests: called when an issue has done `step`; a test platform may end
-    // the process here or throw. The native platform does nothing.
+    // Fault points for tests: called when an issue (the settings steps: any settings write)
+    // has done `step`; a test platform may end the process here or throw. The native platform
+    // does nothing.
     virtual void Reached(IssueStep /*step*/) {}
     // Whether `write` is to fail as `FileFault` says (a disk-full write stops half-way); the
     // native platform never fails a write on purpose.
