@@ -1,7 +1,6 @@
 #include "addin_module.h"
 #include "counter.h"
-#include "data_lock.h"
-#include "issue_log.h"
+#include "issue.h"
 #include "messages.h"
 #include "platform.h"
 #include "settings.h"
@@ -60,16 +59,15 @@ void TAddInModule::InsertNumber() {
 
 // The refusals run before the number is drawn, so no message box waits while the data lock is
 // held. From drawing the number until its log line the lock keeps every other process from
-// issuing the same number. The first failing step ends the issue; what was done stays done.
+// issuing the same number. The log is open before the number reaches the document, so a log
+// held by another program refuses the insert before anything is written. The host's version
+// is read before the commit: a host failing there leaves no number without its log line.
 template <typename Place>
 std::string TAddInModule::Issue(const std::string& label, Place&& place) {
-    DataLock lock;
-    std::string number = ReadNumberToIssue();
-    place(number);
-    CommitCounter();
-    LocalTime time = CurrentPlatform().Now();
-    AppendIssueLog(number, label + host_.Version(), time);
-    return number;
+    PendingIssue issue;
+    place(issue.number());
+    issue.Complete(label + host_.Version());
+    return issue.number();
 }
 
 void TAddInModule::InsertIntoWorkbook() {

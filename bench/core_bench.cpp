@@ -1,8 +1,16 @@
-// What one issue costs: composing alone, and the whole issue with lock, atomic settings
-// write and log append on the real file system.
+// What one issue costs: composing alone, the whole issue with lock, atomic settings write and
+// flushed log line on the real file system, the flushed log line alone, and beside them the
+// floor that any durable write on this disk costs.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "counter.h"
+#include "data_lock.h"
+#include "files.h"
+#include "issue_log.h"
 #include "number_format.h"
 #include "support/test_platform.h"
 
@@ -23,7 +31,39 @@ void BM_DrawNumber(benchmark::State& state) {
                            "TextAfter=\"/\"\r\nPadding=3\r\n[Zaehler]\r\nCounter=1\r\n");
     for (auto _ : state) benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
 }
-BENCHMARK(BM_DrawNumber)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawNumber)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The log's share of an issue: open the existing log, one line written and flushed, close.
+void BM_LogLineFlushed(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    vexo::DataLock lock;
+    const std::string line = vexo::IssueLogBytes("RE-2008-03/0017", "Makro ", platform.now);
+    for (auto _ : state) {
+        vexo::files::AppendFile log;
+        vexo::OpenIssueLog(log);
+        if (!log.Write(line)) state.SkipWithError("log write failed");
+    }
+}
+BENCHMARK(BM_LogLineFlushed)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The floor of any durable write here: 300 bytes into a temporary file, flushed, renamed
+// over the target, folder flushed.
+void BM_DurableWriteFloor(benchmark::State& state) {
+    vexo::testing::TempFolder folder;
+    const std::string temp = folder.path() + "/floor.tmp", target = folder.path() + "/floor";
+    const std::string bytes(300, 'x');
+    for (auto _ : state) {
+        int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == 300 && fsync(fd) == 0;
+        if (fd >= 0) close(fd);
+        ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+        int dir = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && dir >= 0 && fsync(dir) == 0;
+        if (dir >= 0) close(dir);
+        if (!ok) state.SkipWithError("durable write failed");
+    }
+}
+BENCHMARK(BM_DurableWriteFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

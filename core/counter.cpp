@@ -2,9 +2,8 @@
 
 #include <limits>
 
-#include "data_lock.h"
 #include "error.h"
-#include "issue_log.h"
+#include "issue.h"
 #include "platform.h"
 
 namespace vexo {
@@ -74,11 +73,9 @@ bool ValidateCounterText(const std::string& text, int32_t& value) {
 }
 
 std::string DrawNumber(const std::string& application) {
-    DataLock lock;
-    std::string number = ReadNumberToIssue();
-    CommitCounter();
-    AppendIssueLog(number, application, CurrentPlatform().Now());
-    return number;
+    PendingIssue issue;
+    issue.Complete(application);
+    return issue.number();
 }
 
 }  // namespace vexo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,14 +12,44 @@ namespace vexo::files {
 // The whole file; nullopt when it does not exist. Any other failure throws vexo::Error.
 std::optional<std::string> ReadAll(const std::string& path);
 
-// Replaces the file's content atomically: a temporary file beside it is written, flushed and
-// swapped in, so readers see the old or the new content, never a mix. A read-only target
-// is refused. Returns false on failure, with the old file intact.
+// The file's size; nullopt when it does not exist or cannot be asked.
+std::optional<uint64_t> FileSize(const std::string& path);
+
+// Replaces the file's content atomically: a temporary file beside it ("<path>.tmp", so only
+// one writer at a time, under the data lock) is written, flushed and swapped in, and the
+// folder flushed, so readers and a crash see the old or the new content, never a mix. A
+// read-only target is refused. Returns false on failure, with the old file intact.
 bool ReplaceAtomically(const std::string& path, std::string_view content);
 
-// Appends `line` with one write; a file that did not exist is created with `header` first.
-// Returns false on failure.
-bool Append(const std::string& path, std::string_view header, std::string_view line);
+bool Remove(const std::string& path);
+
+// A file open for appending whole lines, shared with readers only: on Windows a program
+// holding it open without write sharing (Excel) makes the open fail as InUse.
+class AppendFile {
+public:
+    AppendFile() = default;
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    enum class Result { Opened, InUse, Failed };
+    // A missing file is created with `header` as its content, flushed and put in place whole,
+    // so a crash never leaves a log without its header.
+    Result Open(const std::string& path, std::string_view header);
+    // Writes `data` at the end with one write and flushes it to the disk. On failure cuts off
+    // whatever part of it was written and returns false.
+    bool Write(std::string_view data);
+    void Close();
+    bool created() const { return created_; }
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+    bool created_ = false;
+};
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -31,13 +31,36 @@ std::string GetLogonUserName() {
     return CurrentPlatform().LogonUserName();
 }
 
+void OpenIssueLog(files::AppendFile& log) {
+    std::string path = LogPath();
+    switch (log.Open(path, std::string(kLogHeader) + "\r\n")) {
+        case files::AppendFile::Result::Opened: return;
+        case files::AppendFile::Result::InUse:
+            throw Error("Das Logfile " + path +
+                        " ist in einem anderen Programm geöffnet (etwa in Excel) und kann nicht "
+                        "beschrieben werden. Schließen Sie es dort und versuchen Sie es erneut. "
+                        "Es wurde keine Nummer vergeben.");
+        case files::AppendFile::Result::Failed: break;
+    }
+    throw Error("In das Logfile " + path +
+                " kann nicht geschrieben werden. Es wurde keine Nummer vergeben.");
+}
+
+std::string IssueLogBytes(const std::string& number, const std::string& application,
+                          const LocalTime& time) {
+    return ToAnsi(FormatLogLine(number, time, application, GetLogonUserName()) + "\r\n");
+}
+
+std::string LogWriteFailure() {
+    return "In das Logfile " + LogPath() + " kann nicht geschrieben werden";
+}
+
 void AppendIssueLog(const std::string& number, const std::string& application,
                     const LocalTime& time) {
-    std::string line = FormatLogLine(number, time, application, GetLogonUserName()) + "\r\n";
-    std::string path = LogPath();
     DataLock lock;
-    if (!files::Append(path, std::string(kLogHeader) + "\r\n", ToAnsi(line)))
-        throw Error("In das Logfile " + path + " kann nicht geschrieben werden");
+    files::AppendFile log;
+    OpenIssueLog(log);
+    if (!log.Write(IssueLogBytes(number, application, time))) throw Error(LogWriteFailure());
 }
 
 LogRecord ParseLogLine(std::string_view line) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files.h"
 #include "platform.h"
 
 namespace vexo {
@@ -19,8 +20,20 @@ std::string FormatLogTime(const LocalTime& t);
 std::string FormatLogLine(const std::string& number, const LocalTime& time,
                           const std::string& application, const std::string& user);
 
-// Appends the line for one issued number with one write under the data lock; creates the log
-// with its header first. Throws vexo::Error when the log cannot be written.
+// Opens the log for appending, creating it with its header when missing. Call under the data
+// lock. Throws vexo::Error when it cannot be opened, for instance while another program holds
+// it without write sharing.
+void OpenIssueLog(files::AppendFile& log);
+
+// The whole log line for one issued number, in the code page of the file, with CR LF.
+std::string IssueLogBytes(const std::string& number, const std::string& application,
+                          const LocalTime& time);
+
+// The message for a log line that could not be written.
+std::string LogWriteFailure();
+
+// Appends the line for one issued number with one flushed write under the data lock; creates
+// the log with its header first. Throws vexo::Error when the log cannot be written.
 void AppendIssueLog(const std::string& number, const std::string& application,
                     const LocalTime& time);
 

@@ -16,6 +16,18 @@ struct LocalTime {
 
 enum class MessageKind { Plain, Information, Warning, Error };
 
+// The steps of an issue after which a crash or failure leaves a state worth checking.
+enum class IssueStep {
+    Composed,             // number composed, log open; nothing written
+    SettingsTempWritten,  // the new settings lie flushed beside the old file
+    SettingsSwapped,      // the new settings are in place
+    LogWritten,           // the log line is on disk
+};
+
+// The file writes that can fail, and how a platform makes them fail on purpose.
+enum class FileWrite { SettingsTemp, LogOpen, LogLine };
+enum class FileFault { None, DiskFull, AccessDenied, InUse };
+
 // The facts of the machine that the core asks for. The native implementation talks to the
 // operating system; tests install their own with a fixed clock and a private data folder.
 class Platform {
@@ -28,6 +40,14 @@ public:
     virtual LocalTime Now() = 0;
     // A modal message with an OK button (stderr where there is no desktop).
     virtual void ShowMessage(const std::string& text, MessageKind kind) = 0;
+
+    // Fault points for tests: called when an issue (the settings steps: any settings write)
+    // has done `step`; a test platform may end the process here or throw. The native platform
+    // does nothing.
+    virtual void Reached(IssueStep /*step*/) {}
+    // Whether `write` is to fail as `FileFault` says (a disk-full write stops half-way); the
+    // native platform never fails a write on purpose.
+    virtual FileFault InjectedFault(FileWrite /*write*/) { return FileFault::None; }
 };
 
 // The platform in force: the installed one, else the native one.

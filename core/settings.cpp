@@ -28,8 +28,35 @@ std::string SettingsPath() {
     return GetDataFolder() + "vexo.ini";
 }
 
+namespace {
+
+constexpr char kKeepsTheFile[] =
+    " Damit kein Zählerstand verloren geht, liest und schreibt Vexo sie nicht. Bitte stellen "
+    "Sie die Datei wieder her.";
+
+}  // namespace
+
+std::optional<std::string> Settings::ReadFile() {
+    std::string path = SettingsPath();
+    if (files::IsDirectory(path))
+        throw Error("Die Einstellungsdatei " + path + " ist ein Ordner, keine Datei.");
+    if (auto size = files::FileSize(path); size && *size > kMaxFileSize)
+        throw Error("Die Einstellungsdatei " + path + " ist mit " + std::to_string(*size) +
+                    " Bytes viel zu groß und damit beschädigt." + kKeepsTheFile);
+    std::optional<std::string> bytes;
+    try {
+        bytes = files::ReadAll(path);
+    } catch (const Error&) {
+        throw Error("Die Einstellungsdatei " + path + " kann nicht gelesen werden.");
+    }
+    if (bytes && bytes->find('\0') != std::string::npos)
+        throw Error("Die Einstellungsdatei " + path +
+                    " ist beschädigt: Sie enthält Binärdaten statt Text." + kKeepsTheFile);
+    return bytes;
+}
+
 Settings Settings::Load() {
-    auto bytes = files::ReadAll(SettingsPath());
+    auto bytes = ReadFile();
     return Settings(bytes ? IniFile(FromAnsi(*bytes)) : IniFile());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,13 @@ std::string SettingsPath();  // data folder + "vexo.ini"
 // boolean and quoted text. Readers fall back to the caller's default.
 class Settings {
 public:
-    // The file as it is now; a missing file reads as empty. An unreadable one throws.
+    // The file as it is now; a missing file reads as empty. An unreadable one throws, and so
+    // does one that is no settings file (binary or far too large): reading it as empty would
+    // start the counter again at 1.
     static Settings Load();
+    // The file's bytes as Load checks them; nullopt when it is missing.
+    static std::optional<std::string> ReadFile();
+    static constexpr uint64_t kMaxFileSize = 1 << 20;
     explicit Settings(IniFile ini = {}) : ini_(std::move(ini)) {}
 
     std::string Text(std::string_view section, std::string_view key,

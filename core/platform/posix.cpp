@@ -74,6 +74,12 @@ std::string Folder(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
+// A new or renamed entry survives a power cut only once its folder is flushed.
+void FlushFolder(const std::string& path) {
+    Fd dir{open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) fsync(dir.fd);
+}
+
 }  // namespace
 
 std::unique_ptr<Platform> MakeNativePlatform() {
@@ -122,6 +128,12 @@ std::optional<std::string> ReadAll(const std::string& path) {
     return out;
 }
 
+std::optional<uint64_t> FileSize(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
 bool ReplaceAtomically(const std::string& path, std::string_view content) {
     struct stat st {};
     mode_t mode = 0644;
@@ -130,27 +142,82 @@ bool ReplaceAtomically(const std::string& path, std::string_view content) {
         if (!(st.st_mode & S_IWUSR)) return false;
         mode = st.st_mode & 07777;
     }
-    std::string temp = path + ".XXXXXX";
-    Fd f{mkstemp(temp.data())};
+    FileFault fault = CurrentPlatform().InjectedFault(FileWrite::SettingsTemp);
+    if (fault == FileFault::AccessDenied || fault == FileFault::InUse) return false;
+    std::string temp = path + ".tmp";
+    Fd f{open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
     if (f.fd < 0) return false;
-    bool ok = fchmod(f.fd, mode) == 0 && WriteAll(f.fd, content) && fsync(f.fd) == 0;
+    bool ok = false;
+    if (fault == FileFault::None)
+        ok = fchmod(f.fd, mode) == 0 && WriteAll(f.fd, content) && fsync(f.fd) == 0;
+    else  // a full disk stops the write half-way
+        WriteAll(f.fd, content.substr(0, content.size() / 2));
     ok = close(f.fd) == 0 && ok;
     f.fd = -1;
+    if (ok) CurrentPlatform().Reached(IssueStep::SettingsTempWritten);
     if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
     }
-    Fd dir{open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0) fsync(dir.fd);
+    FlushFolder(path);
+    CurrentPlatform().Reached(IssueStep::SettingsSwapped);
     return true;
 }
 
-bool Append(const std::string& path, std::string_view header, std::string_view line) {
-    Fd f{open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
-    if (f.fd >= 0) return WriteAll(f.fd, std::string(header) + std::string(line));
-    if (errno != EEXIST) return false;
-    f.fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    return f.fd >= 0 && WriteAll(f.fd, line);
+bool Remove(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
+
+AppendFile::~AppendFile() {
+    Close();
+}
+
+AppendFile::Result AppendFile::Open(const std::string& path, std::string_view header) {
+    Close();
+    created_ = false;
+    switch (CurrentPlatform().InjectedFault(FileWrite::LogOpen)) {
+        case FileFault::None: break;
+        case FileFault::InUse: return Result::InUse;
+        default: return Result::Failed;
+    }
+    fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+        std::string temp = path + ".tmp";
+        Fd t{open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+        bool ok = t.fd >= 0 && WriteAll(t.fd, header) && fsync(t.fd) == 0;
+        ok = t.fd >= 0 && close(t.fd) == 0 && ok;
+        t.fd = -1;
+        // link, not rename: a log that appeared meanwhile is never replaced.
+        if (ok && (link(temp.c_str(), path.c_str()) == 0 ||
+                   (errno != EEXIST && rename(temp.c_str(), path.c_str()) == 0))) {
+            created_ = true;
+            FlushFolder(path);
+        }
+        unlink(temp.c_str());
+        fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    struct stat st {};
+    if (fd_ >= 0 && fstat(fd_, &st) == 0 && (st.st_mode & S_IWUSR)) return Result::Opened;
+    Close();
+    return Result::Failed;
+}
+
+bool AppendFile::Write(std::string_view data) {
+    if (fd_ < 0) return false;
+    off_t start = lseek(fd_, 0, SEEK_END);
+    FileFault fault = CurrentPlatform().InjectedFault(FileWrite::LogLine);
+    bool ok = false;
+    if (fault == FileFault::None)
+        ok = WriteAll(fd_, data) && fsync(fd_) == 0;
+    else if (fault == FileFault::DiskFull)  // stops half-way
+        WriteAll(fd_, data.substr(0, data.size() / 2));
+    if (!ok && start >= 0 && ftruncate(fd_, start) == 0) fsync(fd_);
+    return ok;
+}
+
+void AppendFile::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
 }
 
 bool Exists(const std::string& path) {

@@ -199,22 +199,38 @@ std::optional<std::string> ReadAll(const std::string& path) {
     return out;
 }
 
+std::optional<uint64_t> FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
 bool ReplaceAtomically(const std::string& path, std::string_view content) {
     std::wstring target = Wide(path);
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return false;
+    FileFault fault = CurrentPlatform().InjectedFault(FileWrite::SettingsTemp);
+    if (fault == FileFault::AccessDenied || fault == FileFault::InUse) return false;
     // Writers hold the data lock, so one fixed temporary name suffices.
     std::wstring temp = target + L".tmp";
     Handle f(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid()) return false;
-    bool ok = WriteAll(f.get(), content) && FlushFileBuffers(f.get());
+    bool ok = false;
+    if (fault == FileFault::None)
+        ok = WriteAll(f.get(), content) && FlushFileBuffers(f.get());
+    else  // a full disk stops the write half-way
+        WriteAll(f.get(), content.substr(0, content.size() / 2));
     f.reset();
+    if (ok) CurrentPlatform().Reached(IssueStep::SettingsTempWritten);
     for (int attempt = 0; ok; ++attempt) {
         if (MoveFileExW(temp.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            CurrentPlatform().Reached(IssueStep::SettingsSwapped);
             return true;
+        }
         // A reader without delete sharing (a virus scanner, an editor) holds it briefly.
         if (GetLastError() != ERROR_SHARING_VIOLATION || attempt == 20) break;
         Sleep(25);
@@ -223,13 +239,81 @@ bool ReplaceAtomically(const std::string& path, std::string_view content) {
     return false;
 }
 
-bool Append(const std::string& path, std::string_view header, std::string_view line) {
-    Handle f(CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool Remove(const std::string& path) {
+    return DeleteFileW(Wide(path).c_str()) != 0;
+}
+
+namespace {
+
+// The header in a file of its own, flushed, then moved into the log's place unless a log
+// appeared meanwhile.
+bool CreateWithContent(const std::wstring& path, std::string_view content) {
+    std::wstring temp = path + L".tmp";
+    Handle f(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.valid()) return false;
-    bool created = GetLastError() != ERROR_ALREADY_EXISTS;
-    std::string data = created ? std::string(header) + std::string(line) : std::string(line);
-    return WriteAll(f.get(), data) && CloseHandle(f.release());
+    bool ok = WriteAll(f.get(), content) && FlushFileBuffers(f.get());
+    f.reset();
+    ok = ok && MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+    DeleteFileW(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+AppendFile::~AppendFile() {
+    Close();
+}
+
+AppendFile::Result AppendFile::Open(const std::string& path, std::string_view header) {
+    Close();
+    created_ = false;
+    switch (CurrentPlatform().InjectedFault(FileWrite::LogOpen)) {
+        case FileFault::None: break;
+        case FileFault::InUse: return Result::InUse;
+        default: return Result::Failed;
+    }
+    std::wstring file = Wide(path);
+    bool tried_creating = false;
+    // Readers may read along; a program that holds the file without write sharing (Excel
+    // with the log open) makes the open fail. A virus scanner lets go within moments.
+    for (int attempt = 0;; ++attempt) {
+        HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            handle_ = h;
+            return Result::Opened;
+        }
+        DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND && !tried_creating) {
+            tried_creating = true;
+            created_ = CreateWithContent(file, header);  // else: made by another meanwhile?
+            continue;
+        }
+        if (e != ERROR_SHARING_VIOLATION) return Result::Failed;
+        if (attempt == 10) return Result::InUse;
+        Sleep(50);
+    }
+}
+
+bool AppendFile::Write(std::string_view data) {
+    if (!handle_) return false;
+    LARGE_INTEGER zero{}, start{};
+    if (!SetFilePointerEx(handle_, zero, &start, FILE_END)) return false;
+    FileFault fault = CurrentPlatform().InjectedFault(FileWrite::LogLine);
+    bool ok = false;
+    if (fault == FileFault::None)
+        ok = WriteAll(handle_, data) && FlushFileBuffers(handle_);
+    else if (fault == FileFault::DiskFull)  // stops half-way
+        WriteAll(handle_, data.substr(0, data.size() / 2));
+    if (!ok && SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) && SetEndOfFile(handle_))
+        FlushFileBuffers(handle_);
+    return ok;
+}
+
+void AppendFile::Close() {
+    if (handle_) CloseHandle(handle_);
+    handle_ = nullptr;
 }
 
 bool Exists(const std::string& path) {

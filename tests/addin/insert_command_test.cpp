@@ -247,14 +247,23 @@ const FailureCase kFailures[] = {
     {"CommitFails", ohaExcel,
      [](FakeOfficeHost&, TestPlatform& p) { p.SetReadOnly("vexo.ini", true); }, "vexo.ini", true,
      17, 0, nullptr},
+    // Read before the commit: the number stays in the document, but is not issued.
     {"VersionFails", ohaWord, [](FakeOfficeHost& h, TestPlatform&) { h.failing = {"Version"}; },
-     "Version", true, 18, 0, nullptr},
-    {"LogFails", ohaInfoPath,
+     "Version", true, 17, 0, nullptr},
+    // The log is opened before the number is placed: nothing is written anywhere.
+    {"LogCannotBeOpened", ohaInfoPath,
      [](FakeOfficeHost&, TestPlatform&) {
          // A folder in the log's place: no append succeeds, whoever runs the test.
          files::CreateDirectories(LogPath());
      },
-     "vexolog.csv", true, 18, 0, nullptr},
+     "vexolog.csv kann nicht geschrieben werden", false, 17, 0, nullptr},
+    {"LogHeldByExcel", ohaWord,
+     [](FakeOfficeHost&, TestPlatform& p) { p.faults[FileWrite::LogOpen] = FileFault::InUse; },
+     "in einem anderen Programm geöffnet", false, 17, 0, nullptr},
+    // The line fails after the commit: the counter is put back, the number was not issued.
+    {"LogLineFails", ohaExcel,
+     [](FakeOfficeHost&, TestPlatform& p) { p.faults[FileWrite::LogLine] = FileFault::DiskFull; },
+     "wurde nicht vergeben; der Zähler ist unverändert", true, 17, 0, nullptr},
     {"PropertyOverwriteFails", ohaExcel,
      [](FakeOfficeHost& h, TestPlatform&) {
          h.properties["VexoCounter"] = "alt";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,17 @@ public:
     std::string LogonUserName() override { return user; }
     LocalTime Now() override { return now; }
     void ShowMessage(const std::string& text, MessageKind) override { messages.push_back(text); }
+
+    // Fault points: writes made to fail, and what happens when an issue reaches a step.
+    std::map<FileWrite, FileFault> faults;
+    std::function<void(IssueStep)> at_step;
+    void Reached(IssueStep step) override {
+        if (at_step) at_step(step);
+    }
+    FileFault InjectedFault(FileWrite write) override {
+        auto it = faults.find(write);
+        return it == faults.end() ? FileFault::None : it->second;
+    }
 
     // Files of the data folder (created on first use), by name, as bytes on disk.
     std::string DataFolder() const;
