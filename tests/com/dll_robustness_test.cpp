@@ -287,7 +287,8 @@ constexpr WORD kGet = DISPATCH_PROPERTYGET;
 constexpr WORD kCall = DISPATCH_METHOD | DISPATCH_PROPERTYGET;  // how VBScript reads "o.X"
 
 const InvokeCase kInvokeCases[] = {
-    // Surplus arguments of every kind: the members take none.
+    // Surplus arguments of every kind: the members take none. Windows' ITypeInfo::Invoke would
+    // run the member first and then fail on its result; here nothing runs.
     {"a text argument to SetCounter", kSetCounter, kCall, Args::Text, DISP_E_BADPARAMCOUNT},
     {"an object argument", kSetCounter, kCall, Args::Object, DISP_E_BADPARAMCOUNT},
     {"the left-out-argument marker", kSetCounter, kCall, Args::Missing, DISP_E_BADPARAMCOUNT},
@@ -304,13 +305,16 @@ const InvokeCase kInvokeCases[] = {
     // A property get is no method: Windows matches the invoke kind.
     {"SetCounter called as a method only", kSetCounter, DISPATCH_METHOD, Args::None,
      DISP_E_MEMBERNOTFOUND},
+    {"SetCounter called as a method with an argument", kSetCounter, DISPATCH_METHOD, Args::Text,
+     DISP_E_MEMBERNOTFOUND},
     {"no invoke kind at all", kSetCounter, 0, Args::None, DISP_E_MEMBERNOTFOUND},
-    // Malformed DISPPARAMS: Windows answers E_INVALIDARG.
+    // Malformed DISPPARAMS: E_INVALIDARG, which ITypeInfo::Invoke gives for no DISPPARAMS and
+    // for more names than arguments.
     {"no DISPPARAMS", kSetCounter, kCall, Args::NullParams, E_INVALIDARG},
     {"an argument count without arguments", kSetCounter, kCall, Args::NullArgArray, E_INVALIDARG},
     {"more names than arguments", kSetCounter, kCall, Args::NamedWithoutArgument, E_INVALIDARG},
     {"a name count without names", kSetCounter, kCall, Args::NullNamedArray, E_INVALIDARG},
-    // The ribbon callbacks read their arguments themselves.
+    // The ribbon callbacks read their arguments themselves (this one crashed on a null array).
     {"OnRibbonLoad: an argument count without arguments", kOnRibbonLoad, kCall, Args::NullArgArray,
      E_INVALIDARG},
     {"GetRibbonEnabled: an argument count without arguments", kGetRibbonEnabled, kCall,
@@ -404,9 +408,9 @@ TEST_F(RegisteredVexo, InvokeIgnoresTheLocaleAndANullResult) {
     ExpectNothingDrawn();
 }
 
-// Like Windows' DispGetIDsOfNames: missing arrays and a null name are refused; a name it does
-// not know gives DISP_E_UNKNOWNNAME and DISPID_UNKNOWN, and so does a parameter name the member
-// lacks, after the member's own DISPID.
+// Missing arrays and a null name are refused. As documented for IDispatch::GetIDsOfNames, a
+// name not known gives DISP_E_UNKNOWNNAME and DISPID_UNKNOWN in its place, also a parameter
+// name the member lacks (after the member's own DISPID).
 TEST_F(RegisteredVexo, GetIDsOfNamesRefusesNullsAndUnknownNames) {
     ComPtr<IDispatch> dispatch = CreateDispatch();
     ASSERT_TRUE(dispatch);
