@@ -54,11 +54,20 @@ HRESULT TextMember(VARIANT* value, Text&& text) noexcept {
     });
 }
 
+// DISPPARAMS that promise arguments or names they do not hold are refused before any member
+// runs, as Windows' own dispatch does: the ribbon callbacks read their arguments unchecked.
+bool WellFormed(const DISPPARAMS* params) {
+    return params && (params->cArgs == 0 || params->rgvarg) &&
+           (params->cNamedArgs == 0 || params->rgdispidNamedArgs) &&
+           params->cNamedArgs <= params->cArgs;
+}
+
 // The type library's members are property gets without arguments. ITypeInfo::Invoke would run
 // one and then apply surplus arguments to its result, so "SetCounter(1)" would draw a number
-// and still fail: refuse such calls before anything runs.
-HRESULT CheckArgumentCount(ITypeInfo* info, DISPID id, const DISPPARAMS* params) {
-    if (!params || params->cArgs == 0) return S_OK;
+// and still fail: refuse such calls before anything runs. A put or a plain method call finds
+// no member there and runs nothing.
+HRESULT CheckArgumentCount(ITypeInfo* info, DISPID id, WORD flags, const DISPPARAMS* params) {
+    if (params->cArgs == 0 || !(flags & DISPATCH_PROPERTYGET)) return S_OK;
     ITypeInfo2* info2 = nullptr;
     if (FAILED(info->QueryInterface(IID_ITypeInfo2, reinterpret_cast<void**>(&info2)))) return S_OK;
     HRESULT result = S_OK;
@@ -168,8 +177,9 @@ STDMETHODIMP TVexoClass::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, 
 STDMETHODIMP TVexoClass::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS* params,
                                 VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
+    if (!WellFormed(params)) return E_INVALIDARG;
     return Guarded([&] {
-        HRESULT hr = CheckArgumentCount(type_info_, id, params);
+        HRESULT hr = CheckArgumentCount(type_info_, id, flags, params);
         if (FAILED(hr)) return hr;
         hr = type_info_->Invoke(static_cast<IVexoClass*>(this), id, flags, params, result,
                                 exception, arg_error);

@@ -1,14 +1,21 @@
 // The built Vexo.dll as clients see it: exports, type library, version resource, unloading,
 // and creation by ProgID after registration. The DLL lies beside this program; the one
 // without version resource in noversion/.
+//
+// What a client reads from the file alone (exports, type library, version resource) is also
+// checked for the other bitness's build, whose DLL this program cannot load: some machines run
+// no 32-bit programs at all, and there the 64-bit tests are all that look at the 32-bit DLL.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <oleauto.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "pe_exports.h"
 #include "platform/win32.h"
 #include "support/process.h"
 #include "vexo_tlb.h"
@@ -23,6 +30,30 @@ std::wstring DllPath(const std::string& folder = "") {
     std::string program = testing::SiblingProgram("x");
     std::string dir = program.substr(0, program.find_last_of("\\/") + 1);
     return win32::Wide(dir + folder + "Vexo.dll");
+}
+
+// The exports regsvr32, COM and Office call, by plain name, in the export directory's
+// (sorted) order.
+const std::vector<std::string> kExports = {"DllCanUnloadNow", "DllGetClassObject", "DllInstall",
+                                           "DllRegisterServer", "DllUnregisterServer"};
+
+// What each bitness's build must say about itself.
+struct Bitness {
+    int bits;
+    WORD machine;
+    SYSKIND syskind;
+};
+const Bitness kBitnesses[] = {
+    {32, IMAGE_FILE_MACHINE_I386, SYS_WIN32},
+    {64, IMAGE_FILE_MACHINE_AMD64, SYS_WIN64},
+};
+constexpr int kOwnBits = sizeof(void*) * 8;
+
+// This build's DLL, or the other build's (VEXO_OTHER_BIN: its folder, relative to this one).
+std::wstring DllPathFor(int bits) {
+    std::wstring path = DllPath(bits == kOwnBits ? "" : VEXO_OTHER_BIN "/");
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    return path;
 }
 
 class VexoDll {
@@ -78,9 +109,7 @@ protected:
 };
 
 TEST_F(VexoDllTest, ExportsTheServerEntriesByPlainNames) {
-    for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer",
-                             "DllUnregisterServer", "DllInstall"})
-        EXPECT_NE(nullptr, dll.Export(name)) << name;
+    for (const std::string& name : kExports) EXPECT_NE(nullptr, dll.Export(name.c_str())) << name;
 }
 
 TEST_F(VexoDllTest, UnloadsOnlyWhenNoObjectOrLockIsLeft) {
@@ -119,15 +148,40 @@ TEST_F(VexoDllTest, TheFactoryRefusesAggregationAndOtherClasses) {
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE, get(IID_IVexoClass, IID_IClassFactory, &object));
 }
 
-TEST_F(VexoDllTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
+// The checks a client can make on the file alone, for this build's DLL and the other one's.
+class DllFileTest : public ::testing::TestWithParam<Bitness> {
+protected:
+    void SetUp() override {
+        if (GetParam().bits != kOwnBits &&
+            GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+            GTEST_SKIP() << "no " << GetParam().bits << "-bit Vexo.dll at " << win32::Narrow(path)
+                         << ": build it beside this build to check it here";
+    }
+
+    const std::wstring path = DllPathFor(GetParam().bits);
+};
+
+INSTANTIATE_TEST_SUITE_P(BothBitnesses, DllFileTest, ::testing::ValuesIn(kBitnesses),
+                         [](const ::testing::TestParamInfo<Bitness>& built) {
+                             return "Win" + std::to_string(built.param.bits);
+                         });
+
+TEST_P(DllFileTest, TheExportDirectoryNamesVexoDllAndThePlainEntries) {
+    testing::PeExports exports = testing::ReadPeExports(path);
+    EXPECT_EQ(GetParam().machine, exports.machine);
+    EXPECT_EQ("Vexo.dll", exports.library_name);
+    EXPECT_EQ(kExports, exports.names);  // nothing else, nothing decorated (DllInstall@8)
+}
+
+TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
     ITypeLib* library = nullptr;
-    ASSERT_EQ(S_OK, LoadTypeLibEx(DllPath().c_str(), REGKIND_NONE, &library));
+    ASSERT_EQ(S_OK, LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library));
     TLIBATTR* lib = nullptr;
     ASSERT_EQ(S_OK, library->GetLibAttr(&lib));
     EXPECT_TRUE(IsEqualGUID(LIBID_Vexo, lib->guid));
     EXPECT_EQ(1, lib->wMajorVerNum);
     EXPECT_EQ(0, lib->wMinorVerNum);
-    EXPECT_EQ(sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32, lib->syskind);
+    EXPECT_EQ(GetParam().syskind, lib->syskind);
     library->ReleaseTLibAttr(lib);
     BSTR name = nullptr, help = nullptr;
     library->GetDocumentation(-1, &name, &help, nullptr, nullptr);
@@ -185,7 +239,10 @@ TEST_F(VexoDllTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
         EXPECT_EQ(static_cast<MEMBERID>(201 + i), func->memid);
         EXPECT_EQ(INVOKE_PROPERTYGET, func->invkind);
         EXPECT_EQ(CC_STDCALL, func->callconv);
-        EXPECT_EQ((7 + static_cast<short>(i)) * slot, func->oVft);  // 28/32/36 or 56/64/72
+        // 28/32/36 or 56/64/72; a reader of the other bitness lays them out in its own slots.
+        if (GetParam().bits == kOwnBits) {
+            EXPECT_EQ((7 + static_cast<short>(i)) * slot, func->oVft);
+        }
         EXPECT_EQ(VT_HRESULT, func->elemdescFunc.tdesc.vt);
         ASSERT_EQ(1, func->cParams);
         EXPECT_EQ(VT_PTR, func->lprgelemdescParam[0].tdesc.vt);
@@ -218,8 +275,7 @@ TEST_F(VexoDllTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
     library->Release();
 }
 
-TEST_F(VexoDllTest, TheVersionResourceIsGermanWithTheProductStrings) {
-    std::wstring path = DllPath();
+TEST_P(DllFileTest, TheVersionResourceIsGermanWithTheProductStrings) {
     DWORD ignored = 0;
     std::string data(GetFileVersionInfoSizeW(path.c_str(), &ignored), '\0');
     ASSERT_FALSE(data.empty());
