@@ -73,19 +73,18 @@ std::wstring ItemText(HWND dialog, int id) {
     return Text(GetDlgItem(dialog, id));
 }
 
+// A named callback: a lambda does not convert to a stdcall function pointer on 32-bit.
+BOOL CALLBACK KeepLongerStaticText(HWND window, LPARAM found) {
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    auto* best = reinterpret_cast<std::wstring*>(found);
+    if (lstrcmpiW(name, L"Static") == 0 && Text(window).size() > best->size()) *best = Text(window);
+    return TRUE;
+}
+
 std::wstring LongestStaticText(HWND dialog) {
     std::wstring longest;
-    EnumChildWindows(
-        dialog,
-        [](HWND window, LPARAM found) -> BOOL {
-            wchar_t name[32] = {};
-            GetClassNameW(window, name, 32);
-            auto* best = reinterpret_cast<std::wstring*>(found);
-            if (lstrcmpiW(name, L"Static") == 0 && Text(window).size() > best->size())
-                *best = Text(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&longest));
+    EnumChildWindows(dialog, KeepLongerStaticText, reinterpret_cast<LPARAM>(&longest));
     return longest;
 }
 
