@@ -9,12 +9,13 @@ namespace vexo::com::registration_table {
 // The type library's marshaler serves the dual interface across apartments.
 #define OLE_AUTOMATION_MARSHALER "{00020424-0000-0000-C000-000000000046}"
 #define ADDIN_KEY(host) "Microsoft\\Office\\" host "\\AddIns\\" VEXO_PROGID
-#define ADDIN_VALUES(host)                                                              \
-    {Root::Software, ADDIN_KEY(host), "FriendlyName", Kind::Text, "Vexo Add-In"},       \
-        {Root::Software, ADDIN_KEY(host), "Description", Kind::Text,                    \
-         "Fortlaufende Rechnungsnummern f\u00fcr Word und Excel"},                        \
-        {Root::Software, ADDIN_KEY(host), "LoadBehavior", Kind::Number, "3"},           \
-        {Root::Software, ADDIN_KEY(host), "CommandLineSafe", Kind::Number, "0"}
+#define ADDIN_VALUES(host)                                                        \
+    {Root::Software, ADDIN_KEY(host), "FriendlyName", Kind::Text, "Vexo Add-In"}, \
+        {Root::Software, ADDIN_KEY(host), "Description", Kind::Text,              \
+         "Fortlaufende Rechnungsnummern f\u00fcr Word und Excel"},                \
+        {Root::Software, ADDIN_KEY(host), "LoadBehavior", Kind::Number, "3"}, {   \
+        Root::Software, ADDIN_KEY(host), "CommandLineSafe", Kind::Number, "0"     \
+    }
 
 const char kClassId[] = VEXO_CLSID;
 const char kLibraryId[] = VEXO_LIBID;

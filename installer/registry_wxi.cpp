@@ -54,10 +54,9 @@ int main(int argc, char** argv) {
         const table::Entry& entry = table::kEntries[i];
         // HKMU: HKEY_CURRENT_USER per user, HKEY_LOCAL_MACHINE per machine. (HKCR would do for
         // the classes on Windows, but Wine's msi writes it to the machine in either case.)
-        const std::string key = std::string(entry.root == table::Root::Classes
-                                                ? "Software\\Classes\\"
-                                                : "Software\\") +
-                                entry.key;
+        const std::string key =
+            std::string(entry.root == table::Root::Classes ? "Software\\Classes\\" : "Software\\") +
+            entry.key;
         out << "  <RegistryValue Root=\"HKMU\" Key=\"" << Xml(Formatted(key, platform)) << "\"";
         if (entry.name) out << " Name=\"" << Xml(entry.name) << "\"";
         out << " Type=\"" << (entry.kind == table::Kind::Number ? "integer" : "string")

@@ -48,7 +48,8 @@ int Fail(const char* what) {
 int main() {
     using vexo::win32::Narrow;
     vexo::fake::ComApartment apartment;
-    const std::wstring addin = std::wstring(L"Software\\Microsoft\\Office\\Word\\AddIns\\") + kProgId;
+    const std::wstring addin =
+        std::wstring(L"Software\\Microsoft\\Office\\Word\\AddIns\\") + kProgId;
     if (ReadNumber(addin, L"LoadBehavior") != 3) return Fail("no add-in key with LoadBehavior 3");
 
     const std::wstring classes = L"Software\\Classes\\";
