@@ -3,19 +3,19 @@
 #include <oleauto.h>
 
 #include <string>
+#include <utility>
 
 #include "com_error.h"
 #include "module.h"
+#include "platform/win32.h"
+#include "registration_table.h"
 #include "registry_key.h"
-#include "type_library.h"
 #include "vexo_tlb.h"
 
 namespace vexo::com {
 namespace {
 
 const wchar_t kProgId[] = L"Vexo.VexoClass";
-const wchar_t kClassName[] = L"VexoClass";
-const wchar_t kOleAutomationMarshaler[] = L"{00020424-0000-0000-C000-000000000046}";
 const wchar_t* const kOfficeHosts[] = {L"Excel", L"Word", L"InfoPath"};
 constexpr SYSKIND kOwnSyskind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
 const wchar_t* const kOwnPlatform = sizeof(void*) == 8 ? L"win64" : L"win32";
@@ -49,69 +49,43 @@ struct Place {
     }
 };
 
+// The folder with its final backslash, as the installer's directory properties give it.
 std::wstring FolderOf(const std::wstring& path) {
     size_t slash = path.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-// What RegisterTypeLib writes, under the user's classes: it has no per-user form everywhere
-// (Wine's RegisterTypeLibForUser writes for all users).
-void WriteUserTypeLibrary(const Place& place, const std::wstring& path) {
-    const REGSAM view = OwnView();
-    RegistryKey version = RegistryKey::Create(place.root, place.TypeLibKey() + L"\\1.0", view);
-    version.SetString(nullptr, L"Vexo Library");
-    RegistryKey::Create(place.root, place.TypeLibKey() + L"\\1.0\\FLAGS", view)
-        .SetString(nullptr, L"0");
-    RegistryKey::Create(place.root, place.TypeLibKey() + L"\\1.0\\HELPDIR", view)
-        .SetString(nullptr, FolderOf(path));
-    RegistryKey::Create(place.root, place.TypeLibPathKey(), view).SetString(nullptr, path);
-
-    RegistryKey::Create(place.root, place.InterfaceKey(), view).SetString(nullptr, L"IVexoClass");
-    for (const wchar_t* stub : {L"\\ProxyStubClsid", L"\\ProxyStubClsid32"})
-        RegistryKey::Create(place.root, place.InterfaceKey() + stub, view)
-            .SetString(nullptr, kOleAutomationMarshaler);
-    RegistryKey lib = RegistryKey::Create(place.root, place.InterfaceKey() + L"\\TypeLib", view);
-    lib.SetString(nullptr, GuidText(LIBID_Vexo));
-    lib.SetString(L"Version", L"1.0");
+std::wstring Expand(const char* text, const std::wstring& path) {
+    std::wstring result = win32::Wide(text);
+    const std::pair<std::wstring, std::wstring> placeholders[] = {
+        {L"{platform}", kOwnPlatform}, {L"{file}", path}, {L"{folder}", FolderOf(path)}};
+    for (const auto& [name, value] : placeholders)
+        for (size_t at = result.find(name); at != std::wstring::npos;
+             at = result.find(name, at + value.size()))
+            result.replace(at, name.size(), value);
+    return result;
 }
 
+// The same keys for all users and for one user: the type library too, which RegisterTypeLib
+// has no per-user form for everywhere (Wine's RegisterTypeLibForUser writes for all users).
 void Register(Scope scope) {
+    namespace table = registration_table;
     const Place place(scope);
     const REGSAM view = OwnView();
     std::wstring path = ThisModulePath();
     if (path.empty()) ThrowIfWin32Error(GetLastError(), "GetModuleFileName");
 
-    if (scope == Scope::Machine) {
-        ITypeLib* library = nullptr;
-        ThrowIfFailed(LoadOwnTypeLibrary(&library), "LoadTypeLib");
-        std::wstring folder = FolderOf(path);
-        HRESULT hr = RegisterTypeLib(library, path.data(), folder.data());
-        library->Release();
-        ThrowIfFailed(hr, "RegisterTypeLib");
-    } else {
-        WriteUserTypeLibrary(place, path);
-    }
-
-    RegistryKey::Create(place.root, place.ClassKey(), view).SetString(nullptr, kClassName);
-    RegistryKey server =
-        RegistryKey::Create(place.root, place.ClassKey() + L"\\InprocServer32", view);
-    server.SetString(nullptr, path);
-    server.SetString(L"ThreadingModel", L"Apartment");
-    RegistryKey::Create(place.root, place.ClassKey() + L"\\ProgID", view)
-        .SetString(nullptr, kProgId);
-    RegistryKey::Create(place.root, place.ClassKey() + L"\\TypeLib", view)
-        .SetString(nullptr, GuidText(LIBID_Vexo));
-
-    RegistryKey::Create(place.root, place.ProgIdKey(), view).SetString(nullptr, kClassName);
-    RegistryKey::Create(place.root, place.ProgIdKey() + L"\\CLSID", view)
-        .SetString(nullptr, GuidText(CLSID_VexoClass));
-
-    for (const wchar_t* host : kOfficeHosts) {
-        RegistryKey addin = RegistryKey::Create(place.root, Place::AddInKey(host), view);
-        addin.SetString(L"FriendlyName", L"Vexo Add-In");
-        addin.SetString(L"Description", L"Fortlaufende Rechnungsnummern f\u00fcr Word und Excel");
-        addin.SetDword(L"LoadBehavior", 3);
-        addin.SetDword(L"CommandLineSafe", 0);
+    for (size_t i = 0; i < table::kEntryCount; ++i) {
+        const table::Entry& entry = table::kEntries[i];
+        std::wstring key = (entry.root == table::Root::Classes ? place.classes : L"Software\\") +
+                           Expand(entry.key, path);
+        RegistryKey open = RegistryKey::Create(place.root, key, view);
+        std::wstring name = entry.name ? win32::Wide(entry.name) : std::wstring();
+        const wchar_t* value_name = entry.name ? name.c_str() : nullptr;
+        if (entry.kind == table::Kind::Number)
+            open.SetDword(value_name, static_cast<DWORD>(std::stoul(entry.value)));
+        else
+            open.SetString(value_name, Expand(entry.value, path));
     }
 }
 

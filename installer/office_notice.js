@@ -1,0 +1,29 @@
+// Custom actions of the packages. notice tells, without stopping the installation, that Vexo
+// needs Excel, Word or InfoPath: a message box in an interactive installation, a log line in a
+// silent one. The refusals stop it with the error message that the package holds in a property.
+function notice() {
+    var informationBox = 0x03000000 | 0x40;  // INSTALLMESSAGE_USER, MB_OK | MB_ICONINFORMATION
+    var record = Session.Installer.CreateRecord(0);
+    record.StringData(0) =
+        "Auf diesem Computer wurde kein Microsoft Office gefunden. Vexo wird installiert, " +
+        "arbeitet aber erst in Excel, Word oder InfoPath (ab Office 2000): Installieren Sie " +
+        "Office, dann erscheint Vexo dort beim n\u00e4chsten Start.";
+    Session.Message(informationBox, record);
+    return 1;  // success
+}
+
+function refuse(property) {
+    var errorBox = 0x01000000;  // INSTALLMESSAGE_ERROR
+    var record = Session.Installer.CreateRecord(0);
+    record.StringData(0) = Session.Property(property);
+    Session.Message(errorBox, record);
+    return 3;  // failure: the installation ends
+}
+
+function refuseBitness() {
+    return refuse("VEXO_REFUSAL_BITNESS");
+}
+
+function refuseDowngrade() {
+    return refuse("VEXO_REFUSAL_DOWNGRADE");
+}
