@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "platform.h"
 #include "settings.h"
+#include "team_store.h"
 
 namespace vexo {
 namespace {
@@ -63,6 +64,9 @@ void TAddInModule::InsertNumber() {
 // issuing the same number. The first failing step ends the issue; what was done stays done.
 template <typename Place>
 std::string TAddInModule::Issue(const std::string& label, Place&& place) {
+    // Team mode: the range lives in the team's database; its transaction replaces the lock.
+    if (auto team = team::ReadTeamConfig())
+        return team::IssueAndPlace(*team, label + host_.Version(), place);
     DataLock lock;
     std::string number = ReadNumberToIssue();
     place(number);
