@@ -35,9 +35,11 @@ Trouble Classify(const odbc::Failure& f) {
     if (f.Has("23505") || f.Has("", 2627) || f.Has("", 2601)) return Trouble::Duplicate;
     if (f.Has("HYT00") || f.Has("HYT01") || f.Has("57014") || Mentions(f, "timeout"))
         return Trouble::Timeout;
-    if (f.Has("IM002") || f.Has("IM003") || f.Has("08001") || Mentions(f, "could not connect") ||
-        Mentions(f, "connection refused") || Mentions(f, "is the server running") ||
-        Mentions(f, "the database system is starting up") ||
+    if (f.Has("IM002") || f.Has("IM003") || Mentions(f, "can't open lib") ||
+        Mentions(f, "data source name not found"))
+        return Trouble::NoDriver;
+    if (f.Has("08001") || Mentions(f, "could not connect") || Mentions(f, "connection refused") ||
+        Mentions(f, "is the server running") || Mentions(f, "the database system is starting up") ||
         Mentions(f, "the database system is shutting down"))
         return Trouble::Unreachable;
     if (f.Has("08S01") || f.Has("08003") || f.Has("08006") || f.Has("57P01") || f.Has("57P02") ||
@@ -49,6 +51,9 @@ Trouble Classify(const odbc::Failure& f) {
 
 std::string TroubleText(Trouble trouble, const std::string& range) {
     switch (trouble) {
+        case Trouble::NoDriver:
+            return "Der ODBC-Treiber oder die Datenquelle der Team-Verbindung ist auf diesem PC "
+                   "nicht eingerichtet.";
         case Trouble::Unreachable:
             return "Der Team-Server ist nicht erreichbar. Prüfen Sie das Netzwerk und die "
                    "Verbindung im Abschnitt [Team] von vexo.ini.";

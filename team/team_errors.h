@@ -8,7 +8,8 @@ namespace vexo::team {
 
 // What went wrong, as far as the user can act on it.
 enum class Trouble {
-    Unreachable,     // no server at the address, or no driver for the connection string
+    NoDriver,        // the connection string names a driver or data source not installed
+    Unreachable,     // no server at the address
     LoginRefused,    // user or password not accepted
     ConnectionLost,  // the server went away during the work
     Timeout,         // no answer within the statement timeout
