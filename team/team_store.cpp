@@ -140,6 +140,7 @@ std::optional<Range> TeamStore::FindRange() {
 
 Issued TeamStore::Draw(const std::string& application) {
     Issued issued;
+    std::unique_ptr<odbc::Failure> lost_commit;
     const Value range = Value::Text(config_.range);
     try {
         Transaction tx(*db_);
@@ -172,14 +173,16 @@ Issued TeamStore::Draw(const std::string& application) {
             tx.Commit();
         } catch (const odbc::Failure& f) {
             if (Classify(f) != Trouble::ConnectionLost && Classify(f) != Trouble::Timeout) throw;
-            // The commit may have reached the server before the connection broke: ask again.
-            return ConfirmAfterLostCommit(issued, f);
+            lost_commit = std::make_unique<odbc::Failure>(f);
         }
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
         Fail(e, "Es wurde keine Nummer vergeben und nichts eingefügt.");
     }
+    // The commit may have reached the server before the connection broke: ask again, on a
+    // new connection, once the transaction above has let go of the old one.
+    if (lost_commit) return ConfirmAfterLostCommit(issued, *lost_commit);
     return issued;
 }
 
