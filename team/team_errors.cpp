@@ -44,7 +44,8 @@ Trouble Classify(const odbc::Failure& f) {
         return Trouble::Unreachable;
     if (f.Has("08S01") || f.Has("08003") || f.Has("08006") || f.Has("57P01") || f.Has("57P02") ||
         f.Has("57P03") || Mentions(f, "connection") || Mentions(f, "server closed") ||
-        Mentions(f, "could not send") || Mentions(f, "could not receive"))
+        Mentions(f, "savepoint failed") || Mentions(f, "could not send") ||
+        Mentions(f, "could not receive"))
         return Trouble::ConnectionLost;
     return Trouble::Other;
 }
