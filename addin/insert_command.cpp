@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "platform.h"
 #include "settings.h"
+#include "team_store.h"
 
 namespace vexo {
 namespace {
@@ -64,6 +65,9 @@ void TAddInModule::InsertNumber() {
 // is read before the commit: a host failing there leaves no number without its log line.
 template <typename Place>
 std::string TAddInModule::Issue(const std::string& label, Place&& place) {
+    // Team mode: the range lives in the team's database; its transaction replaces the lock.
+    if (auto team = team::ReadTeamConfig())
+        return team::IssueAndPlace(*team, label + host_.Version(), place);
     PendingIssue issue;
     place(issue.number());
     issue.Complete(label + host_.Version());

@@ -15,6 +15,7 @@
 #include "module_version.h"
 #include "platform/win32.h"
 #include "settings.h"
+#include "team_store.h"
 #include "type_library.h"
 
 namespace vexo::com {
@@ -190,11 +191,19 @@ STDMETHODIMP TVexoClass::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPAR
 }
 
 STDMETHODIMP TVexoClass::get_ReadCounter(VARIANT* value) {
-    return TextMember(value, [] { return ReadNextNumber(); });
+    return TextMember(value, [] {
+        if (auto team = team::ReadTeamConfig()) return team::TeamStore(*team).ReadNextNumber();
+        return ReadNextNumber();
+    });
 }
 
 STDMETHODIMP TVexoClass::get_SetCounter(VARIANT* value) {
     return TextMember(value, [] {
+        if (auto team = team::ReadTeamConfig()) {
+            team::TeamStore store(*team);
+            store.Draw(HostAppName(HostKind) + HostVersion);
+            return store.ReadNextNumber();
+        }
         // A script may draw before any Office host has made the data folder.
         files::CreateDirectories(GetDataFolder());
         // The number after ours, read under the same lock, so no other issue slips between.

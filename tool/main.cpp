@@ -12,6 +12,7 @@
 #include "module_version.h"
 #include "platform.h"
 #include "settings.h"
+#include "team_commands.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
     "  next        zeigt die nächste Rechnungsnummer, ohne etwas zu ändern\n"
     "  draw [N]    vergibt N Nummern (Vorgabe 1) und gibt jede auf einer Zeile aus\n"
     "  log         zeigt das Logfile als Tabelle\n"
+    "  team ...    richtet den Team-Betrieb ein (vexo team --help)\n"
     "\n"
     "Optionen:\n"
     "  --app-data ORDNER  ORDNER statt des Anwendungsdatenordners des Benutzers;\n"
@@ -99,6 +101,12 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
     if (command == "--version") {
         std::cout << "vexo " << vexo::GetModuleVersionText() << '\n';
         return 0;
+    }
+    // Team mode: the number range lives in a database server named in vexo.ini.
+    if (command == "team") return vexo::tool::RunTeamCommand(args);
+    if (command == "next" || command == "draw" || command == "log") {
+        int status = vexo::tool::RunInTeamMode(args);
+        if (status >= 0) return status;
     }
     if (command == "next" && args.size() == 1) {
         std::cout << vexo::ReadNextNumber() << '\n';

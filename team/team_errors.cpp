@@ -1,0 +1,87 @@
+#include "team_errors.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "team_store.h"
+
+namespace vexo::team {
+namespace {
+
+bool Mentions(const odbc::Failure& f, const char* fragment) {
+    std::string needle = fragment;
+    for (const auto& d : f.diagnostics()) {
+        std::string m = d.message;
+        std::transform(m.begin(), m.end(), m.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (m.find(needle) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// SQLSTATEs of ODBC, PostgreSQL (through psqlODBC) and SQL Server (native error numbers);
+// psqlODBC reports most connection troubles as 08001 or HY000, so its texts decide those.
+Trouble Classify(const odbc::Failure& f) {
+    if (f.Has("28000") || f.Has("28P01") || Mentions(f, "password authentication failed") ||
+        Mentions(f, "no pg_hba.conf entry") || Mentions(f, "authentication failed") ||
+        (Mentions(f, "role \"") && Mentions(f, "does not exist")) || Mentions(f, "login failed"))
+        return Trouble::LoginRefused;
+    if (f.Has("55P03") || f.Has("", 1222) || Mentions(f, "lock timeout")) return Trouble::LockWait;
+    if (f.Has("42501") || f.Has("", 229) || f.Has("", 230) || Mentions(f, "permission denied"))
+        return Trouble::NoRights;
+    if (f.Has("42P01") || f.Has("42S02") || f.Has("", 208)) return Trouble::NotSetUp;
+    if (f.Has("23505") || f.Has("", 2627) || f.Has("", 2601)) return Trouble::Duplicate;
+    if (f.Has("HYT00") || f.Has("HYT01") || f.Has("57014") || Mentions(f, "timeout"))
+        return Trouble::Timeout;
+    if (f.Has("IM002") || f.Has("IM003") || Mentions(f, "can't open lib") ||
+        Mentions(f, "data source name not found"))
+        return Trouble::NoDriver;
+    if (f.Has("08001") || Mentions(f, "could not connect") || Mentions(f, "connection refused") ||
+        Mentions(f, "is the server running") || Mentions(f, "the database system is starting up") ||
+        Mentions(f, "the database system is shutting down"))
+        return Trouble::Unreachable;
+    if (f.Has("08S01") || f.Has("08003") || f.Has("08006") || f.Has("57P01") || f.Has("57P02") ||
+        f.Has("57P03") || Mentions(f, "connection") || Mentions(f, "server closed") ||
+        Mentions(f, "savepoint failed") || Mentions(f, "could not send") ||
+        Mentions(f, "could not receive"))
+        return Trouble::ConnectionLost;
+    return Trouble::Other;
+}
+
+std::string TroubleText(Trouble trouble, const std::string& range) {
+    switch (trouble) {
+        case Trouble::NoDriver:
+            return "Der ODBC-Treiber oder die Datenquelle der Team-Verbindung ist auf diesem PC "
+                   "nicht eingerichtet.";
+        case Trouble::Unreachable:
+            return "Der Team-Server ist nicht erreichbar. Prüfen Sie das Netzwerk und die "
+                   "Verbindung im Abschnitt [Team] von vexo.ini.";
+        case Trouble::LoginRefused:
+            return "Der Team-Server hat die Anmeldung abgelehnt. Prüfen Sie Benutzer und "
+                   "Kennwort der Verbindung.";
+        case Trouble::ConnectionLost: return "Die Verbindung zum Team-Server ist abgebrochen.";
+        case Trouble::Timeout:
+            return "Der Team-Server hat nicht innerhalb von " + std::to_string(kTimeoutSeconds) +
+                   " Sekunden geantwortet.";
+        case Trouble::LockWait:
+            return "Der Nummernkreis \"" + range +
+                   "\" ist gerade an einem anderen Arbeitsplatz gesperrt. Bitte versuchen Sie "
+                   "es gleich noch einmal.";
+        case Trouble::NoRights:
+            return "Der Datenbankbenutzer hat keine Berechtigung, den Nummernkreis \"" + range +
+                   "\" zu ändern. Bitte wenden Sie sich an den Verwalter der Team-Datenbank.";
+        case Trouble::NotSetUp:
+            return "Die Team-Datenbank ist nicht eingerichtet. Richten Sie sie mit \"vexo team "
+                   "init\" ein.";
+        case Trouble::Duplicate:
+            return "Die Nummer des Nummernkreises \"" + range +
+                   "\" ist bereits im Team-Log vergeben; der Zähler wurde wohl von Hand "
+                   "zurückgesetzt. Setzen Sie in den Einstellungen einen höheren Zählerstand.";
+        case Trouble::Other: break;
+    }
+    return "Der Team-Server hat einen Fehler gemeldet.";
+}
+
+}  // namespace vexo::team

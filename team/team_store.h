@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "number_format.h"
+#include "platform.h"
+
+namespace vexo::odbc {
+class Connection;
+class Failure;
+}  // namespace vexo::odbc
+
+// Team numbering: one number range shared by several PCs, kept in a database server reached
+// through ODBC. Switched on by section "Team" of vexo.ini; without it nothing here is used.
+namespace vexo::team {
+
+struct TeamConfig {
+    std::string connection;  // ODBC connection string
+    std::string range;       // name of the number range
+};
+
+inline constexpr char kDefaultRange[] = "Standard";
+// Seconds that a login, a statement or a lock wait may take before the issue is refused.
+inline constexpr int kTimeoutSeconds = 5;
+inline constexpr int kLockWaitSeconds = 3;
+
+// The team settings of vexo.ini; nullopt when "Connection" is absent or blank.
+std::optional<TeamConfig> ReadTeamConfig();
+// Stores both keys at once.
+void WriteTeamConfig(const TeamConfig& config);
+
+// Status of a number in the team's log.
+inline constexpr char kStatusIssued[] = "vergeben";
+inline constexpr char kStatusNotPlaced[] = "nicht eingefügt";
+
+struct Range {
+    std::string name;
+    NumberFormat format;  // Width = Padding + 1, as in vexo.ini
+    int32_t next_counter = 1;
+};
+
+struct LogRow {
+    std::string range;
+    int32_t counter = 0;
+    std::string number;
+    LocalTime time;
+    std::string application;
+    std::string user;
+    std::string machine;
+    std::string status;
+};
+
+struct Issued {
+    std::string number;
+    int32_t counter = 0;
+};
+
+enum class Dialect { PostgreSQL, SqlServer, Other };
+
+// One connection to the team database. Every failure is a vexo::Error with a German message
+// (the server's own text on a second line); a failed transaction has changed nothing.
+class TeamStore {
+public:
+    explicit TeamStore(const TeamConfig& config);
+    ~TeamStore();
+    TeamStore(const TeamStore&) = delete;
+    TeamStore& operator=(const TeamStore&) = delete;
+
+    const TeamConfig& config() const { return config_; }
+    Dialect dialect() const { return dialect_; }
+
+    // The number that the next issue will carry. Changes nothing.
+    std::string ReadNextNumber();
+    // One transaction: advance the range's counter (which locks its row), compose, log with
+    // status "vergeben", commit. No two callers anywhere receive the same number.
+    Issued Draw(const std::string& application);
+    // After a commit whose number could not be placed into the document.
+    void MarkNotPlaced(const Issued& issued, const std::string& reason);
+
+    Range ReadRange();  // refuses a missing range
+    std::optional<Range> FindRange();
+    // Format and counter in one transaction; a counter at or below the highest number
+    // already issued in the range is refused.
+    void SaveRange(const Range& range);
+
+    // Rows of the range's log in counter order, `count` from position `first` (0-based).
+    std::vector<LogRow> ReadLog(int64_t first, int64_t count);
+    int64_t LogSize();
+
+    // Creates the tables when missing, and the range when missing, from `initial`. An
+    // existing range's counter is raised to `initial`'s when that is higher, never lowered.
+    // Returns the range as it stands afterwards.
+    Range Init(const Range& initial);
+    bool TablesExist();
+
+private:
+    [[noreturn]] void Fail(const std::exception& e, const char* doing);
+    Issued ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost);
+
+    TeamConfig config_;
+    std::unique_ptr<odbc::Connection> db_;
+    Dialect dialect_ = Dialect::Other;
+};
+
+// The DDL and grants for a new team database, per dialect ("postgresql", "sqlserver").
+std::string SchemaSql(Dialect dialect);
+
+// The message of a caught exception, for the log's note.
+std::string DescribeException(std::exception_ptr error);
+
+// The host name of this PC, as the log shows it.
+std::string MachineName();
+
+// An issue that places the number into a document: draw (committed), place; when placing
+// fails the log row is marked "nicht eingefügt" and the placing error passes on.
+template <typename Place>
+std::string IssueAndPlace(const TeamConfig& config, const std::string& application, Place&& place) {
+    TeamStore store(config);
+    Issued issued = store.Draw(application);
+    try {
+        place(issued.number);
+    } catch (...) {
+        store.MarkNotPlaced(issued, DescribeException(std::current_exception()));
+        throw;
+    }
+    return issued.number;
+}
+
+}  // namespace vexo::team

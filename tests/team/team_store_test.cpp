@@ -1,0 +1,233 @@
+// The team store against a real PostgreSQL server: issuing, the log, ranges, rights and the
+// failures a PC meets on the network.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "error.h"
+#include "settings.h"
+#include "team_fixture.h"
+
+namespace vexo {
+namespace {
+
+using odbc::Column;
+using testing::AsUser;
+using testing::TeamTest;
+
+std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(kein Fehler)";
+}
+
+TEST_F(TeamTest, DrawsConsecutiveNumbersAndLogsEachWithMachineAndStatus) {
+    team::TeamStore store(config);
+    EXPECT_EQ(store.ReadNextNumber(), "RE-0001");
+    EXPECT_EQ(store.ReadNextNumber(), "RE-0001");  // reading changes nothing
+    EXPECT_EQ(store.Draw("Word 11.0").number, "RE-0001");
+    EXPECT_EQ(store.Draw("Makro ").number, "RE-0002");
+    EXPECT_EQ(store.ReadNextNumber(), "RE-0003");
+
+    ASSERT_EQ(store.LogSize(), 2);
+    auto log = store.ReadLog(0, 10);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].number, "RE-0001");
+    EXPECT_EQ(log[0].counter, 1);
+    EXPECT_EQ(log[0].application, "Word 11.0");
+    EXPECT_EQ(log[0].user, "buchhaltung");
+    EXPECT_EQ(log[0].machine, team::MachineName());
+    EXPECT_FALSE(log[0].machine.empty());
+    EXPECT_EQ(log[0].status, "vergeben");
+    EXPECT_EQ(log[0].time.year, 2008);
+    EXPECT_EQ(log[0].time.second, 9);
+    EXPECT_EQ(log[1].number, "RE-0002");
+    EXPECT_EQ(store.ReadLog(1, 10).size(), 1u);  // paging
+}
+
+TEST_F(TeamTest, TwoRangesStayIndependent) {
+    team::TeamConfig other{config.connection, config.range + "_B"};
+    Sql("DELETE FROM vexo_issue_log WHERE range_name = '" + other.range + "'");
+    Sql("DELETE FROM vexo_ranges WHERE name = '" + other.range + "'");
+    team::Range start;
+    start.format.TextBefore = "GS-";
+    start.next_counter = 500;
+    team::TeamStore b(other);
+    b.Init(start);
+    team::TeamStore a(config);
+    std::vector<std::string> got;
+    for (int i = 0; i < 3; ++i) {
+        got.push_back(a.Draw("Makro ").number);
+        got.push_back(b.Draw("Makro ").number);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"RE-0001", "GS-500", "RE-0002", "GS-501", "RE-0003",
+                                             "GS-502"}));
+    EXPECT_EQ(a.LogSize(), 3);
+    EXPECT_EQ(b.LogSize(), 3);
+}
+
+TEST_F(TeamTest, InitRaisesAnExistingCounterButNeverLowersIt) {
+    team::Range higher;
+    higher.next_counter = 40;
+    EXPECT_EQ(team::TeamStore(config).Init(higher).next_counter, 40);
+    team::Range lower;
+    lower.next_counter = 7;
+    team::Range now = team::TeamStore(config).Init(lower);
+    EXPECT_EQ(now.next_counter, 40);
+    EXPECT_EQ(now.format.TextBefore, "RE-");  // the range's own format stays
+}
+
+TEST_F(TeamTest, SavingTheRangeRefusesACounterAtOrBelowTheHighestIssued) {
+    team::TeamStore store(config);
+    for (int i = 0; i < 5; ++i) store.Draw("Makro ");
+    team::Range r = store.ReadRange();
+    r.format.TextBefore = "RG ";
+    r.next_counter = 5;
+    EXPECT_NE(Message([&] { store.SaveRange(r); }).find("mindestens 6"), std::string::npos);
+    EXPECT_EQ(store.ReadNextNumber(), "RE-0006");  // nothing changed, the format neither
+
+    r.next_counter = 6;
+    store.SaveRange(r);
+    EXPECT_EQ(store.ReadNextNumber(), "RG 0006");
+    r.next_counter = 100;
+    store.SaveRange(r);
+    EXPECT_EQ(store.Draw("Makro ").number, "RG 0100");
+}
+
+// Someone sets the counter back with SQL: the log's key still refuses a second 0002.
+TEST_F(TeamTest, ACounterSetBackByHandNeverGivesADuplicate) {
+    team::TeamStore store(config);
+    store.Draw("Makro ");
+    store.Draw("Makro ");
+    Sql("UPDATE vexo_ranges SET next_counter = 2 WHERE name = " + Quoted());
+    std::string text = Message([&] { store.Draw("Makro "); });
+    EXPECT_NE(text.find("bereits im Team-Log vergeben"), std::string::npos) << text;
+    EXPECT_EQ(store.LogSize(), 2);
+    EXPECT_EQ(Number("SELECT next_counter FROM vexo_ranges WHERE name = " + Quoted()), 2);
+}
+
+TEST_F(TeamTest, ANumberThatCannotBePlacedIsMarkedInTheLog) {
+    EXPECT_THROW(team::IssueAndPlace(config, "Excel 12.0",
+                                     [](const std::string&) { throw Error("Zelle gesperrt"); }),
+                 Error);
+    EXPECT_EQ(team::IssueAndPlace(config, "Excel 12.0", [](const std::string&) {}), "RE-0002");
+    auto log = team::TeamStore(config).ReadLog(0, 10);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].status, "nicht eingefügt");
+    EXPECT_EQ(log[1].status, "vergeben");
+}
+
+TEST_F(TeamTest, TheShippedLeastRightsRoleIssuesAndAReaderIsRefusedInGerman) {
+    // The grants as docs/team.md and "vexo team sql" give them, run statement by statement.
+    Sql("DROP ROLE IF EXISTS vexo_pc", true);
+    Sql("DROP ROLE IF EXISTS vexo_reader", true);
+    Sql("DROP OWNED BY vexo_issuer", true);
+    Sql("DROP ROLE IF EXISTS vexo_issuer", true);
+    std::string sql = team::SchemaSql(team::Dialect::PostgreSQL);
+    for (size_t at = sql.find("CREATE ROLE"); at != std::string::npos;
+         at = sql.find("\n", at) + 1) {
+        size_t end = sql.find(";", at);
+        if (end == std::string::npos || sql.compare(at, 2, "--") == 0) break;
+        Sql(sql.substr(at, end - at));
+        at = end;
+    }
+    Sql("CREATE ROLE vexo_pc LOGIN IN ROLE vexo_issuer");
+    Sql("CREATE ROLE vexo_reader LOGIN");
+    Sql("GRANT SELECT ON vexo_ranges, vexo_issue_log TO vexo_reader");
+
+    team::TeamConfig pc{AsUser(admin, "vexo_pc"), config.range};
+    EXPECT_EQ(team::TeamStore(pc).Draw("Makro ").number, "RE-0001");
+    EXPECT_THROW(team::IssueAndPlace(pc, "Word ", [](const std::string&) { throw Error("x"); }),
+                 Error);
+    EXPECT_EQ(team::TeamStore(pc).ReadLog(1, 1).at(0).status, "nicht eingefügt");
+
+    team::TeamConfig reader{AsUser(admin, "vexo_reader"), config.range};
+    team::TeamStore store(reader);
+    EXPECT_EQ(store.ReadNextNumber(), "RE-0003");
+    std::string text = Message([&] { store.Draw("Makro "); });
+    EXPECT_NE(text.find("keine Berechtigung, den Nummernkreis \"" + config.range + "\" zu ändern"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(store.ReadNextNumber(), "RE-0003");
+    EXPECT_EQ(store.LogSize(), 2);
+}
+
+TEST_F(TeamTest, ConnectionFailuresAreReportedInGerman) {
+    struct Case {
+        std::string connection;
+        std::string expected;
+    } cases[] = {
+        {"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=vexo;UID=vexo_admin",
+         "nicht erreichbar"},
+        {AsUser(admin, "niemand"), "Anmeldung abgelehnt"},
+        {"Driver={Kein Treiber};Server=127.0.0.1", "Treiber oder die Datenquelle"},
+        {"DSN=KeineSolcheQuelle", "Treiber oder die Datenquelle"},
+    };
+    for (const auto& c : cases) {
+        std::string text = Message([&] { team::TeamStore({c.connection, config.range}); });
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.connection << ": " << text;
+    }
+}
+
+// Another PC holds the range's row (a hung transaction): the draw gives up after the lock
+// timeout with nothing done, and the next draw gets the very number that was waited for.
+TEST_F(TeamTest, ALockHeldElsewhereEndsTheDrawWithinSecondsAndLosesNoNumber) {
+    team::TeamStore store(config);
+    store.Draw("Makro ");
+    odbc::Connection other(admin, 5);
+    other.SetAutoCommit(false);
+    other.Execute("UPDATE vexo_ranges SET next_counter = next_counter WHERE name = " + Quoted());
+    auto start = std::chrono::steady_clock::now();
+    std::string text = Message([&] { store.Draw("Makro "); });
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NE(text.find("gerade an einem anderen Arbeitsplatz gesperrt"), std::string::npos)
+        << text;
+    EXPECT_LT(seconds, team::kTimeoutSeconds + 1.0);
+    other.Rollback();
+    EXPECT_EQ(store.Draw("Makro ").number, "RE-0002");
+    EXPECT_EQ(store.LogSize(), 2);
+}
+
+// The connection dies while the draw waits inside its transaction: nothing is committed.
+TEST_F(TeamTest, AConnectionLostInMidTransactionCommitsNothing) {
+    odbc::Connection other(admin, 5);
+    other.SetAutoCommit(false);
+    other.Execute("UPDATE vexo_ranges SET next_counter = next_counter WHERE name = " + Quoted());
+    std::string text;
+    std::thread drawer([&] { text = Message([&] { team::TeamStore(config).Draw("Makro "); }); });
+    int64_t killed = 0;
+    for (int i = 0; i < 100 && killed == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        killed = Number(
+            "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE wait_event_type "
+            "= 'Lock' AND query LIKE 'UPDATE vexo_ranges SET next_counter = next_counter + 1%'");
+    }
+    drawer.join();
+    other.Rollback();
+    EXPECT_EQ(killed, 1);
+    EXPECT_NE(text.find("Verbindung zum Team-Server ist abgebrochen"), std::string::npos) << text;
+    EXPECT_NE(text.find("Es wurde keine Nummer vergeben"), std::string::npos) << text;
+    team::TeamStore store(config);
+    EXPECT_EQ(store.LogSize(), 0);
+    EXPECT_EQ(store.Draw("Makro ").number, "RE-0001");
+}
+
+TEST_F(TeamTest, TeamSettingsComeFromVexoIni) {
+    EXPECT_FALSE(team::ReadTeamConfig());
+    platform.WriteDataFile("vexo.ini", "[Team]\r\nConnection=  " + admin + "  \r\n");
+    auto read = team::ReadTeamConfig();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->connection, admin);
+    EXPECT_EQ(read->range, "Standard");
+    team::WriteTeamConfig({admin, "Gutschriften"});
+    EXPECT_EQ(team::ReadTeamConfig()->range, "Gutschriften");
+}
+
+}  // namespace
+}  // namespace vexo

@@ -1,0 +1,127 @@
+// `vexo` in team mode: several processes (PCs) drawing from one range at once.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "support/process.h"
+#include "team_fixture.h"
+
+namespace vexo {
+namespace {
+
+using testing::TeamTest;
+
+class TeamTool : public TeamTest {
+protected:
+    std::string exe = testing::SiblingProgram("vexo");
+
+    void SetUp() override {
+        TeamTest::SetUp();
+        if (IsSkipped()) return;
+        platform.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=77\r\n[Team]\r\nConnection=" +
+                                               admin + "\r\nRange=" + config.range + "\r\n");
+    }
+    std::string AsUserPort1() const {
+        return "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=vexo;UID=x";
+    }
+    std::vector<std::string> Vexo(std::vector<std::string> args) {
+        args.insert(args.begin(), {exe, "--app-data", platform.app_data});
+        return args;
+    }
+};
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(TeamTool, EightProcessesDrawingFiveHundredEachGetDistinctGapFreeLoggedNumbers) {
+    constexpr int kProcesses = 8, kDraws = 500;
+    testing::TempFolder outputs;
+    std::vector<std::unique_ptr<testing::ChildProcess>> children;
+    for (int i = 0; i < kProcesses; ++i)
+        children.push_back(std::make_unique<testing::ChildProcess>(
+            Vexo({"draw", std::to_string(kDraws)}),
+            outputs.path() + "/out" + std::to_string(i) + ".txt"));
+    for (auto& c : children) EXPECT_EQ(c->Wait(), 0);
+
+    std::set<std::string> numbers;
+    size_t total = 0;
+    for (int i = 0; i < kProcesses; ++i) {
+        auto lines = Lines(outputs.path() + "/out" + std::to_string(i) + ".txt");
+        EXPECT_EQ(lines.size(), size_t{kDraws});
+        total += lines.size();
+        numbers.insert(lines.begin(), lines.end());
+    }
+    EXPECT_EQ(total, size_t{kProcesses * kDraws});
+    EXPECT_EQ(numbers.size(), size_t{kProcesses * kDraws}) << "a number was handed out twice";
+    EXPECT_EQ(*numbers.begin(), "RE-0001");
+    EXPECT_EQ(*numbers.rbegin(), "RE-4000");  // 4000 distinct from 0001 to 4000: no gap
+
+    team::TeamStore store(config);
+    EXPECT_EQ(store.LogSize(), kProcesses * kDraws);
+    EXPECT_EQ(
+        Number("SELECT COUNT(DISTINCT number) FROM vexo_issue_log WHERE range_name = " + Quoted()),
+        kProcesses * kDraws);
+    EXPECT_EQ(store.ReadRange().next_counter, kProcesses * kDraws + 1);
+    // Nothing went to the local files.
+    EXPECT_FALSE(platform.DataFileExists("vexolog.csv"));
+    EXPECT_NE(platform.ReadDataFile("vexo.ini").find("Counter=77"), std::string::npos);
+}
+
+TEST_F(TeamTool, NextDrawAndLogWorkOnTheRangeAndFailuresNeverFallBackToTheLocalCounter) {
+    auto next = testing::Run(Vexo({"next"}));
+    EXPECT_EQ(next.out, "RE-0001\n");
+    auto draw = testing::Run(Vexo({"draw", "2"}));
+    EXPECT_EQ(draw.out, "RE-0001\nRE-0002\n");
+    auto log = testing::Run(Vexo({"log"}));
+    EXPECT_NE(log.out.find("Rechner"), std::string::npos);
+    EXPECT_NE(log.out.find("RE-0002"), std::string::npos);
+    EXPECT_NE(log.out.find(team::MachineName()), std::string::npos);
+
+    platform.WriteDataFile("vexo.ini",
+                           "[Zaehler]\r\nCounter=77\r\n[Team]\r\nConnection=Driver={PostgreSQL "
+                           "Unicode};Server=127.0.0.1;Port=1;UID=x\r\n");
+    auto refused = testing::Run(Vexo({"draw"}));
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("Der Team-Server ist nicht erreichbar"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(platform.DataFileExists("vexolog.csv"));
+    EXPECT_NE(platform.ReadDataFile("vexo.ini").find("Counter=77"), std::string::npos);
+}
+
+TEST_F(TeamTool, ConnectTestsAndStoresTheConnectionButNoPassword) {
+    platform.WriteDataFile("vexo.ini", "");
+    auto with_password = testing::Run(Vexo({"team", "connect", admin + ";PWD=geheim"}));
+    EXPECT_EQ(with_password.exit_code, 1);
+    EXPECT_NE(with_password.err.find("keine Kennwörter im Klartext"), std::string::npos);
+    EXPECT_EQ(platform.ReadDataFile("vexo.ini"), "");
+
+    auto unreachable = testing::Run(Vexo({"team", "connect", AsUserPort1()}));
+    EXPECT_EQ(unreachable.exit_code, 1);
+    EXPECT_EQ(platform.ReadDataFile("vexo.ini"), "");
+
+    auto ok = testing::Run(Vexo({"team", "connect", admin, config.range}));
+    EXPECT_EQ(ok.exit_code, 0) << ok.err;
+    EXPECT_NE(ok.out.find("Verbindung in Ordnung. Nächste Nummer im Nummernkreis \"" +
+                          config.range + "\": RE-0001"),
+              std::string::npos)
+        << ok.out;
+    auto stored = team::ReadTeamConfig();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->connection, admin);
+    EXPECT_EQ(stored->range, config.range);
+    EXPECT_EQ(testing::Run(Vexo({"team", "test"})).exit_code, 0);
+}
+
+}  // namespace
+}  // namespace vexo
