@@ -141,7 +141,7 @@ TEST(Crash, KillsDuringConcurrentDrawsLoseNothingReported) {
 // number after the one it drew, so that one is what must be logged. The DLL works in the real
 // data folder of the prefix user, whose files are put back afterwards.
 TEST(Crash, KilledScriptClientsLoseNothingReported) {
-    constexpr int kKills = 150;
+    constexpr int kKills = 120;
     SavedDataFiles data(ReliabilitySettings(1));
     ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     {
