@@ -62,8 +62,15 @@ const std::vector<team::LogRow>& TeamLogRows::Page(int64_t page) {
     if (before != pages_.end() && static_cast<int64_t>(before->second.size()) == page_size_) {
         rows = store_.ReadLogPageAfter(order_, before->second.back(), page_size_);
         ++key_reads_;
-    } else {
+    } else if (page * page_size_ <= count_ / 2) {
         rows = store_.ReadLogPage(order_, page * page_size_, page_size_);
+        ++offset_reads_;
+    } else {
+        // The far half is nearer from the other end: read backwards and turn the rows round.
+        int64_t n = std::min(page_size_, count_ - page * page_size_);
+        rows = store_.ReadLogPage({order_.column, !order_.ascending},
+                                  std::max<int64_t>(count_ - page * page_size_ - n, 0), n);
+        std::reverse(rows.begin(), rows.end());
         ++offset_reads_;
     }
     for (const auto& row : rows)
@@ -109,7 +116,6 @@ size_t TeamLogRows::SortBy(int column, bool ascending, size_t position) {
     sort_column_ = column;
     pages_.clear();
     recent_.clear();
-    count_ = store_.LogSize();
     if (!current || current->range.empty()) return 0;
     return static_cast<size_t>(store_.LogPosition(order_, *current));
 }

@@ -346,11 +346,40 @@ std::vector<LogRow> TeamStore::ReadLog(int64_t first, int64_t count) {
 
 std::vector<LogRow> TeamStore::ReadLogPage(const LogOrder& order, int64_t first, int64_t count) {
     try {
-        return ToLogRows(db_->Query(std::string("SELECT ") + kLogColumns +
-                                        " FROM vexo_issue_log WHERE range_name = ?" +
-                                        OrderBy(order) + " OFFSET " + std::to_string(first) +
-                                        " ROWS FETCH NEXT " + std::to_string(count) + " ROWS ONLY",
-                                    {Value::Text(config_.range)}, kLogKinds));
+        if (first <= 0)
+            return ToLogRows(db_->Query(std::string("SELECT ") + kLogColumns +
+                                            " FROM vexo_issue_log WHERE range_name = ?" +
+                                            OrderBy(order) + " OFFSET 0 ROWS FETCH NEXT " +
+                                            std::to_string(count) + " ROWS ONLY",
+                                        {Value::Text(config_.range)}, kLogKinds));
+        // OFFSET skips over the index alone when it asks for the index's columns only; the
+        // page then follows the row before it by key.
+        const char* column = SortColumn(order.column);
+        LogSort sort = order.column;
+        std::vector<Column> kinds = {Column::Integer};
+        if (column) kinds.push_back(sort == LogSort::Time ? Column::Time : Column::Text);
+        auto key =
+            db_->Query(std::string("SELECT counter") + (column ? std::string(", ") + column : "") +
+                           " FROM vexo_issue_log WHERE range_name = ?" + OrderBy(order) +
+                           " OFFSET " + std::to_string(first - 1) + " ROWS FETCH NEXT 1 ROWS ONLY",
+                       {Value::Text(config_.range)}, kinds, 1);
+        if (key.empty()) return {};
+        LogRow before;
+        before.counter = static_cast<int32_t>(key[0][0].integer);
+        if (column) {
+            const Value& v = key[0][1];
+            switch (sort) {
+                case LogSort::Time: before.time = v.time; break;
+                case LogSort::Application: before.application = v.text; break;
+                case LogSort::User: before.user = v.text; break;
+                case LogSort::Machine: before.machine = v.text; break;
+                case LogSort::Status: before.status = v.text; break;
+                case LogSort::Counter: break;
+            }
+        }
+        return ReadLogPageAfter(order, before, count);
+    } catch (const Error&) {
+        throw;
     } catch (const std::exception& e) {
         Fail(e, "");
     }
