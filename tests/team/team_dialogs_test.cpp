@@ -10,6 +10,7 @@
 #include "dialogs.h"
 #include "files.h"
 #include "issue_log.h"
+#include "platform/win32.h"
 #include "settings.h"
 #include "team_fixture.h"
 
