@@ -23,6 +23,7 @@ enum OptionsControl : int {
     kOptionsLabelCounter,
     kOptionsLabelPadding,
     kOptionsLabelPreview,
+    kOptionsTeam,  // "Team...": the team connection
     // the cancel button is IDCANCEL
 };
 
@@ -56,6 +57,17 @@ enum AboutControl : int {
     kAboutContact,
     kAboutLink,
     // "Schließen" is IDCANCEL
+};
+
+enum TeamControl : int {
+    kTeamLabelConnection = 501,
+    kTeamConnection,
+    kTeamLabelRange,
+    kTeamRange,
+    kTeamHint,
+    kTeamTest,
+    kTeamResult,
+    // "Ok" is IDOK, "Abbrechen" IDCANCEL
 };
 
 }  // namespace vexo::forms

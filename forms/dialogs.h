@@ -8,9 +8,14 @@
 // is gone; nothing else escapes.
 namespace vexo::forms {
 
-// "Vexo Optionen": number format and next counter with a live preview; saves on "Ok".
+// "Vexo Optionen": number format and next counter with a live preview; saves on "Ok". In team
+// mode they are the team range's, in the database; "Team..." opens the team connection.
 void ShowOptionsDialog(HWND owner);
+// "Team-Verbindung": the ODBC connection and range of this PC, with "Verbindung testen";
+// writes section "Team" of vexo.ini on "Ok". True when it was written.
+bool ShowTeamConnectionDialog(HWND owner);
 // "Vexo Logile": the issue log as a table; "Es ist kein Logfile vorhanden." without a log.
+// In team mode the team's log from the database, with the machine and status.
 void ShowLogfileDialog(HWND owner);
 // "InfoPath Einstellungen": namespace and node path; saves on "Speichern".
 void ShowInfoPathSettingsDialog(HWND owner);

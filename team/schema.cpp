@@ -68,11 +68,24 @@ std::vector<std::string> CreateTableStatements(Dialect dialect) {
     return Tables(dialect == Dialect::SqlServer ? kSqlServer : kPostgreSQL);
 }
 
+std::vector<LogIndex> LogIndexes() {
+    std::vector<LogIndex> indexes;
+    for (const char* column : {"issued_at", "application", "user_login", "machine", "status"}) {
+        std::string name = std::string("vexo_issue_log_") + column;
+        indexes.push_back({name, "CREATE INDEX " + name + " ON vexo_issue_log (range_name, " +
+                                     column + ", counter)"});
+    }
+    return indexes;
+}
+
 std::string SchemaSql(Dialect dialect) {
     std::string sql = dialect == Dialect::SqlServer
                           ? "-- Vexo team database, Microsoft SQL Server 2012 or later\n\n"
                           : "-- Vexo team database, PostgreSQL 9.5 or later\n\n";
     for (const auto& s : CreateTableStatements(dialect)) sql += s + ";\n\n";
+    sql += "-- The log viewer's orders, read from an index at any size of the log.\n";
+    for (const auto& index : LogIndexes()) sql += index.create + ";\n";
+    sql += "\n";
     sql +=
         "-- Least rights for the PCs: read and advance the range, add to and read the log, and\n"
         "-- mark a number that could not be placed into its document.\n";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "error.h"
 #include "number_format.h"
 #include "platform.h"
 
@@ -62,6 +63,20 @@ struct Issued {
 
 enum class Dialect { PostgreSQL, SqlServer, Other };
 
+// The columns the log can be ordered by; rows with equal values follow in counter order.
+enum class LogSort { Counter, Time, Application, User, Machine, Status };
+
+struct LogOrder {
+    LogSort column = LogSort::Counter;
+    bool ascending = true;
+};
+
+// A save refused because the counter would reuse a number already issued.
+class CounterRefused : public Error {
+public:
+    using Error::Error;
+};
+
 // One connection to the team database. Every failure is a vexo::Error with a German message
 // (the server's own text on a second line); a failed transaction has changed nothing.
 class TeamStore {
@@ -91,6 +106,16 @@ public:
     // Rows of the range's log in counter order, `count` from position `first` (0-based).
     std::vector<LogRow> ReadLog(int64_t first, int64_t count);
     int64_t LogSize();
+    // A page of the log in `order`: `count` rows from position `first` (OFFSET ... FETCH).
+    std::vector<LogRow> ReadLogPage(const LogOrder& order, int64_t first, int64_t count);
+    // The `count` rows that follow `after` in `order`, found by its key (no OFFSET), as
+    // scrolling on from a page already read does.
+    std::vector<LogRow> ReadLogPageAfter(const LogOrder& order, const LogRow& after, int64_t count);
+    // The position of `row` in `order`: how many rows come before it.
+    int64_t LogPosition(const LogOrder& order, const LogRow& row);
+    // The position of the first row whose text column is at or after `text` in `order`
+    // (ascending); for the type-ahead of the log viewer.
+    int64_t LogPositionOfText(LogSort column, const std::string& text);
 
     // Creates the tables when missing, and the range when missing, from `initial`. An
     // existing range's counter is raised to `initial`'s when that is higher, never lowered.
@@ -101,6 +126,7 @@ public:
 private:
     [[noreturn]] void Fail(const std::exception& e, const char* doing);
     Issued ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost);
+    void CreateMissingIndexes(bool tables_new);
 
     TeamConfig config_;
     std::unique_ptr<odbc::Connection> db_;
@@ -109,6 +135,14 @@ private:
 
 // The DDL and grants for a new team database, per dialect ("postgresql", "sqlserver").
 std::string SchemaSql(Dialect dialect);
+
+// Refuses (vexo::Error) a connection string that carries a password ("PWD=", "Password="):
+// vexo.ini stores none.
+void RefusePassword(const std::string& connection);
+
+// "Verbindung testen": connects and says in German what the connection reaches (tables and
+// range there or not, the next number). Throws vexo::Error with the reason when it cannot.
+std::string TestConnection(const TeamConfig& config);
 
 // The message of a caught exception, for the log's note.
 std::string DescribeException(std::exception_ptr error);

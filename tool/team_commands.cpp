@@ -53,20 +53,6 @@ void PrintLog(TeamStore& store) {
     }
 }
 
-bool HasPassword(const std::string& connection) {
-    std::string lower = connection;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const char* key : {"pwd", "password"}) {
-        for (size_t at = lower.find(key); at != std::string::npos; at = lower.find(key, at + 1)) {
-            bool starts = at == 0 || lower[at - 1] == ';' || lower[at - 1] == ' ';
-            size_t after = lower.find_first_not_of(' ', at + std::string(key).size());
-            if (starts && after != std::string::npos && lower[after] == '=') return true;
-        }
-    }
-    return false;
-}
-
 // This PC's number format and counter as the start of a new team range.
 team::Range LocalRange(const std::string& name) {
     Settings s = Settings::Load();
@@ -88,20 +74,7 @@ TeamConfig RequireConfig() {
 
 // Connects, and says what the connection reaches; throws with the reason when it cannot.
 void Probe(const TeamConfig& config) {
-    TeamStore store(config);
-    if (!store.TablesExist()) {
-        std::cout << "Verbindung in Ordnung; die Team-Datenbank ist noch nicht eingerichtet "
-                     "(\"vexo team init\").\n";
-        return;
-    }
-    auto range = store.FindRange();
-    if (!range) {
-        std::cout << "Verbindung in Ordnung; den Nummernkreis \"" << config.range
-                  << "\" gibt es noch nicht (\"vexo team init\").\n";
-        return;
-    }
-    std::cout << "Verbindung in Ordnung. Nächste Nummer im Nummernkreis \"" << config.range
-              << "\": " << ComposeNumber(range->format, range->next_counter) << '\n';
+    std::cout << team::TestConnection(config) << '\n';
 }
 
 constexpr const char* kTeamUsage =
@@ -123,11 +96,7 @@ int RunTeamCommand(const std::vector<std::string>& args) {
     const std::string sub = args.size() > 1 ? args[1] : "";
     if (sub == "connect" && (args.size() == 3 || args.size() == 4)) {
         TeamConfig config{args[2], args.size() == 4 ? args[3] : team::kDefaultRange};
-        if (HasPassword(config.connection))
-            throw Error(
-                "Die Verbindung enthält ein Kennwort; vexo.ini speichert keine Kennwörter im "
-                "Klartext. Verwenden Sie die Windows-Anmeldung (Trusted_Connection=yes), eine "
-                "ODBC-Datenquelle (DSN=...) oder für PostgreSQL die Datei pgpass.conf.");
+        team::RefusePassword(config.connection);
         Probe(config);
         files::CreateDirectories(GetDataFolder());
         team::WriteTeamConfig(config);

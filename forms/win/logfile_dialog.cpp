@@ -1,18 +1,25 @@
-// "Vexo Logile": the issue log in a virtual list view. The rows come from the LogTable on
-// demand, so a log of a million numbers opens as fast as one of ten.
+// "Vexo Logile": the issue log in a virtual list view. The rows come from the log file's
+// LogTable or, in team mode, from the team database a page at a time, on demand, so a log of
+// a million numbers opens as fast as one of ten.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "../dialog_controls.h"
 #include "../dialogs.h"
+#include "../log_rows.h"
 #include "../log_table.h"
 #include "../message_box.h"
+#include "../team_log_rows.h"
 #include "dialog.h"
 #include "issue_log.h"
+#include "team_store.h"
 #include "wide.h"
 
 namespace vexo::forms {
@@ -20,8 +27,6 @@ namespace {
 
 constexpr int kRowHeight = 18;
 constexpr int kNavigatorButtonWidth = 28;
-constexpr const wchar_t* kColumnCaptions[kLogColumnCount] = {L"Vexo", L"Datum", L"Anwendung",
-                                                             L"Benutzer"};
 
 DialogSpec Spec() {
     constexpr DWORD kNavigator = BS_OWNERDRAW;
@@ -49,7 +54,10 @@ DialogSpec Spec() {
 
 class LogfileDialog : public Dialog {
 public:
-    explicit LogfileDialog(LogTable table) : Dialog(Spec()), table_(std::move(table)) {}
+    explicit LogfileDialog(std::unique_ptr<LogRows> rows)
+        : Dialog(Spec()), table_(*rows), rows_source_(std::move(rows)) {
+        for (const std::string& caption : table_.Captions()) captions_.push_back(Wide(caption));
+    }
     ~LogfileDialog() override {
         if (rows_) ImageList_Destroy(rows_);
     }
@@ -61,10 +69,10 @@ private:
         HWND list = List();
         ListView_SetExtendedListViewStyle(
             list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
-        for (int c = 0; c < kLogColumnCount; ++c) {
+        for (int c = 0; c < ColumnCount(); ++c) {
             LVCOLUMNW column{};
             column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-            column.pszText = const_cast<wchar_t*>(kColumnCaptions[c]);
+            column.pszText = const_cast<wchar_t*>(captions_[c].c_str());
             column.cx = 100;
             column.iSubItem = c;
             SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
@@ -92,10 +100,10 @@ private:
             SetRowImageHeight(2 * Scale(kRowHeight) - (row.bottom - row.top));
         // Each column as wide as its caption or its widest cell.
         const int margin = Scale(14);
-        for (int c = 0; c < kLogColumnCount; ++c) {
-            int width = ListView_GetStringWidth(list, kColumnCaptions[c]) + margin + Scale(12);
+        for (int c = 0; c < ColumnCount(); ++c) {
+            int width = ListView_GetStringWidth(list, captions_[c].c_str()) + margin + Scale(12);
             if (table_.RowCount() > 0) {
-                std::wstring widest = Wide(table_.Field(table_.LongestFieldPosition(c), c), CP_ACP);
+                std::wstring widest = Wide(table_.WidestCell(c));
                 int cell = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
                                                          reinterpret_cast<LPARAM>(widest.c_str())));
                 width = std::max(width, cell + margin);
@@ -148,12 +156,14 @@ private:
     void Sort(int column) {
         bool ascending = !(table_.sort_column() == column && table_.ascending());
         int current = Current();
-        size_t row = current >= 0 ? table_.RowAt(static_cast<size_t>(current)) : 0;
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        table_.SortBy(column, ascending);
+        size_t position =
+            table_.SortBy(column, ascending, current >= 0 ? static_cast<size_t>(current) : 0);
         SetCursor(old);
+        ListView_SetItemCountEx(List(), static_cast<int>(table_.RowCount()),
+                                LVSICF_NOINVALIDATEALL);
         HWND header = ListView_GetHeader(List());
-        for (int c = 0; c < kLogColumnCount; ++c) {
+        for (int c = 0; c < ColumnCount(); ++c) {
             HDITEMW item{};
             item.mask = HDI_FORMAT;
             Header_GetItem(header, c, &item);
@@ -162,7 +172,7 @@ private:
             Header_SetItem(header, c, &item);
         }
         InvalidateRect(List(), nullptr, FALSE);
-        if (current >= 0) MoveTo(static_cast<int>(table_.PositionOf(row)));
+        if (current >= 0) MoveTo(static_cast<int>(position));
     }
 
     bool OnNotify(NMHDR* header, LRESULT& result) override {
@@ -172,7 +182,7 @@ private:
                 LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
                 if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
                     std::wstring text =
-                        Wide(table_.Field(static_cast<size_t>(item.iItem), item.iSubItem), CP_ACP);
+                        Wide(table_.Cell(static_cast<size_t>(item.iItem), item.iSubItem));
                     lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
                 }
                 return true;
@@ -183,7 +193,7 @@ private:
                 result = -1;
                 if ((find->lvfi.flags & LVFI_STRING) && find->lvfi.psz) {
                     int column = table_.sort_column() < 0 ? 0 : table_.sort_column();
-                    std::string prefix = Narrow(find->lvfi.psz, CP_ACP);
+                    std::string prefix = Narrow(find->lvfi.psz);
                     auto start = static_cast<size_t>(std::max(find->iStart, 0));
                     if (auto found = table_.FindPrefix(column, prefix, start))
                         result = static_cast<LRESULT>(*found);
@@ -299,7 +309,11 @@ private:
         SelectObject(dc, old_brush);
     }
 
-    LogTable table_;
+    int ColumnCount() const { return static_cast<int>(captions_.size()); }
+
+    LogRows& table_;
+    std::unique_ptr<LogRows> rows_source_;
+    std::vector<std::wstring> captions_;
     HIMAGELIST rows_ = nullptr;
     int wheel_ = 0;
 };
@@ -307,12 +321,18 @@ private:
 }  // namespace
 
 void ShowLogfileDialog(HWND owner) {
+    // In team mode the team's log, from the database; the local file is not read.
+    if (auto team = team::ReadTeamConfig()) {
+        LogfileDialog dialog(std::make_unique<TeamLogRows>(*team));
+        dialog.ShowModal(owner);
+        return;
+    }
     std::optional<LogTable> table = LogTable::ReadFile(LogPath());
     if (!table) {
         ShowErrorMessage(owner, L"Es ist kein Logfile vorhanden.");
         return;
     }
-    LogfileDialog dialog(std::move(*table));
+    LogfileDialog dialog(std::make_unique<FileLogRows>(std::move(*table)));
     dialog.ShowModal(owner);
 }
 

@@ -3,10 +3,15 @@
 
 #include <commctrl.h>
 
+#include <optional>
+
 #include "../dialog_controls.h"
 #include "../dialogs.h"
+#include "../message_box.h"
 #include "../options_entries.h"
+#include "../team_options.h"
 #include "dialog.h"
+#include "error.h"
 #include "files.h"
 #include "number_format.h"
 #include "wide.h"
@@ -19,6 +24,7 @@ constexpr DWORD kEdit = WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kList = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr UINT kShowPreview = WM_APP + 1;   // the preview once the window shows
 constexpr UINT kCheckCounter = WM_APP + 2;  // the counter check after leaving the field
+constexpr INT_PTR kReopen = 100;            // the team connection changed: open anew
 
 DialogSpec Spec() {
     return {
@@ -50,13 +56,16 @@ DialogSpec Spec() {
             {IDCANCEL, WC_BUTTONW, L"Abbrechen", WS_TABSTOP | BS_PUSHBUTTON, 208, 240, 75, 25},
             {kOptionsPreviewButton, WC_BUTTONW, L"Vorscha&u",
              WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 8, 238, 75, 24},
+            {kOptionsTeam, WC_BUTTONW, L"T&eam...", WS_TABSTOP | BS_PUSHBUTTON, 8, 240, 75, 25},
         },
         {{104, 15, 177}, {48, 152, 233}, {8, 232, 273}}};
 }
 
 class OptionsDialog : public Dialog {
 public:
-    OptionsDialog() : Dialog(Spec()) {}
+    // `team`: the range whose options these are; none for the local settings.
+    OptionsDialog(std::optional<team::TeamConfig> team, OptionsEntries entries)
+        : Dialog(Spec()), team_(std::move(team)), loaded_(std::move(entries)) {}
 
 private:
     BOOL OnInit() override {
@@ -72,8 +81,14 @@ private:
         AddToolTip(kOptionsSep, L"Datumstrennzeichen (nur zw. Monat und Jahr)");
         AddToolTip(kOptionsPadding, L"Anzahl der Zählerstellen");
 
+        AddToolTip(kOptionsTeam, L"Team-Verbindung: Nummernkreis auf einem Datenbankserver");
+        if (team_)
+            SetWindowTextW(
+                hwnd(),
+                (L"Vexo Optionen \u2013 Team \u201E" + Wide(team_->range) + L"\u201C").c_str());
+
         loading_ = true;
-        Show(LoadOptionsEntries());
+        Show(loaded_);
         loading_ = false;
         PostMessageW(hwnd(), kShowPreview, 0, 0);
         return TRUE;
@@ -136,10 +151,10 @@ private:
                 break;
             case kOptionsOk:
                 if (code != BN_CLICKED) break;
-                if (SaveOptionsEntries(Entries()))
-                    End(IDOK);
-                else
-                    FocusCounter();
+                Save();
+                break;
+            case kOptionsTeam:
+                if (code == BN_CLICKED && ShowTeamConnectionDialog(hwnd())) End(kReopen);
                 break;
             case IDCANCEL: End(IDCANCEL); break;
             default:  // IDOK from the Enter key: this dialog has no default button
@@ -157,6 +172,21 @@ private:
         }
         result = TRUE;
         return true;
+    }
+
+    void Save() {
+        if (!team_) {
+            if (SaveOptionsEntries(Entries()))
+                End(IDOK);
+            else
+                FocusCounter();
+            return;
+        }
+        HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        TeamSave saved = SaveTeamOptionsEntries(*team_, Entries());
+        SetCursor(old);
+        if (saved == TeamSave::Saved) End(IDOK);
+        if (saved == TeamSave::CounterRefused) FocusCounter();
     }
 
     void FocusCounter() {
@@ -178,14 +208,36 @@ private:
         return DefSubclassProc(window, message, wparam, lparam);
     }
 
+    std::optional<team::TeamConfig> team_;
+    OptionsEntries loaded_;
     bool loading_ = false;
 };
 
 }  // namespace
 
 void ShowOptionsDialog(HWND owner) {
-    OptionsDialog dialog;
-    dialog.ShowModal(owner);
+    for (;;) {
+        std::optional<team::TeamConfig> team = team::ReadTeamConfig();
+        OptionsEntries entries;
+        if (team) {
+            try {
+                entries = LoadTeamOptionsEntries(*team);
+            } catch (const Error& e) {
+                // Without the range there is nothing to edit, but the connection can be mended.
+                int chosen =
+                    AskQuestion(owner, L"Vexo Team",
+                                Wide(e.what()) + L"\r\n\r\nMöchten Sie die Team-Verbindung ändern?",
+                                {{IDOK, L"Team-&Verbindung..."}, {IDCANCEL, L"Abbrechen"}},
+                                MB_OKCANCEL | MB_ICONWARNING);
+                if (chosen == IDOK && ShowTeamConnectionDialog(owner)) continue;
+                return;
+            }
+        } else {
+            entries = LoadOptionsEntries();
+        }
+        OptionsDialog dialog(std::move(team), std::move(entries));
+        if (dialog.ShowModal(owner) != kReopen) return;
+    }
 }
 
 }  // namespace vexo::forms

@@ -44,7 +44,74 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     EndDialog(d.dialog, IDCANCEL);
 }
 
+struct Run {
+    std::vector<DialogStep> steps;
+    size_t next = 0;
+    int idle_ticks = 0;
+    HWND found = nullptr;
+};
+Run* run = nullptr;
+
+BOOL CALLBACK FindStepDialog(HWND window, LPARAM) {
+    wchar_t name[64];
+    GetClassNameW(window, name, 64);
+    if (std::wstring(name) == L"#32770" && IsWindowVisible(window) && IsWindowEnabled(window) &&
+        Text(window) == run->steps[run->next].caption) {
+        run->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK RunTick(HWND, UINT, UINT_PTR, DWORD) {
+    Run& r = *run;
+    if (r.next < r.steps.size()) {
+        r.found = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), FindStepDialog, 0);
+        if (!r.found) {
+            // A step whose dialog does not come ends the run.
+            if (++r.idle_ticks < 1000) return;
+            ADD_FAILURE() << "no dialog \"" << Narrow(r.steps[r.next].caption) << "\"";
+            r.next = r.steps.size();
+            return;
+        }
+        r.idle_ticks = 0;
+        r.steps[r.next++].step(r.found);
+        return;
+    }
+    // After the last step: whatever is still open is a failure, and is ended.
+    if (++r.idle_ticks < 20) return;
+    HWND active = GetActiveWindow();
+    if (active && IsWindow(active)) {
+        ADD_FAILURE() << "a dialog is still open after the last step: \"" << Narrow(Text(active))
+                      << "\"";
+        EndDialog(active, IDCANCEL);
+    }
+}
+
 }  // namespace
+
+std::string Narrow(const std::wstring& text) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
+                                nullptr, nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+    return out;
+}
+
+bool DriveDialogs(const std::function<void()>& show, std::vector<DialogStep> steps) {
+    Run r{std::move(steps)};
+    run = &r;
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, RunTick);
+    show();
+    KillTimer(nullptr, timer);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
+    }
+    run = nullptr;
+    return r.next == r.steps.size() && r.idle_ticks < 1000;
+}
 
 bool DriveDialog(const std::wstring& caption, const std::function<void()>& show,
                  std::vector<Step> steps) {
@@ -96,6 +163,10 @@ void PostKey(HWND, UINT key) {
 
 void Click(HWND dialog, int id) {
     SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+}
+
+void PostClick(HWND dialog, int id) {
+    PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
 }
 
 void SelectItem(HWND dialog, int id, int index) {

@@ -1,0 +1,64 @@
+#include "team_connection.h"
+
+#include "error.h"
+#include "files.h"
+#include "platform.h"
+#include "settings.h"
+
+namespace vexo::forms {
+namespace {
+
+std::string Trim(std::string s) {
+    const char* blanks = " \t\r\n";
+    s.erase(0, s.find_first_not_of(blanks));
+    s.erase(s.find_last_not_of(blanks) + 1);
+    return s;
+}
+
+TeamConnectionEntries Trimmed(const TeamConnectionEntries& e) {
+    return {Trim(e.connection), Trim(e.range).empty() ? team::kDefaultRange : Trim(e.range)};
+}
+
+// The checks before any connection: no password, a range name the database can hold.
+void Check(const TeamConnectionEntries& e) {
+    if (e.connection.empty()) throw Error("Geben Sie die ODBC-Verbindung zum Team-Server ein.");
+    team::RefusePassword(e.connection);
+    if (e.range.size() > kRangeMaxLength)
+        throw Error("Der Name des Nummernkreises darf höchstens 50 Zeichen lang sein.");
+}
+
+}  // namespace
+
+TeamConnectionEntries LoadTeamConnectionEntries() {
+    if (auto config = team::ReadTeamConfig()) return {config->connection, config->range};
+    return {};
+}
+
+ConnectionTest TestTeamConnection(const TeamConnectionEntries& entries) {
+    TeamConnectionEntries e = Trimmed(entries);
+    try {
+        Check(e);
+        return {true, team::TestConnection({e.connection, e.range})};
+    } catch (const std::exception& failure) {
+        return {false, failure.what()};
+    }
+}
+
+bool SaveTeamConnectionEntries(const TeamConnectionEntries& entries) {
+    TeamConnectionEntries e = Trimmed(entries);
+    files::CreateDirectories(GetDataFolder());
+    if (e.connection.empty()) {
+        UpdateSettings([](Settings& s) { s.SetText("Team", "Connection", ""); });
+        return true;
+    }
+    ConnectionTest test = TestTeamConnection(e);
+    if (!test.ok) {
+        CurrentPlatform().ShowMessage(
+            test.text + "\r\nDie Team-Verbindung wurde nicht gespeichert.", MessageKind::Error);
+        return false;
+    }
+    team::WriteTeamConfig({e.connection, e.range});
+    return true;
+}
+
+}  // namespace vexo::forms

@@ -1,0 +1,226 @@
+// The dialogs' team logic against a real PostgreSQL server: the range's options, the
+// connection entries, and the log read in pages in every order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "error.h"
+#include "settings.h"
+#include "team_connection.h"
+#include "team_fixture.h"
+#include "team_log_rows.h"
+#include "team_options.h"
+
+namespace vexo {
+namespace {
+
+using forms::OptionsEntries;
+using forms::TeamSave;
+using testing::TeamTest;
+
+TEST_F(TeamTest, OptionsShowTheRangeAndSaveFormatAndCounterTogether) {
+    OptionsEntries e = forms::LoadTeamOptionsEntries(config);
+    EXPECT_EQ(e.text_before, "RE-");
+    EXPECT_EQ(e.counter_text, "1");
+    EXPECT_EQ(e.padding_index, 3);
+    EXPECT_EQ(forms::ComposePreview(e, platform.now), "RE-0001");
+
+    e.text_before = "RG ";
+    e.prefix_index = 3;
+    e.sep_index = 2;
+    e.counter_text = "17";
+    e.leading_text = true;
+    EXPECT_EQ(forms::SaveTeamOptionsEntries(config, e), TeamSave::Saved);
+    EXPECT_TRUE(platform.messages.empty());
+    team::TeamStore store(config);
+    EXPECT_EQ(store.ReadNextNumber(), "0017RG 2008-03");
+    EXPECT_EQ(forms::LoadTeamOptionsEntries(config).counter_text, "17");
+    // The local settings are untouched.
+    EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+}
+
+TEST_F(TeamTest, OptionsRefuseACounterAtOrBelowTheHighestIssuedAndChangeNothing) {
+    team::TeamStore store(config);
+    for (int i = 0; i < 5; ++i) store.Draw("Makro ");
+    struct Case {
+        const char* counter;
+        TeamSave result;
+        const char* message;  // part of the German message; empty: none
+    };
+    for (Case c : {Case{"5", TeamSave::CounterRefused, "Geben Sie mindestens 6 ein."},
+                   Case{"1", TeamSave::CounterRefused, "Geben Sie mindestens 6 ein."},
+                   Case{"abc", TeamSave::CounterRefused, "keine gültige Ganzzahl"},
+                   Case{"0", TeamSave::CounterRefused, "keine gültige Ganzzahl"},
+                   Case{"6", TeamSave::Saved, ""}}) {
+        platform.messages.clear();
+        OptionsEntries e = forms::LoadTeamOptionsEntries(config);
+        std::string before = store.ReadNextNumber();
+        e.text_after = "/X";
+        e.counter_text = c.counter;
+        EXPECT_EQ(forms::SaveTeamOptionsEntries(config, e), c.result) << c.counter;
+        if (*c.message) {
+            ASSERT_EQ(platform.messages.size(), 1u) << c.counter;
+            EXPECT_NE(platform.messages[0].find(c.message), std::string::npos)
+                << platform.messages[0];
+            EXPECT_EQ(store.ReadNextNumber(), before) << "the format neither";
+        } else {
+            EXPECT_TRUE(platform.messages.empty());
+            EXPECT_EQ(store.ReadNextNumber(), "RE-/X0006");
+        }
+    }
+}
+
+TEST_F(TeamTest, OptionsOnAnUnreachableServerFailWithAGermanMessage) {
+    team::TeamConfig down{"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=vexo;UID=x",
+                          config.range};
+    EXPECT_THROW(forms::LoadTeamOptionsEntries(down), Error);
+    OptionsEntries e;
+    e.counter_text = "10";
+    EXPECT_EQ(forms::SaveTeamOptionsEntries(down, e), TeamSave::Failed);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_EQ(platform.messages[0].rfind("Der Team-Server ist nicht erreichbar.", 0), 0u)
+        << platform.messages[0];
+}
+
+TEST_F(TeamTest, ConnectionEntriesAreTestedAndStoredWithoutPassword) {
+    EXPECT_EQ(forms::LoadTeamConnectionEntries().connection, "");
+    EXPECT_EQ(forms::LoadTeamConnectionEntries().range, "Standard");
+
+    // A password is refused before any connection, and nothing is written.
+    for (const char* secret : {";PWD=geheim", "; Password = geheim"}) {
+        forms::TeamConnectionEntries with{admin + secret, config.range};
+        auto test = forms::TestTeamConnection(with);
+        EXPECT_FALSE(test.ok);
+        EXPECT_NE(test.text.find("keine Kennwörter im Klartext"), std::string::npos);
+        EXPECT_FALSE(forms::SaveTeamConnectionEntries(with));
+    }
+    EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+
+    auto unknown = forms::TestTeamConnection({admin, config.range + "_neu"});
+    EXPECT_TRUE(unknown.ok);
+    EXPECT_NE(unknown.text.find("gibt es noch nicht"), std::string::npos) << unknown.text;
+    auto down = forms::TestTeamConnection(
+        {"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;UID=x", config.range});
+    EXPECT_FALSE(down.ok);
+    EXPECT_EQ(down.text.rfind("Der Team-Server ist nicht erreichbar.", 0), 0u) << down.text;
+
+    forms::TeamConnectionEntries good{" " + admin + " ", " " + config.range + " "};
+    auto test = forms::TestTeamConnection(good);
+    EXPECT_TRUE(test.ok);
+    EXPECT_EQ(test.text, "Verbindung in Ordnung. Nächste Nummer im Nummernkreis \"" + config.range +
+                             "\": RE-0001");
+    platform.messages.clear();
+    EXPECT_TRUE(forms::SaveTeamConnectionEntries(good));
+    auto stored = team::ReadTeamConfig();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->connection, admin);
+    EXPECT_EQ(stored->range, config.range);
+
+    // An unreachable server is not stored over a working connection.
+    EXPECT_FALSE(forms::SaveTeamConnectionEntries(
+        {"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;UID=x", config.range}));
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].find("nicht gespeichert"), std::string::npos);
+    EXPECT_EQ(team::ReadTeamConfig()->connection, admin);
+
+    // Empty switches team mode off; the range stays for the next time.
+    EXPECT_TRUE(forms::SaveTeamConnectionEntries({"", config.range}));
+    EXPECT_FALSE(team::ReadTeamConfig());
+}
+
+// A log with many equal values in every text column, so that pages end inside runs of equal
+// values, where a key without the counter would skip or repeat rows.
+class TeamLogPages : public TeamTest {
+protected:
+    static constexpr int kRows = 257;
+    void SetUp() override {
+        TeamTest::SetUp();
+        if (IsSkipped()) return;
+        Sql("INSERT INTO vexo_issue_log SELECT " + Quoted() +
+            ", g, 'RE-' || lpad(g::text, 4, '0'), TIMESTAMP '2008-03-01' + (g % 17) * INTERVAL "
+            "'1 hour', (ARRAY['Word 11.0','Excel 12.0','Makro '])[g % 3 + 1], "
+            "(ARRAY['müller','buchhaltung'])[g % 2 + 1], 'PC' || (g % 5), CASE WHEN g % 50 = 0 "
+            "THEN 'nicht eingefügt' ELSE 'vergeben' END FROM generate_series(1, " +
+            std::to_string(kRows) + ") g");
+    }
+
+    // All rows in `column`'s order as the server's C collation orders them, counter last.
+    std::vector<team::LogRow> Expected(int column, bool ascending) {
+        auto rows = team::TeamStore(config).ReadLog(0, 1000);
+        auto key = [column](const team::LogRow& r) {
+            const LocalTime& t = r.time;
+            auto time = std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
+            std::string text = column == forms::kTeamColumnNumber ? ""
+                               : column == forms::kTeamColumnTime ? ""
+                                                                  : forms::TeamLogCell(r, column);
+            return std::make_tuple(column == forms::kTeamColumnTime ? time : decltype(time){}, text,
+                                   r.counter);
+        };
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            return ascending ? key(a) < key(b) : key(b) < key(a);
+        });
+        return rows;
+    }
+};
+
+TEST_F(TeamLogPages, ReadsEveryOrderPageByPageByKeyAndByOffsetAlike) {
+    forms::TeamLogRows rows(config, 10);
+    ASSERT_EQ(rows.RowCount(), static_cast<size_t>(kRows));
+    EXPECT_EQ(rows.Captions().size(), 6u);
+    EXPECT_EQ(rows.Cell(0, forms::kTeamColumnNumber), "RE-0001");
+    EXPECT_EQ(rows.Cell(0, forms::kTeamColumnTime), "2008-03-01 01:00:00");
+    EXPECT_EQ(rows.Cell(0, forms::kTeamColumnMachine), "PC1");
+    EXPECT_EQ(rows.Cell(49, forms::kTeamColumnStatus), "nicht eingefügt");
+    for (int column = 0; column < forms::kTeamLogColumnCount; ++column) {
+        for (bool ascending : {true, false}) {
+            rows.SortBy(column, ascending, 0);
+            auto expected = Expected(column, ascending);
+            // Forwards, each page after the first found by key.
+            int64_t keyed = rows.key_reads();
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(rows.Row(i).counter, expected[i].counter)
+                    << "column " << column << (ascending ? " up" : " down") << " at " << i;
+            EXPECT_GE(rows.key_reads() - keyed, 20);
+            // Jumps, by OFFSET.
+            forms::TeamLogRows jumping(config, 10);
+            jumping.SortBy(column, ascending, 0);
+            for (size_t i : {size_t{200}, size_t{95}, size_t{256}, size_t{3}})
+                EXPECT_EQ(jumping.Row(i).counter, expected[i].counter) << column << " " << i;
+            EXPECT_EQ(jumping.key_reads(), 0);
+        }
+    }
+}
+
+TEST_F(TeamLogPages, SortingKeepsTheCurrentRowAndTypeAheadFindsItsRun) {
+    forms::TeamLogRows rows(config, 10);
+    // The row RE-0123 stays current through each sort.
+    size_t position = 122;
+    for (int column : {forms::kTeamColumnMachine, forms::kTeamColumnTime,
+                       forms::kTeamColumnApplication, forms::kTeamColumnNumber}) {
+        for (bool ascending : {true, false}) {
+            position = rows.SortBy(column, ascending, position);
+            EXPECT_EQ(rows.Cell(position, forms::kTeamColumnNumber), "RE-0123")
+                << column << ascending;
+        }
+    }
+    rows.SortBy(forms::kTeamColumnUser, true, 0);
+    auto found = rows.FindPrefix(forms::kTeamColumnUser, "MÜ", 0);
+    EXPECT_FALSE(found) << "the server's collation tells case apart here";
+    found = rows.FindPrefix(forms::kTeamColumnUser, "mü", 0);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, static_cast<size_t>(kRows / 2 + 1));  // after every "buchhaltung"
+    EXPECT_EQ(rows.FindPrefix(forms::kTeamColumnUser, "mü", *found + 5), *found + 5);
+    EXPECT_FALSE(rows.FindPrefix(forms::kTeamColumnUser, "x", 0));
+}
+
+TEST_F(TeamTest, AnEmptyLogHasNoRows) {
+    forms::TeamLogRows rows(config);
+    EXPECT_EQ(rows.RowCount(), 0u);
+    EXPECT_EQ(rows.WidestCell(forms::kTeamColumnNumber), "");
+    EXPECT_EQ(rows.SortBy(forms::kTeamColumnTime, false, 0), 0u);
+    EXPECT_FALSE(rows.FindPrefix(forms::kTeamColumnUser, "a", 0));
+}
+
+}  // namespace
+}  // namespace vexo
