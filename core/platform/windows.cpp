@@ -231,8 +231,12 @@ bool ReplaceAtomically(const std::string& path, std::string_view content) {
             CurrentPlatform().Reached(IssueStep::SettingsSwapped);
             return true;
         }
-        // A reader without delete sharing (a virus scanner, an editor) holds it briefly.
-        if (GetLastError() != ERROR_SHARING_VIOLATION || attempt == 20) break;
+        // Windows refuses to replace a file while anyone has it open, with delete sharing or
+        // not: a reader outside the lock (another Vexo reading the counter, a virus scanner,
+        // an editor) holds it for moments. A read-only target was refused above.
+        DWORD error = GetLastError();
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == 40)
+            break;
         Sleep(25);
     }
     DeleteFileW(temp.c_str());

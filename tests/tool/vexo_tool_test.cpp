@@ -117,7 +117,9 @@ TEST_F(VexoTool, ProcessesDrawingAtOnceNeverShareANumber) {
     std::set<std::string> numbers;
     int issued = 0;
     for (int i = 0; i < kProcesses; ++i) {
-        ASSERT_EQ(children[i]->Wait(), 0);
+        std::ifstream err(std::filesystem::u8path(outputs.path() + "/out" + std::to_string(i) +
+                                                  ".err"));
+        ASSERT_EQ(children[i]->Wait(), 0) << std::string(std::istreambuf_iterator<char>(err), {});
     }
     for (int i = 0; i < kProcesses; ++i) {
         std::ifstream in(std::filesystem::u8path(outputs.path() + "/out" + std::to_string(i)));
