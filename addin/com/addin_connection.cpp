@@ -47,7 +47,35 @@ bool HasMember(IDispatch* object, const wchar_t* name) {
     return SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
 }
 
-// The argument at position `index` (0 = first) of an Invoke.
+// A by-reference argument must point somewhere; one inside a by-reference VARIANT as well.
+bool Readable(const VARIANT& v) {
+    if (!(V_VT(&v) & VT_BYREF)) return true;
+    if (!V_BYREF(&v)) return false;
+    if (V_VT(&v) != (VT_VARIANT | VT_BYREF)) return true;
+    const VARIANT& inner = *V_VARIANTREF(&v);
+    return !(V_VT(&inner) & VT_BYREF) || V_BYREF(&inner);
+}
+
+// What every entry point of a part checks before it reads an argument: callbacks and the
+// add-in interfaces are methods, so a property get alone or a put finds no member; the
+// DISPPARAMS must hold what they promise; a null by-reference argument has the wrong type.
+HRESULT CheckCall(WORD flags, const DISPPARAMS* params, UINT* arg_error) {
+    if (!(flags & DISPATCH_METHOD) || (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)))
+        return DISP_E_MEMBERNOTFOUND;
+    if (!params || (params->cArgs > 0 && !params->rgvarg) ||
+        (params->cNamedArgs > 0 && !params->rgdispidNamedArgs) ||
+        params->cNamedArgs > params->cArgs)
+        return E_INVALIDARG;
+    for (UINT i = 0; i < params->cArgs; ++i) {
+        if (!Readable(params->rgvarg[i])) {
+            if (arg_error) *arg_error = i;
+            return DISP_E_TYPEMISMATCH;
+        }
+    }
+    return S_OK;
+}
+
+// The argument at position `index` (0 = first) of an Invoke that passed CheckCall.
 const VARIANT* Argument(const DISPPARAMS* params, UINT index) {
     if (!params || index >= params->cArgs) return nullptr;
     const VARIANT* v = &params->rgvarg[params->cArgs - 1 - index];
@@ -120,8 +148,11 @@ public:
             if (_wcsicmp(names[0], kNames[i]) == 0) ids[0] = i + 1;
         return ids[0] == DISPID_UNKNOWN || count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*,
-                                     EXCEPINFO*, UINT*) override {
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                     VARIANT*, EXCEPINFO*, UINT* arg_error) override {
+        if (id < dispid::kOnConnection || id > dispid::kOnBeginShutdown)
+            return DISP_E_MEMBERNOTFOUND;
+        if (HRESULT hr = CheckCall(flags, params, arg_error); FAILED(hr)) return hr;
         auto integer = [&](UINT index) -> LONG {
             const VARIANT* v = Argument(params, index);
             Variant copy;
@@ -131,7 +162,7 @@ public:
         };
         switch (id) {
             case dispid::kOnConnection:
-                if (!params || params->cArgs < 3) return DISP_E_BADPARAMCOUNT;
+                if (params->cArgs < 3) return DISP_E_BADPARAMCOUNT;
                 return owner_.OnConnection(ObjectArgument(params, 0).Get(), integer(1),
                                            ObjectArgument(params, 2).Get());
             case dispid::kOnDisconnection: return owner_.OnDisconnection(integer(0));
@@ -179,6 +210,7 @@ public:
                                      UINT* arg_error) override {
         if (id != dispid::kGetCustomUI)
             return owner_.Invoke(id, flags, params, result, exception, arg_error);
+        if (HRESULT hr = CheckCall(flags, params, arg_error); FAILED(hr)) return hr;
         const VARIANT* ribbon_id = Argument(params, 0);
         if (!ribbon_id || V_VT(ribbon_id) != VT_BSTR) return DISP_E_TYPEMISMATCH;
         BSTR xml = nullptr;
@@ -367,9 +399,10 @@ HRESULT AddinConnection::GetIdOfName(const wchar_t* name, DISPID* id) {
     return DISP_E_UNKNOWNNAME;
 }
 
-HRESULT AddinConnection::Invoke(DISPID id, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
-                                UINT*) {
+HRESULT AddinConnection::Invoke(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                                EXCEPINFO*, UINT* arg_error) {
     if (id < kOnLoadId || id > kOnActionId) return DISP_E_MEMBERNOTFOUND;
+    if (HRESULT hr = CheckCall(flags, params, arg_error); FAILED(hr)) return hr;
     return Guard(E_FAIL, [&] {
         RunCallback(id, params, result);
         return S_OK;

@@ -25,6 +25,7 @@
 #include "files.h"
 #include "issue_log.h"
 #include "platform/win32.h"
+#include "registered_vexo_dll.h"
 #include "settings.h"
 #include "support/process.h"
 #include "vexo_tlb.h"
@@ -41,7 +42,8 @@ constexpr char kSettings[] =
 constexpr char kNextNumber[] = "RE-0017";
 constexpr DISPID kReadCounter = 201, kSetCounter = 202, kGetVersion = 203;
 // The ribbon callbacks the add-in object answers beyond the type library.
-constexpr DISPID kOnRibbonLoad = 1001, kGetRibbonEnabled = 1003;
+constexpr DISPID kOnRibbonLoad = 1001, kLoadRibbonImage = 1002, kGetRibbonEnabled = 1003,
+                 kOnRibbonAction = 1004;
 
 std::string Hex(HRESULT hr) {
     char text[16];
@@ -54,52 +56,17 @@ std::string Text(const Variant& v) {
                                : "(vt " + std::to_string(v.Type()) + ")";
 }
 
-// The data folder's two files as they were, put back on destruction; meanwhile the settings
-// hold a known counter and there is no log.
-class SavedDataFiles {
-public:
-    SavedDataFiles() : settings_(files::ReadAll(SettingsPath())), log_(files::ReadAll(LogPath())) {
-        files::CreateDirectories(GetDataFolder());
-        files::ReplaceAtomically(SettingsPath(), kSettings);
-        DeleteFileW(win32::Wide(LogPath()).c_str());
-    }
-    ~SavedDataFiles() {
-        Restore(SettingsPath(), settings_);
-        Restore(LogPath(), log_);
-    }
-    SavedDataFiles(const SavedDataFiles&) = delete;
-    SavedDataFiles& operator=(const SavedDataFiles&) = delete;
-
-private:
-    static void Restore(const std::string& path, const std::optional<std::string>& bytes) {
-        if (bytes)
-            files::ReplaceAtomically(path, *bytes);
-        else
-            DeleteFileW(win32::Wide(path).c_str());
-    }
-    std::optional<std::string> settings_, log_;
-};
-
-// Vexo.dll beside this program, registered as regsvr32 does for the test's length; objects
-// come from COM, which loads the registered file itself.
+// Vexo.dll registered for the test's length, over the data files saved and put back.
 class RegisteredVexo : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-        std::string program = testing::SiblingProgram("x");
-        std::string dll = program.substr(0, program.find_last_of("\\/") + 1) + "Vexo.dll";
-        module_ = LoadLibraryW(win32::Wide(dll).c_str());
-        ASSERT_NE(nullptr, module_) << dll;
-        ASSERT_EQ(S_OK, Export("DllRegisterServer")());
+        registration_.emplace();
+        ASSERT_EQ("", registration_->failure());
     }
     void TearDown() override {
-        if (module_) {
-            Export("DllUnregisterServer")();
-            CoUninitialize();
-            FreeLibrary(module_);
-        } else {
-            CoUninitialize();
-        }
+        registration_.reset();
+        CoUninitialize();
     }
 
     ComPtr<IDispatch> CreateDispatch() {
@@ -117,14 +84,10 @@ protected:
         EXPECT_FALSE(files::Exists(LogPath())) << "a number was logged";
     }
 
-    SavedDataFiles data_;
+    testing::SavedDataFiles data_{kSettings};
 
 private:
-    using Entry = HRESULT(STDAPICALLTYPE*)();
-    Entry Export(const char* name) {
-        return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module_, name)));
-    }
-    HMODULE module_ = nullptr;
+    std::optional<testing::VexoDllRegistration> registration_;
 };
 
 HRESULT GetProperty(IDispatch* dispatch, DISPID id, Variant& result) {
@@ -273,6 +236,10 @@ enum class Args {
     NamedUnknown,          // one argument named 7, a parameter the member lacks
     NamedWithoutArgument,  // cNamedArgs 1, cArgs 0
     NullNamedArray,        // cArgs 1, cNamedArgs 1, rgdispidNamedArgs null
+    NullByRefObject,       // VT_BYREF | VT_DISPATCH pointing nowhere
+    NullByRefText,         // VT_BYREF | VT_BSTR pointing nowhere
+    NullByRefVariant,      // VT_BYREF | VT_VARIANT pointing nowhere
+    VariantOfNullByRef,    // VT_BYREF | VT_VARIANT holding a VT_BYREF | VT_DISPATCH to nowhere
 };
 
 struct InvokeCase {
@@ -320,6 +287,27 @@ const InvokeCase kInvokeCases[] = {
     {"GetRibbonEnabled: an argument count without arguments", kGetRibbonEnabled, kCall,
      Args::NullArgArray, E_INVALIDARG},
     {"GetRibbonEnabled: no DISPPARAMS", kGetRibbonEnabled, kCall, Args::NullParams, E_INVALIDARG},
+    // ... and read the control through a by-reference argument (these dereferenced null).
+    {"GetRibbonEnabled: a null by-reference control", kGetRibbonEnabled, DISPATCH_METHOD,
+     Args::NullByRefObject, DISP_E_TYPEMISMATCH},
+    {"OnRibbonAction: a null by-reference control", kOnRibbonAction, DISPATCH_METHOD,
+     Args::NullByRefObject, DISP_E_TYPEMISMATCH},
+    {"OnRibbonAction: a by-reference VARIANT to nowhere", kOnRibbonAction, DISPATCH_METHOD,
+     Args::NullByRefVariant, DISP_E_TYPEMISMATCH},
+    {"OnRibbonAction: a VARIANT holding a null by-reference control", kOnRibbonAction,
+     DISPATCH_METHOD, Args::VariantOfNullByRef, DISP_E_TYPEMISMATCH},
+    {"OnRibbonLoad: a null by-reference ribbon", kOnRibbonLoad, DISPATCH_METHOD,
+     Args::NullByRefObject, DISP_E_TYPEMISMATCH},
+    {"LoadRibbonImage: a null by-reference name", kLoadRibbonImage, DISPATCH_METHOD,
+     Args::NullByRefText, DISP_E_TYPEMISMATCH},
+    // The callbacks are methods: a put or a get alone finds no member (a put ran the callback).
+    {"a property put on OnRibbonAction", kOnRibbonAction, DISPATCH_PROPERTYPUT, Args::NamedPutValue,
+     DISP_E_MEMBERNOTFOUND},
+    {"a property put by reference on OnRibbonLoad", kOnRibbonLoad, DISPATCH_PROPERTYPUTREF,
+     Args::NamedPutValue, DISP_E_MEMBERNOTFOUND},
+    {"GetRibbonEnabled as a property get alone", kGetRibbonEnabled, kGet, Args::None,
+     DISP_E_MEMBERNOTFOUND},
+    {"LoadRibbonImage with no invoke kind", kLoadRibbonImage, 0, Args::Text, DISP_E_MEMBERNOTFOUND},
     // DISPIDs that name nothing.
     {"DISPID_VALUE", DISPID_VALUE, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
     {"DISPID_UNKNOWN", DISPID_UNKNOWN, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
@@ -334,6 +322,8 @@ const InvokeCase kInvokeCases[] = {
 
 HRESULT InvokeWith(IDispatch* dispatch, const InvokeCase& c, Variant& result, LONG& referenced) {
     Variant arg;
+    VARIANT inner;
+    VariantInit(&inner);
     DISPID named = 0;
     DISPPARAMS params = {arg.Get(), nullptr, 1, 0};
     switch (c.args) {
@@ -358,6 +348,20 @@ HRESULT InvokeWith(IDispatch* dispatch, const InvokeCase& c, Variant& result, LO
         case Args::NullNamedArray:
             arg = Variant::Int(5);
             params.cNamedArgs = 1;
+            break;
+        case Args::NullByRefObject:
+        case Args::NullByRefText:
+        case Args::NullByRefVariant:
+            V_VT(arg.Get()) = VT_BYREF | (c.args == Args::NullByRefObject ? VT_DISPATCH
+                                          : c.args == Args::NullByRefText ? VT_BSTR
+                                                                          : VT_VARIANT);
+            V_BYREF(arg.Get()) = nullptr;
+            break;
+        case Args::VariantOfNullByRef:
+            V_VT(&inner) = VT_BYREF | VT_DISPATCH;
+            V_BYREF(&inner) = nullptr;
+            V_VT(arg.Get()) = VT_BYREF | VT_VARIANT;
+            V_VARIANTREF(arg.Get()) = &inner;
             break;
     }
     EXCEPINFO exception{};

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -13,15 +15,21 @@
 #include "killable_process.h"
 #include "support/process.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <objbase.h>
+
+#include "registered_vexo_dll.h"
+#endif
+
 namespace vexo::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kKills = 200;
 constexpr int kAtOnce = 4;
-constexpr auto kBudget = std::chrono::seconds(50);
 
 struct Drawer {
     std::unique_ptr<KillableProcess> process;
@@ -30,7 +38,7 @@ struct Drawer {
     std::optional<Clock::time_point> kill_at;  // set once it has drawn its first number
 };
 
-// Whole lines of a drawer's output: the numbers it was told are issued.
+// Whole lines of a drawer's output that read as numbers.
 std::vector<int64_t> ReportedNumbers(const std::string& path) {
     std::ifstream in(fs::u8path(path), std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -44,40 +52,44 @@ std::vector<int64_t> ReportedNumbers(const std::string& path) {
     return numbers;
 }
 
-TEST(Crash, KillsDuringConcurrentDrawsLoseNothingReported) {
-    TestPlatform platform;
-    platform.WriteDataFile("vexo.ini", ReliabilitySettings(1));
-    TempFolder outputs;
-    const std::string vexo = SiblingProgram("vexo");
+struct Killing {
+    int kills = 0;
+    int spawned = 0;
+    double seconds = 0;
+    std::vector<std::string> outputs;
+};
+
+// Keeps kAtOnce drawers (made by `command`) running and kills each at a random moment after
+// its first number, until `target` kills or `budget` has passed.
+Killing KillDrawers(const std::function<std::vector<std::string>()>& command,
+                    const std::string& output_folder, int target, Clock::duration budget) {
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay_us(0, 15000);
     SCOPED_TRACE("seed " + std::to_string(seed));
 
+    Killing k;
     std::vector<Drawer> drawers(kAtOnce);
-    std::vector<std::string> all_outputs;
-    int kills = 0, spawned = 0;
     auto begin = Clock::now();
-    while (kills < kKills && Clock::now() - begin < kBudget) {
+    while (k.kills < target && Clock::now() - begin < budget) {
         for (Drawer& d : drawers) {
             auto now = Clock::now();
             if (!d.process) {
-                d.output = outputs.path() + "/draw" + std::to_string(spawned++) + ".txt";
-                all_outputs.push_back(d.output);
-                d.process = std::make_unique<KillableProcess>(
-                    std::vector<std::string>{vexo, "--app-data", platform.app_data, "draw",
-                                             "1000000"},
-                    d.output);
-                ASSERT_TRUE(d.process->started());
+                d.output = output_folder + "/draw" + std::to_string(k.spawned++) + ".txt";
+                k.outputs.push_back(d.output);
+                d.process = std::make_unique<KillableProcess>(command(), d.output);
+                EXPECT_TRUE(d.process->started());
+                if (!d.process->started()) return k;
                 d.started = now;
                 d.kill_at.reset();
             } else if (!d.kill_at) {
                 std::error_code ec;
                 if (fs::file_size(fs::u8path(d.output), ec) > 0 && !ec)
                     d.kill_at = now + std::chrono::microseconds(delay_us(random));
-                ASSERT_LT(now - d.started, std::chrono::seconds(20)) << "a drawer never drew";
+                EXPECT_LT(now - d.started, std::chrono::seconds(20)) << "a drawer never drew";
+                if (now - d.started >= std::chrono::seconds(20)) return k;
             } else if (now >= *d.kill_at) {
-                kills += d.process->Kill();
+                k.kills += d.process->Kill();
                 d.process->Wait();
                 d.process.reset();
             }
@@ -85,23 +97,72 @@ TEST(Crash, KillsDuringConcurrentDrawsLoseNothingReported) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     for (Drawer& d : drawers) d.process.reset();  // killed, not counted
-    double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    k.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    return k;
+}
 
-    DataCheck check = CheckDataFolder(platform);
-    std::cout << "[ CRASH    ] " << kills << " kills of " << spawned << " drawers in " << seconds
-              << " s; counter " << check.counter << ", " << check.log_lines << " lines logged\n";
-    EXPECT_GE(kills, kKills);
+// The data folder is consistent, and every number a drawer reported is logged: the number
+// itself, or for a drawer that reports the number after the one it drew, the one before it.
+void ExpectNothingLost(const char* what, const Killing& k, int target, int64_t reported_after) {
+    DataCheck check = CheckDataFolder();
+    EXPECT_GE(k.kills, target);
     EXPECT_EQ(check.faults, "");
     size_t reported = 0;
-    for (const auto& output : all_outputs) {
+    for (const auto& output : k.outputs) {
         for (int64_t n : ReportedNumbers(output)) {
             ++reported;
-            EXPECT_EQ(check.logged.count(n), 1u) << NumberText(n) << " was reported, not logged";
+            int64_t drawn = n - reported_after;
+            EXPECT_EQ(check.logged.count(drawn), 1u)
+                << NumberText(drawn) << " was reported as drawn, not logged";
         }
     }
+    std::cout << "[ CRASH    ] " << what << ": " << k.kills << " kills of " << k.spawned
+              << " drawers in " << k.seconds << " s; " << reported << " numbers reported, "
+              << check.log_lines << " logged, counter " << check.counter << "\n";
     EXPECT_GT(reported, 0u);
-    ExpectNextDrawWorks(platform);
+    ExpectNextDrawWorks();
 }
+
+// `vexo draw` prints each number it drew.
+TEST(Crash, KillsDuringConcurrentDrawsLoseNothingReported) {
+    constexpr int kKills = 200;
+    TestPlatform platform;
+    platform.WriteDataFile("vexo.ini", ReliabilitySettings(1));
+    TempFolder outputs;
+    const std::vector<std::string> command = {SiblingProgram("vexo"), "--app-data",
+                                              platform.app_data, "draw", "1000000"};
+    Killing k =
+        KillDrawers([&] { return command; }, outputs.path(), kKills, std::chrono::seconds(50));
+    ExpectNothingLost("vexo draw", k, kKills, 0);
+}
+
+#ifdef _WIN32
+// Scripts killed while they draw through the registered Vexo.dll. SetCounter returns the
+// number after the one it drew, so that one is what must be logged. The DLL works in the real
+// data folder of the prefix user, whose files are put back afterwards.
+TEST(Crash, KilledScriptClientsLoseNothingReported) {
+    constexpr int kKills = 120;
+    SavedDataFiles data(ReliabilitySettings(1));
+    ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    {
+        VexoDllRegistration registration;
+        ASSERT_EQ("", registration.failure());
+        TempFolder outputs;
+        const std::string script = outputs.path() + "/draw.vbs";
+        std::ofstream(fs::u8path(script), std::ios::binary)
+            << "Set v = CreateObject(\"Vexo.VexoClass\")\r\n"
+               "Do\r\n  WScript.Echo v.SetCounter\r\nLoop\r\n";
+        wchar_t system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        const std::vector<std::string> command = {
+            fs::path(system).append(L"cscript.exe").u8string(), "//nologo", script};
+        Killing k =
+            KillDrawers([&] { return command; }, outputs.path(), kKills, std::chrono::seconds(35));
+        ExpectNothingLost("cscript draw.vbs", k, kKills, 1);
+    }
+    CoUninitialize();
+}
+#endif
 
 }  // namespace
 }  // namespace vexo::testing

@@ -6,7 +6,9 @@
 #include <regex>
 
 #include "counter.h"
+#include "files.h"
 #include "ini_file.h"
+#include "issue_log.h"
 #include "settings.h"
 
 namespace vexo::testing {
@@ -44,11 +46,12 @@ std::string NumberText(int64_t counter) {
     return buf;
 }
 
-DataCheck CheckDataFolder(const TestPlatform& platform) {
+namespace {
+
+DataCheck CheckFiles(const std::string& ini_text, const std::string& log) {
     DataCheck c;
     auto fault = [&c](const std::string& text) { c.faults += text + "\n"; };
 
-    std::string ini_text = platform.ReadDataFile("vexo.ini");
     for (size_t i = 0; i < ini_text.size(); ++i) {
         bool lone_lf = ini_text[i] == '\n' && (i == 0 || ini_text[i - 1] != '\r');
         bool lone_cr = ini_text[i] == '\r' && (i + 1 == ini_text.size() || ini_text[i + 1] != '\n');
@@ -65,7 +68,6 @@ DataCheck CheckDataFolder(const TestPlatform& platform) {
         return fault("vexo.ini: no counter"), c;
     c.counter = std::stoll(*counter);
 
-    std::string log = platform.ReadDataFile("vexolog.csv");
     if (log.empty()) return c;
     if (log.size() < 2 || log.compare(log.size() - 2, 2, "\r\n") != 0)
         fault("vexolog.csv: does not end with a whole line");
@@ -99,10 +101,25 @@ DataCheck CheckDataFolder(const TestPlatform& platform) {
     return c;
 }
 
-void ExpectNextDrawWorks(const TestPlatform& platform) {
-    DataCheck before = CheckDataFolder(platform);
+}  // namespace
+
+DataCheck CheckDataFolder(const TestPlatform& platform) {
+    return CheckFiles(platform.ReadDataFile("vexo.ini"), platform.ReadDataFile("vexolog.csv"));
+}
+
+DataCheck CheckDataFolder() {
+    return CheckFiles(files::ReadAll(SettingsPath()).value_or(""),
+                      files::ReadAll(LogPath()).value_or(""));
+}
+
+void ExpectNextDrawWorks(const TestPlatform&) {
+    ExpectNextDrawWorks();
+}
+
+void ExpectNextDrawWorks() {
+    DataCheck before = CheckDataFolder();
     EXPECT_EQ(DrawNumber("Makro "), NumberText(before.counter));
-    DataCheck after = CheckDataFolder(platform);
+    DataCheck after = CheckDataFolder();
     EXPECT_EQ(after.faults, "");
     EXPECT_EQ(after.counter, before.counter + 1);
     EXPECT_EQ(after.log_lines, before.log_lines + 1);

@@ -24,8 +24,11 @@ struct DataCheck {
     std::string faults;
 };
 DataCheck CheckDataFolder(const TestPlatform& platform);
+// The same of the installed platform's data folder (the real one when none is installed).
+DataCheck CheckDataFolder();
 
 // Draws one more number in this process; it must carry the counter and reach the log.
 void ExpectNextDrawWorks(const TestPlatform& platform);
+void ExpectNextDrawWorks();
 
 }  // namespace vexo::testing

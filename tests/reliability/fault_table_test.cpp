@@ -1,7 +1,8 @@
 // Every way the data folder can stop an issue, made to happen for real where the system lets
 // us and through the platform seam where it does not: each ends with a German message on
 // every surface (the core's error, the add-in's error box, the vexo command's stderr and exit
-// status 1) and leaves vexo.ini and the log exactly as they were.
+// status 1, and on Windows the automation object's COM error) and leaves vexo.ini and the log
+// exactly as they were.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +24,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include <oleauto.h>
+
+#include "platform/win32.h"
+#include "vexo_class.h"
 #endif
 
 namespace vexo::testing {
@@ -49,7 +55,9 @@ bool CanCreateFileIn(const std::string& folder) {
 struct Fault {
     bool real = true;            // false: made through the seam, which the vexo command lacks
     std::shared_ptr<void> held;  // what keeps the fault up (a handle, a lock) while it lasts
-    bool tool_recovers = false;  // the vexo command makes a missing folder and goes on
+    // The surfaces of scripts (the vexo command, the automation object) make a missing
+    // folder and go on.
+    bool scripts_recover = false;
 };
 const Fault kThroughTheSeam{false, nullptr, false};
 
@@ -102,7 +110,7 @@ const FaultCase kFaults[] = {
      [](TestPlatform& p) {
          fs::remove_all(fs::u8path(ComposeDataFolder(p.app_data)));
          Fault f;
-         f.tool_recovers = true;
+         f.scripts_recover = true;
          return f;
      },
      "vexo.ini kann nicht geschrieben werden"},
@@ -166,14 +174,72 @@ const FaultCase kFaults[] = {
      "Höchstwert 2147483647"},
 };
 
+#ifdef _WIN32
+std::wstring Text(BSTR text) {
+    return text ? std::wstring(text, SysStringLen(text)) : L"(none)";
+}
+
+// SetCounter of an automation object in this process refused with the core's `message`: as a
+// compiled client calls it (E_UNEXPECTED and the error object) and as a script does
+// (IDispatch::Invoke: DISP_E_EXCEPTION with the same error in EXCEPINFO); no result either way.
+void ExpectAutomationRefuses(const std::string& message) {
+    IDispatch* object = nullptr;
+    ASSERT_EQ(S_OK, com::TVexoClass::Create(IID_IDispatch, reinterpret_cast<void**>(&object)));
+    IVexoClass* vexo = nullptr;
+    ASSERT_EQ(S_OK, object->QueryInterface(IID_IVexoClass, reinterpret_cast<void**>(&vexo)));
+
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(E_UNEXPECTED, vexo->get_SetCounter(&result));
+    EXPECT_EQ(VT_EMPTY, V_VT(&result));
+    IErrorInfo* error = nullptr;
+    ASSERT_EQ(S_OK, GetErrorInfo(0, &error));
+    GUID guid{};
+    BSTR source = nullptr, description = nullptr;
+    error->GetGUID(&guid);
+    error->GetSource(&source);
+    error->GetDescription(&description);
+    EXPECT_TRUE(IsEqualGUID(IID_IVexoClass, guid));
+    EXPECT_EQ(L"Vexo.VexoClass", Text(source));
+    EXPECT_EQ(win32::Wide(message), Text(description));
+    SysFreeString(source);
+    SysFreeString(description);
+    error->Release();
+
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    EXCEPINFO exception{};
+    EXPECT_EQ(DISP_E_EXCEPTION, object->Invoke(202, IID_NULL, LOCALE_USER_DEFAULT,
+                                               DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none,
+                                               &result, &exception, nullptr));
+    EXPECT_EQ(VT_EMPTY, V_VT(&result));
+    EXPECT_EQ(E_UNEXPECTED, exception.scode);
+    EXPECT_EQ(L"Vexo.VexoClass", Text(exception.bstrSource));
+    EXPECT_EQ(win32::Wide(message), Text(exception.bstrDescription));
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    VariantClear(&result);
+    vexo->Release();
+    object->Release();
+}
+#endif
+
 class FaultTableTest : public ::testing::TestWithParam<FaultCase> {
 protected:
     TestPlatform platform;
 
     void SetUp() override {
+#ifdef _WIN32
+        ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+#endif
         platform.WriteDataFile("vexo.ini", ReliabilitySettings(17));
         DrawNumber("Makro ");  // a log with one line
     }
+#ifdef _WIN32
+    void TearDown() override {
+        CoUninitialize();
+    }
+#endif
 
     // vexo.ini and the log as they stand, and what else lies in the data folder.
     struct Snapshot {
@@ -200,11 +266,13 @@ TEST_P(FaultTableTest, RefusesOnEverySurfaceAndChangesNothing) {
     Fault fault = c.make(platform);
     const Snapshot before = Take();
 
+    std::string message;
     try {
         DrawNumber("Makro ");
         ADD_FAILURE() << "the core issued a number";
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        message = e.what();
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
     EXPECT_TRUE(Take() == before) << "the core changed the data folder";
 
@@ -220,7 +288,14 @@ TEST_P(FaultTableTest, RefusesOnEverySurfaceAndChangesNothing) {
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(Take() == before) << "the add-in changed the data folder";
 
-    if (!fault.real || fault.tool_recovers) return;
+#ifdef _WIN32
+    if (!fault.scripts_recover) {
+        ExpectAutomationRefuses(message);
+        EXPECT_TRUE(Take() == before) << "the automation object changed the data folder";
+    }
+#endif
+
+    if (!fault.real || fault.scripts_recover) return;
     auto r = testing::Run({SiblingProgram("vexo"), "--app-data", platform.app_data, "draw"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");

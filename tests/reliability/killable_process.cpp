@@ -44,10 +44,15 @@ KillableProcess::KillableProcess(const std::vector<std::string>& args,
     si.hStdOutput = out;
     si.hStdError = out;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
+    // Wine now and then refuses a process start while many are being killed around it; a
+    // start that fails for good is reported by started().
+    for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &si, &pi)) {
+            CloseHandle(pi.hThread);
+            process_ = pi.hProcess;
+        }
     }
     CloseHandle(out);
 }

@@ -1,0 +1,60 @@
+#include "registered_vexo_dll.h"
+
+#include <windows.h>
+
+#include "files.h"
+#include "issue_log.h"
+#include "platform/win32.h"
+#include "settings.h"
+#include "support/process.h"
+
+namespace vexo::testing {
+namespace {
+
+void Restore(const std::string& path, const std::optional<std::string>& bytes) {
+    if (bytes)
+        files::ReplaceAtomically(path, *bytes);
+    else
+        DeleteFileW(win32::Wide(path).c_str());
+}
+
+}  // namespace
+
+SavedDataFiles::SavedDataFiles(const std::string& settings)
+    : settings_(files::ReadAll(SettingsPath())), log_(files::ReadAll(LogPath())) {
+    files::CreateDirectories(GetDataFolder());
+    files::ReplaceAtomically(SettingsPath(), settings);
+    DeleteFileW(win32::Wide(LogPath()).c_str());
+}
+
+SavedDataFiles::~SavedDataFiles() {
+    Restore(SettingsPath(), settings_);
+    Restore(LogPath(), log_);
+}
+
+VexoDllRegistration::VexoDllRegistration() {
+    std::string program = SiblingProgram("x");
+    std::string dll = program.substr(0, program.find_last_of("\\/") + 1) + "Vexo.dll";
+    module_ = LoadLibraryW(win32::Wide(dll).c_str());
+    if (!module_) {
+        failure_ = "cannot load " + dll;
+        return;
+    }
+    HRESULT hr = Call("DllRegisterServer");
+    registered_ = hr == S_OK;
+    if (!registered_) failure_ = "DllRegisterServer: " + std::to_string(hr);
+}
+
+VexoDllRegistration::~VexoDllRegistration() {
+    if (registered_) Call("DllUnregisterServer");
+    if (module_) FreeLibrary(module_);
+}
+
+HRESULT VexoDllRegistration::Call(const char* entry) {
+    using Entry = HRESULT(STDAPICALLTYPE*)();
+    auto call =
+        reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module_, entry)));
+    return call ? call() : E_NOTIMPL;
+}
+
+}  // namespace vexo::testing
