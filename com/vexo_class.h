@@ -15,6 +15,9 @@
 
 namespace vexo::com {
 
+// The add-in side answers through it; it is the glue's, so the glue needs nothing of com/.
+using office::DispatchExtension;
+
 // The error objects of every COM entry of Vexo.dll, as automation clients read them.
 inline const win32::ErrorSource kVexoClassErrors{&IID_IVexoClass, L"Vexo.VexoClass"};
 

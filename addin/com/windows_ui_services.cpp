@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "boundary.h"
+#include "addin_module.h"
 #include "com_types.h"
 #include "dialogs.h"
 #include "error.h"
@@ -119,6 +119,13 @@ void WindowsUiServices::ShowError(const std::string& text) {
 void WindowsUiServices::ShowErrorBox(const std::string& text) noexcept {
     try {
         MessageBoxW(Owner(), Wide(text).c_str(), L"Vexo Add-In", MB_OK | MB_ICONERROR);
+    } catch (...) {
+    }
+}
+
+void WindowsUiServices::ShowAddInError(const std::string& message) noexcept {
+    try {
+        ShowErrorBox(FormatAddInError(message));
     } catch (...) {
     }
 }

@@ -259,7 +259,8 @@ bool AppendFile::Write(std::string_view data) {
 }
 
 void AppendFile::Close() {
-    Handle closed(std::exchange(handle_, nullptr));
+    Handle(handle_).Reset();
+    handle_ = nullptr;
 }
 
 bool Exists(const std::string& path) {
@@ -312,7 +313,8 @@ void ExclusiveLock::Release() {
     if (!handle_) return;
     OVERLAPPED at{};
     UnlockFileEx(handle_, 0, 1, 0, &at);
-    Handle closed(std::exchange(handle_, nullptr));
+    Handle(handle_).Reset();
+    handle_ = nullptr;
 }
 
 }  // namespace files
