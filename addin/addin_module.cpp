@@ -1,5 +1,6 @@
 #include "addin_module.h"
 
+#include "error.h"
 #include "files.h"
 #include "settings.h"
 
@@ -27,17 +28,9 @@ TAddInModule::TAddInModule(TadxOfficeHostApp host_kind, OfficeHost& host, Comman
 }
 
 void TAddInModule::ReportFailure(std::exception_ptr failure) noexcept {
-    std::string message;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        message = e.what();
-    } catch (...) {
-        message = "Unbekannter Fehler";
-    }
     // Nothing may unwind into the host, not even a failing error box.
     try {
-        ui_.ShowError(FormatAddInError(message));
+        ui_.ShowError(FormatAddInError(MessageOf(failure)));
     } catch (...) {
     }
 }
@@ -139,20 +132,19 @@ void TAddInModule::RibbonButtonClick(int group, int button) noexcept {
     }
 }
 
-// Host events. (0, 0, 0) is the Save pair, (1, 1, 0) the Insert pair. They never touch
-// acInsert: only the re-arm tick enables it.
+// Host events. They never touch acInsert: only the re-arm tick enables it.
 
 void TAddInModule::adxWordAppEvents1DocumentBeforeClose() noexcept {
     Guarded([this] {
-        SetCommandState(0, 0, 0, true);
-        SetCommandState(1, 1, 0, true);
+        SetCommandState(kSavePair, true);
+        SetCommandState(kInsertPair, true);
     });
 }
 
 void TAddInModule::adxWordAppEvents1NewDocument() noexcept {
     Guarded([this] {
-        SetCommandState(0, 0, 0, false);
-        SetCommandState(1, 1, 0, false);
+        SetCommandState(kSavePair, false);
+        SetCommandState(kInsertPair, false);
     });
 }
 

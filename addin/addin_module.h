@@ -30,6 +30,14 @@ inline constexpr int kBarButtonCount = 6;
 inline constexpr int kRibbonGroupCount = 2;
 inline constexpr int kRibbonButtonCounts[kRibbonGroupCount] = {1, 4};
 
+// A command-bar button and the ribbon button that SetCommandState switches together.
+struct CommandPair {
+    int bar, group, button;
+};
+// "Speichern unter..." and "Speichern"; "Einfügen..." and "Einfügen".
+inline constexpr CommandPair kSavePair{0, 0, 0};
+inline constexpr CommandPair kInsertPair{1, 1, 0};
+
 inline constexpr int kInsertRearmMs = 500;
 inline constexpr char kNumberProperty[] = "VexoCounter";
 inline constexpr char kNumberPropertyFallback[] = "Rechnung";
@@ -104,6 +112,9 @@ public:
     // ButtonIndex of group GroupIndex; each is written, and the surface told, only when its
     // state changes. A failing notification passes to the caller.
     void SetCommandState(int BarIndex, int GroupIndex, int ButtonIndex, bool Disable);
+    void SetCommandState(CommandPair pair, bool Disable) {
+        SetCommandState(pair.bar, pair.group, pair.button, Disable);
+    }
 
     // The custom text property `name` of the active workbook or document. The write replaces
     // an existing value; failures of the replacement pass to the caller. The read gives

@@ -35,7 +35,7 @@ void TAddInModule::timResetInsertTimer() noexcept {
         acInsert.enabled_ = true;
         // Stopped before anything can fail, so a failing tick is not repeated every 500 ms.
         ui_.StopTimer();
-        SetCommandState(1, 1, 0, false);
+        SetCommandState(kInsertPair, false);
     });
 }
 
@@ -49,7 +49,7 @@ void TAddInModule::InsertNumber() {
         acInsert.enabled_ = true;
         throw;
     }
-    SetCommandState(1, 1, 0, true);
+    SetCommandState(kInsertPair, true);
     switch (host_kind_) {
         case ohaExcel: InsertIntoWorkbook(); break;
         case ohaWord: InsertIntoDocument(); break;

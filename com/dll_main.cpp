@@ -6,7 +6,9 @@
 
 #include <new>
 
-#include "com_error.h"
+#include "boundary.h"
+#include "com_object.h"
+#include "com_ptr.h"
 #include "module.h"
 #include "registration.h"
 #include "type_library.h"
@@ -24,35 +26,16 @@ const ClassEntry kClasses[] = {
     {&CLSID_VexoClass, &TVexoClass::Create},
 };
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public win32::ComObject<IClassFactory> {
 public:
     explicit ClassFactory(const ClassEntry& entry) : entry_(entry) { ModuleAddRef(); }
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-            AddRef();
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override {
-        return static_cast<ULONG>(InterlockedIncrement(&refs_));
-    }
-    STDMETHODIMP_(ULONG) Release() override {
-        LONG refs = InterlockedDecrement(&refs_);
-        if (refs == 0) delete this;
-        return static_cast<ULONG>(refs);
-    }
 
     // Every request makes a new object; no aggregation.
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
         if (!object) return E_POINTER;
         *object = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        return Guarded([&] { return entry_.create(iid, object); });
+        return win32::GuardComMethod(kVexoClassErrors, [&] { return entry_.create(iid, object); });
     }
     STDMETHODIMP LockServer(BOOL lock) override {
         lock ? ModuleAddRef() : ModuleRelease();
@@ -60,9 +43,9 @@ public:
     }
 
 private:
-    ~ClassFactory() { ModuleRelease(); }
+    ~ClassFactory() override { ModuleRelease(); }
+    bool Answers(REFIID iid) const override { return IsEqualIID(iid, IID_IClassFactory); }
 
-    LONG refs_ = 1;
     const ClassEntry& entry_;
 };
 
@@ -71,8 +54,7 @@ private:
 
 using namespace vexo::com;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) SetThisModule(instance);
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) {
     return TRUE;
 }
 
@@ -81,11 +63,10 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object) {
     *object = nullptr;
     for (const ClassEntry& entry : kClasses) {
         if (!IsEqualCLSID(clsid, *entry.clsid)) continue;
-        auto* factory = new (std::nothrow) ClassFactory(entry);
+        auto factory =
+            vexo::win32::ComPtr<IClassFactory>::Attach(new (std::nothrow) ClassFactory(entry));
         if (!factory) return E_OUTOFMEMORY;
-        HRESULT hr = factory->QueryInterface(iid, object);
-        factory->Release();
-        return hr;
+        return factory->QueryInterface(iid, object);
     }
     return CLASS_E_CLASSNOTAVAILABLE;
 }

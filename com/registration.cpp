@@ -5,15 +5,23 @@
 #include <string>
 #include <utility>
 
-#include "com_error.h"
-#include "module.h"
-#include "platform/win32.h"
+#include "boundary.h"
+#include "module_path.h"
 #include "registration_table.h"
 #include "registry_key.h"
-#include "vexo_tlb.h"
+#include "vexo_class.h"
+#include "wide_text.h"
 
 namespace vexo::com {
 namespace {
+
+using win32::DeleteIfEmpty;
+using win32::DeleteTree;
+using win32::HasOtherView;
+using win32::KeyExists;
+using win32::OtherView;
+using win32::OwnView;
+using win32::RegistryKey;
 
 const wchar_t kProgId[] = L"Vexo.VexoClass";
 const wchar_t* const kOfficeHosts[] = {L"Excel", L"Word", L"InfoPath"};
@@ -72,8 +80,8 @@ void Register(Scope scope) {
     namespace table = registration_table;
     const Place place(scope);
     const REGSAM view = OwnView();
-    std::wstring path = ThisModulePath();
-    if (path.empty()) ThrowIfWin32Error(GetLastError(), "GetModuleFileName");
+    std::wstring path = win32::ThisModulePath();
+    win32::CheckLastError(!path.empty(), "GetModuleFileName");
 
     for (size_t i = 0; i < table::kEntryCount; ++i) {
         const table::Entry& entry = table::kEntries[i];
@@ -129,9 +137,9 @@ void Unregister(Scope scope) {
 }
 
 HRESULT AfterAskingForHosts(HostPrompt& prompt, void (*work)(Scope), Scope scope) noexcept {
-    return Guarded([&] {
+    return win32::GuardComMethod(kVexoClassErrors, [&] {
         if (!HostsClosedOrIgnored(prompt)) {
-            SetComErrorInfo(kRegistrationCanceled);
+            win32::SetComErrorInfo(kVexoClassErrors, kRegistrationCanceled);
             return HRESULT_FROM_WIN32(ERROR_CANCELLED);
         }
         work(scope);

@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include "handles.h"
 #include "message_box.h"
 
 namespace vexo::com {
@@ -38,16 +39,15 @@ public:
 
 std::vector<std::wstring> RunningHosts() {
     bool running[std::size(kHosts)] = {};
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot != INVALID_HANDLE_VALUE) {
+    win32::Handle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (snapshot) {
         PROCESSENTRY32W entry{};
         entry.dwSize = sizeof entry;
-        for (BOOL more = Process32FirstW(snapshot, &entry); more;
-             more = Process32NextW(snapshot, &entry)) {
+        for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+             more = Process32NextW(snapshot.Get(), &entry)) {
             for (size_t i = 0; i < std::size(kHosts); ++i)
                 if (lstrcmpiW(entry.szExeFile, kHosts[i].exe) == 0) running[i] = true;
         }
-        CloseHandle(snapshot);
     }
     std::vector<std::wstring> names;
     for (size_t i = 0; i < std::size(kHosts); ++i)

@@ -2,7 +2,8 @@
 
 #include <oleauto.h>
 
-#include "module.h"
+#include "com_ptr.h"
+#include "module_path.h"
 #include "vexo_tlb.h"
 
 namespace vexo::com {
@@ -13,7 +14,7 @@ ITypeInfo* cached_info = nullptr;
 }  // namespace
 
 HRESULT LoadOwnTypeLibrary(ITypeLib** library) {
-    std::wstring path = ThisModulePath();
+    std::wstring path = win32::ThisModulePath();
     if (path.empty()) return HRESULT_FROM_WIN32(GetLastError());
     return LoadTypeLibEx(path.c_str(), REGKIND_NONE, library);
 }
@@ -23,17 +24,16 @@ HRESULT GetVexoClassTypeInfo(ITypeInfo** info) {
     ITypeInfo* loaded = static_cast<ITypeInfo*>(InterlockedCompareExchangePointer(
         reinterpret_cast<void**>(&cached_info), nullptr, nullptr));
     if (!loaded) {
-        ITypeLib* library = nullptr;
-        HRESULT hr = LoadOwnTypeLibrary(&library);
+        win32::ComPtr<ITypeLib> library;
+        HRESULT hr = LoadOwnTypeLibrary(library.Put());
         if (FAILED(hr)) return hr;
         hr = library->GetTypeInfoOfGuid(IID_IVexoClass, &loaded);
-        library->Release();
         if (FAILED(hr)) return hr;
         // Two threads may race here; the loser drops its copy.
         void* earlier = InterlockedCompareExchangePointer(reinterpret_cast<void**>(&cached_info),
                                                           loaded, nullptr);
         if (earlier) {
-            loaded->Release();
+            win32::ComPtr<ITypeInfo>::Attach(loaded);  // dropped
             loaded = static_cast<ITypeInfo*>(earlier);
         }
     }
@@ -44,7 +44,7 @@ HRESULT GetVexoClassTypeInfo(ITypeInfo** info) {
 
 void ReleaseTypeInfoCache() {
     void* info = InterlockedExchangePointer(reinterpret_cast<void**>(&cached_info), nullptr);
-    if (info) static_cast<ITypeInfo*>(info)->Release();
+    win32::ComPtr<ITypeInfo>::Attach(static_cast<ITypeInfo*>(info));  // dropped
 }
 
 }  // namespace vexo::com

@@ -6,17 +6,17 @@
 #include <new>
 #include <string>
 
-#include "com_error.h"
+#include "boundary.h"
 #include "counter.h"
 #include "data_lock.h"
 #include "files.h"
 #include "host_state.h"
 #include "module.h"
 #include "module_version.h"
-#include "platform/win32.h"
 #include "settings.h"
 #include "team_store.h"
 #include "type_library.h"
+#include "wide_text.h"
 
 namespace vexo::com {
 namespace {
@@ -45,7 +45,7 @@ template <class Text>
 HRESULT TextMember(VARIANT* value, Text&& text) noexcept {
     if (!value) return E_POINTER;
     std::memset(value, 0, sizeof *value);
-    return Guarded([&] {
+    return win32::GuardComMethod(kVexoClassErrors, [&] {
         std::wstring wide = win32::Wide(text());
         BSTR result = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
         if (!result) throw std::bad_alloc();
@@ -69,8 +69,8 @@ bool WellFormed(const DISPPARAMS* params) {
 // no member there and runs nothing.
 HRESULT CheckArgumentCount(ITypeInfo* info, DISPID id, WORD flags, const DISPPARAMS* params) {
     if (params->cArgs == 0 || !(flags & DISPATCH_PROPERTYGET)) return S_OK;
-    ITypeInfo2* info2 = nullptr;
-    if (FAILED(info->QueryInterface(IID_ITypeInfo2, reinterpret_cast<void**>(&info2)))) return S_OK;
+    auto info2 = win32::ComPtr<ITypeInfo>(info).As<ITypeInfo2>(IID_ITypeInfo2);
+    if (!info2) return S_OK;
     HRESULT result = S_OK;
     UINT index = 0;
     FUNCDESC* func = nullptr;
@@ -84,7 +84,6 @@ HRESULT CheckArgumentCount(ITypeInfo* info, DISPID id, WORD flags, const DISPPAR
         if (params->cArgs > accepted) result = DISP_E_BADPARAMCOUNT;
         info2->ReleaseFuncDesc(func);
     }
-    info2->Release();
     return result;
 }
 
@@ -93,21 +92,17 @@ HRESULT CheckArgumentCount(ITypeInfo* info, DISPID id, WORD flags, const DISPPAR
 HRESULT TVexoClass::Create(REFIID iid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    ITypeInfo* type_info = nullptr;
-    HRESULT hr = GetVexoClassTypeInfo(&type_info);
+    win32::ComPtr<ITypeInfo> type_info;
+    HRESULT hr = GetVexoClassTypeInfo(type_info.Put());
     if (FAILED(hr)) return hr;
-    auto* created = new (std::nothrow) TVexoClass(type_info);
-    if (!created) {
-        type_info->Release();
-        return E_OUTOFMEMORY;
-    }
-    hr = created->QueryInterface(iid, object);
-    created->Release();
-    return hr;
+    auto created =
+        win32::ComPtr<IVexoClass>::Attach(new (std::nothrow) TVexoClass(std::move(type_info)));
+    if (!created) return E_OUTOFMEMORY;
+    return created->QueryInterface(iid, object);
 }
 
-TVexoClass::TVexoClass(ITypeInfo* type_info)
-    : type_info_(type_info),
+TVexoClass::TVexoClass(win32::ComPtr<ITypeInfo> type_info)
+    : type_info_(std::move(type_info)),
       connection_(std::make_unique<office::AddinConnection>(static_cast<IVexoClass*>(this))) {
     SetDispatchExtension(connection_.get());
     ModuleAddRef();
@@ -115,7 +110,6 @@ TVexoClass::TVexoClass(ITypeInfo* type_info)
 
 TVexoClass::~TVexoClass() {
     connection_.reset();
-    type_info_->Release();
     ModuleRelease();
 }
 
@@ -138,16 +132,6 @@ STDMETHODIMP TVexoClass::QueryInterface(REFIID iid, void** object) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) TVexoClass::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&refs_));
-}
-
-STDMETHODIMP_(ULONG) TVexoClass::Release() {
-    LONG refs = InterlockedDecrement(&refs_);
-    if (refs == 0) delete this;
-    return static_cast<ULONG>(refs);
-}
-
 STDMETHODIMP TVexoClass::GetTypeInfoCount(UINT* count) {
     if (!count) return E_POINTER;
     *count = 1;
@@ -158,15 +142,14 @@ STDMETHODIMP TVexoClass::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
     if (!info) return E_POINTER;
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    type_info_->AddRef();
-    *info = type_info_;
+    *info = win32::ComPtr<ITypeInfo>(type_info_).Detach();
     return S_OK;
 }
 
 STDMETHODIMP TVexoClass::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (!names || !ids) return E_POINTER;
-    return Guarded([&] {
+    return win32::GuardComMethod(kVexoClassErrors, [&] {
         HRESULT hr = type_info_->GetIDsOfNames(names, count, ids);
         // The extension answers member names alone: its callbacks take no named arguments.
         if (hr == DISP_E_UNKNOWNNAME && count == 1 && extension_)
@@ -179,8 +162,8 @@ STDMETHODIMP TVexoClass::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPAR
                                 VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (!WellFormed(params)) return E_INVALIDARG;
-    return Guarded([&] {
-        HRESULT hr = CheckArgumentCount(type_info_, id, flags, params);
+    return win32::GuardComMethod(kVexoClassErrors, [&] {
+        HRESULT hr = CheckArgumentCount(type_info_.Get(), id, flags, params);
         if (FAILED(hr)) return hr;
         hr = type_info_->Invoke(static_cast<IVexoClass*>(this), id, flags, params, result,
                                 exception, arg_error);

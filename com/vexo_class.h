@@ -7,10 +7,19 @@
 #include <memory>
 
 #include "addin_connection.h"
+#include "com_object.h"
+#include "com_ptr.h"
 #include "dispatch_extension.h"
+#include "hresult_error.h"
 #include "vexo_tlb.h"
 
 namespace vexo::com {
+
+// The add-in side answers through it; it is the glue's, so the glue needs nothing of com/.
+using office::DispatchExtension;
+
+// The error objects of every COM entry of Vexo.dll, as automation clients read them.
+inline const win32::ErrorSource kVexoClassErrors{&IID_IVexoClass, L"Vexo.VexoClass"};
 
 // The creatable class VexoClass: the automation object IVexoClass through which macros and
 // scripts read the next number, draw one and ask for the version.
@@ -20,7 +29,7 @@ namespace vexo::com {
 // Interfaces are listed in one table in vexo_class.cpp: adding one (IDTExtensibility2,
 // IRibbonExtensibility) is a base class here and a line there; IDispatch keeps answering with
 // the IVexoClass vtable, whose IDispatch methods all bases share.
-class TVexoClass final : public IVexoClass, public ISupportErrorInfo {
+class TVexoClass final : public win32::ComObject<IVexoClass>, public ISupportErrorInfo {
 public:
     // The class factory's creation function: a new object, asked for `iid`.
     static HRESULT Create(REFIID iid, void** object);
@@ -29,10 +38,10 @@ public:
     // must stay valid while installed.
     void SetDispatchExtension(DispatchExtension* extension) { extension_ = extension; }
 
-    // IUnknown
+    // IUnknown, for both bases: the interface table of vexo_class.cpp and ComObject's count.
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+    STDMETHODIMP_(ULONG) AddRef() override { return ComObject::AddRef(); }
+    STDMETHODIMP_(ULONG) Release() override { return ComObject::Release(); }
 
     // IDispatch
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
@@ -51,13 +60,13 @@ public:
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
 
 private:
-    explicit TVexoClass(ITypeInfo* type_info);
-    ~TVexoClass();
+    explicit TVexoClass(win32::ComPtr<ITypeInfo> type_info);
+    ~TVexoClass() override;
     TVexoClass(const TVexoClass&) = delete;
     TVexoClass& operator=(const TVexoClass&) = delete;
+    bool Answers(REFIID) const override { return false; }  // QueryInterface has its own table
 
-    LONG refs_ = 1;
-    ITypeInfo* type_info_;  // of IVexoClass, owned
+    win32::ComPtr<ITypeInfo> type_info_;  // of IVexoClass
     DispatchExtension* extension_ = nullptr;
     // The add-in side: IDTExtensibility2, IRibbonExtensibility and the ribbon's callbacks.
     std::unique_ptr<office::AddinConnection> connection_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,9 @@ class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The message of a failure for the user: a std::exception's text, else "Unbekannter Fehler".
+std::string MessageOf(std::exception_ptr failure) noexcept;
 
 // The settings file could not be written; the message names its path.
 class SettingsWriteError : public Error {

@@ -6,10 +6,14 @@
 #include <string_view>
 
 // File operations of the core, one implementation per platform. Paths and texts are UTF-8;
-// file contents are bytes as they stand on disk.
+// file contents are bytes as they stand on disk. None of them throws: each tells its outcome
+// by its result, and the caller, which knows what the file is for, words the message.
 namespace vexo::files {
 
-// The whole file; nullopt when it does not exist. Any other failure throws vexo::Error.
+enum class ReadResult { Read, Missing, Failed };
+// The whole file into `bytes` (left empty unless Read).
+ReadResult ReadAll(const std::string& path, std::string& bytes);
+// The same where only the content counts: nullopt when the file is missing or unreadable.
 std::optional<std::string> ReadAll(const std::string& path);
 
 // The file's size; nullopt when it does not exist or cannot be asked.

@@ -16,7 +16,13 @@ namespace {
 bool RestoreSettings(const std::optional<std::string>& before) noexcept {
     try {
         std::string path = SettingsPath();
-        std::optional<std::string> now = files::ReadAll(path);
+        std::string bytes;
+        std::optional<std::string> now;
+        switch (files::ReadAll(path, bytes)) {
+            case files::ReadResult::Read: now = std::move(bytes); break;
+            case files::ReadResult::Missing: break;
+            case files::ReadResult::Failed: return false;
+        }
         if (now == before) return true;
         return before ? files::ReplaceAtomically(path, *before) : files::Remove(path);
     } catch (...) {

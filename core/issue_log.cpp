@@ -70,17 +70,8 @@ LogRecord ParseLogLine(std::string_view line) {
         while (i < line.size() && line[i] == ' ') ++i;
         std::string& out = fields[f];
         if (i < line.size() && line[i] == '"') {
-            for (++i; i < line.size(); ++i) {
-                if (line[i] != '"') {
-                    out += line[i];
-                } else if (i + 1 < line.size() && line[i + 1] == '"') {
-                    out += '"';
-                    ++i;
-                } else {
-                    ++i;
-                    break;
-                }
-            }
+            size_t length = Unquote(line.substr(i), out);
+            i = length == std::string_view::npos ? line.size() : i + length;
             size_t semi = line.find(';', i);
             i = semi == std::string_view::npos ? line.size() : semi + 1;
         } else {
@@ -115,8 +106,11 @@ std::vector<LogRecord> ParseLog(std::string_view text) {
 }
 
 std::vector<LogRecord> ReadIssueLog() {
-    auto bytes = files::ReadAll(LogPath());
-    return bytes ? ParseLog(FromAnsi(*bytes)) : std::vector<LogRecord>{};
+    std::string path = LogPath();
+    std::string bytes;
+    if (files::ReadAll(path, bytes) == files::ReadResult::Failed)
+        throw Error(path + " kann nicht gelesen werden");
+    return ParseLog(FromAnsi(bytes));
 }
 
 }  // namespace vexo

@@ -43,13 +43,14 @@ std::optional<std::string> Settings::ReadFile() {
     if (auto size = files::FileSize(path); size && *size > kMaxFileSize)
         throw Error("Die Einstellungsdatei " + path + " ist mit " + std::to_string(*size) +
                     " Bytes viel zu groß und damit beschädigt." + kKeepsTheFile);
-    std::optional<std::string> bytes;
-    try {
-        bytes = files::ReadAll(path);
-    } catch (const Error&) {
-        throw Error("Die Einstellungsdatei " + path + " kann nicht gelesen werden.");
+    std::string bytes;
+    switch (files::ReadAll(path, bytes)) {
+        case files::ReadResult::Read: break;
+        case files::ReadResult::Missing: return std::nullopt;
+        case files::ReadResult::Failed:
+            throw Error("Die Einstellungsdatei " + path + " kann nicht gelesen werden.");
     }
-    if (bytes && bytes->find('\0') != std::string::npos)
+    if (bytes.find('\0') != std::string::npos)
         throw Error("Die Einstellungsdatei " + path +
                     " ist beschädigt: Sie enthält Binärdaten statt Text." + kKeepsTheFile);
     return bytes;
@@ -84,20 +85,10 @@ std::string Settings::QuotedText(std::string_view section, std::string_view key,
                                  std::string_view fallback) const {
     auto v = ini_.Value(section, key);
     if (!v) return std::string(fallback);
-    const std::string& s = *v;
-    if (s.empty() || s[0] != '"') return s;
+    if (v->empty() || v->front() != '"') return *v;
     std::string out;
-    for (size_t i = 1; i < s.size(); ++i) {
-        if (s[i] != '"') {
-            out += s[i];
-        } else if (i + 1 < s.size() && s[i + 1] == '"') {
-            out += '"';
-            ++i;
-        } else {
-            return out;  // the closing quote
-        }
-    }
-    return s;  // no closing quote: taken unchanged
+    // Without its closing quote the value is taken unchanged.
+    return Unquote(*v, out) == std::string_view::npos ? *v : out;
 }
 
 void Settings::SetText(std::string_view section, std::string_view key, std::string_view value) {

@@ -43,6 +43,21 @@ std::string Quote(std::string_view text) {
     return out;
 }
 
+size_t Unquote(std::string_view text, std::string& out) {
+    out.clear();
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != '"') {
+            out += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+            out += '"';
+            ++i;
+        } else {
+            return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
 std::optional<int32_t> ParseInt32(std::string_view text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
         std::string_view digits = text.substr(2);

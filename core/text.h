@@ -15,6 +15,12 @@ std::string_view Utf8Prefix(std::string_view text, size_t count);
 // `text` in double quotes with every double quote inside doubled.
 std::string Quote(std::string_view text);
 
+// The reverse of Quote for text that starts with a double quote: what stands between it and
+// the closing quote, doubled quotes read as one, into `out`. Returns how many characters the
+// quoted text takes, closing quote included; npos when it is not closed (`out` then holds the
+// rest of `text`).
+size_t Unquote(std::string_view text, std::string& out);
+
 // Integer text as the settings file reads it: optional sign and decimal digits, or "0x"
 // followed by up to eight hexadecimal digits (taken as 32 bits); nullopt for anything else or
 // a decimal beyond the 32-bit range.

@@ -196,14 +196,13 @@ LogTable::LogTable(std::string bytes) : bytes_(std::move(bytes)) {
 }
 
 std::optional<LogTable> LogTable::ReadFile(const std::string& path) {
-    std::optional<std::string> bytes;
-    try {
-        bytes = files::ReadAll(path);
-    } catch (const Error&) {
-        throw Error("Das Logfile " + path + " kann nicht gelesen werden.");
+    std::string bytes;
+    switch (files::ReadAll(path, bytes)) {
+        case files::ReadResult::Read: return LogTable(std::move(bytes));
+        case files::ReadResult::Missing: return std::nullopt;
+        case files::ReadResult::Failed: break;
     }
-    if (!bytes) return std::nullopt;
-    return LogTable(std::move(*bytes));
+    throw Error("Das Logfile " + path + " kann nicht gelesen werden.");
 }
 
 std::string_view LogTable::Line(size_t row) const {

@@ -1,14 +1,14 @@
 #pragma once
 
 // The add-in object's life inside an Office host: connection and disconnection
-// (IDTExtensibility2), the ribbon description and its callbacks (IRibbonExtensibility and
-// IDispatch by name), and everything the connected module needs: the host operations, the
-// command bar, the host's event sinks, the timer and the dialogs.
+// (IDTExtensibility2) and everything the connected module needs: the host operations, the
+// command bar, the host's event sinks, the timer and the dialogs. The ribbon's part and
+// callbacks are in ribbon_callbacks.cpp, the host's events in host_events.cpp, the host's
+// recognition in host_recognition.cpp.
 #include <memory>
 
 #include "com_types.h"
 #include "dispatch_extension.h"
-#include "host_state.h"
 #include "office_interfaces.h"
 
 namespace vexo {
@@ -17,7 +17,7 @@ class TAddInModule;
 
 namespace vexo::office {
 
-class AddinConnection : public com::DispatchExtension {
+class AddinConnection : public DispatchExtension {
 public:
     // `outer` is the add-in object that holds this one: its IUnknown answers for the parts,
     // and its IDispatch becomes the COMAddIn's Object. Not owned.
@@ -52,17 +52,12 @@ private:
     void Connect(IDispatch* application, IDispatch* addin_inst);
     void Disconnect(bool remove_bar) noexcept;
     void RunCallback(DISPID id, DISPPARAMS* params, VARIANT* result);
+    void SetRibbonUi(ComPtr<IRibbonUI> ribbon_ui);
 
     IDispatch* outer_;
     std::unique_ptr<Extensibility> extensibility_;
     std::unique_ptr<Ribbon> ribbon_;
     std::unique_ptr<Session> session_;
 };
-
-// The host kind of an Office application object: by its Name, else by the collections it
-// has (XDocuments, Workbooks, Documents); false for any other application.
-bool RecognizeHost(IDispatch* application, TadxOfficeHostApp& kind);
-// The major version of a version text ("11.0" gives 11); 0 when it has none.
-int MajorVersion(const std::string& version);
 
 }  // namespace vexo::office

@@ -1,16 +1,9 @@
 #include "dispatch.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace vexo::office {
 namespace {
-
-std::string Hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(hr));
-    return text;
-}
 
 // Invoke with `args` (first to last) reversed into rgvarg, as Automation wants them.
 Variant Invoke(IDispatch* object, const wchar_t* member, WORD flags,
@@ -54,8 +47,9 @@ void Check(HRESULT hr, const std::string& what, EXCEPINFO* info) {
         *info = EXCEPINFO{};
     }
     if (SUCCEEDED(hr)) return;
-    if (!description.empty()) throw ComError(description, hr);
-    throw ComError("Office hat \"" + what + "\" mit dem Fehler " + Hex(hr) + " abgelehnt.", hr);
+    if (!description.empty()) throw ComError(hr, description);
+    throw ComError(
+        hr, "Office hat \"" + what + "\" mit dem Fehler " + win32::HexCode(hr) + " abgelehnt.");
 }
 
 DISPID GetDispId(IDispatch* object, const wchar_t* member) {

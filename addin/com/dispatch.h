@@ -6,21 +6,12 @@
 #include <string>
 
 #include "com_types.h"
-#include "error.h"
 
 namespace vexo::office {
 
-class ComError : public Error {
-public:
-    ComError(const std::string& message, HRESULT hr) : Error(message), hr_(hr) {}
-    HRESULT hr() const { return hr_; }
-
-private:
-    HRESULT hr_;
-};
-
-// Throws ComError when `hr` failed: the EXCEPINFO description when there is one, else a German
-// text naming `what` and the code. Frees the EXCEPINFO strings either way.
+// The check of a call on Office, beside win32::Check: throws ComError when `hr` failed: the
+// EXCEPINFO description when there is one, else a German text naming `what` and the code. Frees the
+// EXCEPINFO strings either way.
 void Check(HRESULT hr, const std::string& what, EXCEPINFO* info = nullptr);
 
 DISPID GetDispId(IDispatch* object, const wchar_t* member);

@@ -38,7 +38,7 @@ private:
 EventConnection::EventConnection(IUnknown* source, REFIID events, EventHandler handler) {
     auto container =
         ComPtr<IUnknown>(source).As<IConnectionPointContainer>(IID_IConnectionPointContainer);
-    if (!container) throw ComError("Office bietet keine Ereignisse an.", E_NOINTERFACE);
+    if (!container) throw ComError(E_NOINTERFACE, "Office bietet keine Ereignisse an.");
     Check(container->FindConnectionPoint(events, point_.Put()), "FindConnectionPoint");
     sink_ = ComPtr<IDispatch>::Attach(new EventSink(events, std::move(handler)));
     Check(point_->Advise(sink_.Get(), &cookie_), "Advise");

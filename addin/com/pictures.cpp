@@ -1,18 +1,23 @@
 #include "pictures.h"
 
 #include <string>
+#include <utility>
 
 #include "dispatch.h"
+#include "handles.h"
+#include "module_path.h"
 #include "resource_ids.h"
 
 namespace vexo::office {
 namespace {
 
+using Bitmap = win32::GdiObject<HBITMAP>;
+
 // DIB pixels are 0xAARRGGBB; magenta marks the transparent pixels of the symbols.
 constexpr DWORD kMagenta = 0x00FF00FF;
 
 struct Pixels {
-    HBITMAP bitmap = nullptr;  // top-down 32-bit DIB section
+    Bitmap bitmap;  // top-down 32-bit DIB section
     DWORD* bits = nullptr;
     int width = 0, height = 0;
 };
@@ -23,11 +28,11 @@ Pixels Load(Symbol symbol) {
     int id = symbol == Symbol::LargeInsert ? IDB_LARGE_INSERT
              : symbol == Symbol::LargeSave ? IDB_LARGE_SAVE
                                            : kSymbolBitmapFirst + index;
-    HBITMAP source = static_cast<HBITMAP>(LoadImageW(win32::ThisModule(), MAKEINTRESOURCEW(id),
-                                                     IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    Bitmap source(static_cast<HBITMAP>(LoadImageW(win32::ThisModule(), MAKEINTRESOURCEW(id),
+                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     if (!source) throw Error("Ein Symbol des Add-Ins fehlt in Vexo.dll.");
     BITMAP info{};
-    GetObjectW(source, sizeof info, &info);
+    GetObjectW(source.Get(), sizeof info, &info);
     BITMAPINFO format{};
     format.bmiHeader.biSize = sizeof format.bmiHeader;
     format.bmiHeader.biWidth = info.bmWidth;
@@ -35,34 +40,28 @@ Pixels Load(Symbol symbol) {
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
-    Pixels p{nullptr, nullptr, info.bmWidth, info.bmHeight};
+    Pixels p{Bitmap(), nullptr, info.bmWidth, info.bmHeight};
     void* bits = nullptr;
-    p.bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+    p.bitmap.Reset(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
     p.bits = static_cast<DWORD*>(bits);
     HDC dc = GetDC(nullptr);
-    bool ok = p.bitmap && GetDIBits(dc, source, 0, info.bmHeight, bits, &format, DIB_RGB_COLORS);
+    bool ok =
+        p.bitmap && GetDIBits(dc, source.Get(), 0, info.bmHeight, bits, &format, DIB_RGB_COLORS);
     ReleaseDC(nullptr, dc);
-    DeleteObject(source);
-    if (!ok) {
-        if (p.bitmap) DeleteObject(p.bitmap);
-        throw Error("Ein Symbol des Add-Ins konnte nicht gelesen werden.");
-    }
+    if (!ok) throw Error("Ein Symbol des Add-Ins konnte nicht gelesen werden.");
     return p;
 }
 
-ComPtr<IPictureDisp> ToPicture(HBITMAP bitmap) {
+ComPtr<IPictureDisp> ToPicture(Bitmap bitmap) {
     PICTDESC desc{};
     desc.cbSizeofstruct = sizeof desc;
     desc.picType = PICTYPE_BITMAP;
-    desc.bmp.hbitmap = bitmap;
+    desc.bmp.hbitmap = bitmap.Get();
     ComPtr<IPictureDisp> picture;
-    // The picture owns the bitmap from here on.
-    HRESULT hr = OleCreatePictureIndirect(&desc, IID_IPictureDisp, TRUE,
-                                          reinterpret_cast<void**>(picture.Put()));
-    if (FAILED(hr)) {
-        DeleteObject(bitmap);
-        Check(hr, "OleCreatePictureIndirect");
-    }
+    Check(OleCreatePictureIndirect(&desc, IID_IPictureDisp, TRUE,
+                                   reinterpret_cast<void**>(picture.Put())),
+          "OleCreatePictureIndirect");
+    bitmap.Detach();  // the picture owns it from here on
     return picture;
 }
 
@@ -73,7 +72,7 @@ bool Transparent(DWORD pixel) {
 }  // namespace
 
 ComPtr<IPictureDisp> ButtonPicture(Symbol symbol) {
-    return ToPicture(Load(symbol).bitmap);
+    return ToPicture(std::move(Load(symbol).bitmap));
 }
 
 ComPtr<IPictureDisp> ButtonMask(Symbol symbol) {
@@ -85,10 +84,9 @@ ComPtr<IPictureDisp> ButtonMask(Symbol symbol) {
         for (int x = 0; x < p.width; ++x)
             if (Transparent(p.bits[y * p.width + x]))
                 rows[y * stride + x / 8] |= static_cast<char>(0x80 >> (x % 8));
-    HBITMAP mask = CreateBitmap(p.width, p.height, 1, 1, rows.data());
-    DeleteObject(p.bitmap);
+    Bitmap mask(CreateBitmap(p.width, p.height, 1, 1, rows.data()));
     if (!mask) throw Error("Die Maske eines Symbols konnte nicht erzeugt werden.");
-    return ToPicture(mask);
+    return ToPicture(std::move(mask));
 }
 
 ComPtr<IPictureDisp> RibbonPicture(Symbol symbol) {
@@ -98,7 +96,7 @@ ComPtr<IPictureDisp> RibbonPicture(Symbol symbol) {
         for (int i = 0; i < p.width * p.height; ++i)
             p.bits[i] = Transparent(p.bits[i]) ? 0 : (p.bits[i] | 0xFF000000);
     }
-    return ToPicture(p.bitmap);
+    return ToPicture(std::move(p.bitmap));
 }
 
 }  // namespace vexo::office

@@ -2,10 +2,13 @@
 
 #include <shlobj.h>
 
+#include "addin_module.h"
 #include "com_types.h"
 #include "dialogs.h"
 #include "error.h"
+#include "handles.h"
 #include "message_box.h"
+#include "module_path.h"
 
 namespace vexo::office {
 namespace {
@@ -59,10 +62,8 @@ LRESULT CALLBACK WindowsUiServices::WindowProc(HWND window, UINT message, WPARAM
         KillTimer(window, kTimerId);  // one shot
         if (self) {
             self->timer_running_ = false;
-            try {
-                self->on_timer_();
-            } catch (...) {
-            }
+            // The module's tick reports its own failures.
+            win32::GuardWindowProc([&] { self->on_timer_(); }, [](std::exception_ptr) noexcept {});
         }
         return 0;
     }
@@ -103,12 +104,11 @@ std::optional<std::string> WindowsUiServices::PickFolder(const std::string& init
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
     info.lpfn = &BrowseCallback;
     info.lParam = reinterpret_cast<LPARAM>(initial.c_str());
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);
+    win32::TaskMemory<ITEMIDLIST> list(SHBrowseForFolderW(&info));
     if (!list) return std::nullopt;
     wchar_t path[MAX_PATH] = {};
-    bool ok = SHGetPathFromIDListW(list, path);
-    CoTaskMemFree(list);
-    if (!ok) throw Error("Der gewählte Ordner ist kein Ordner des Dateisystems.");
+    if (!SHGetPathFromIDListW(list.Get(), path))
+        throw Error("Der gewählte Ordner ist kein Ordner des Dateisystems.");
     return Narrow(path);
 }
 
@@ -119,6 +119,13 @@ void WindowsUiServices::ShowError(const std::string& text) {
 void WindowsUiServices::ShowErrorBox(const std::string& text) noexcept {
     try {
         MessageBoxW(Owner(), Wide(text).c_str(), L"Vexo Add-In", MB_OK | MB_ICONERROR);
+    } catch (...) {
+    }
+}
+
+void WindowsUiServices::ShowAddInError(const std::string& message) noexcept {
+    try {
+        ShowErrorBox(FormatAddInError(message));
     } catch (...) {
     }
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "boundary.h"
 #include "ui_services.h"
 
 namespace vexo::office {
@@ -30,6 +31,8 @@ public:
 
     // The error box without a connection: "Vexo Add-In", OK, error icon.
     static void ShowErrorBox(const std::string& text) noexcept;
+    // The same with the text of a failure that escaped the add-in (FormatAddInError).
+    static void ShowAddInError(const std::string& message) noexcept;
     // The host's window that owns the add-in's boxes and dialogs.
     static HWND Owner();
 
@@ -41,5 +44,12 @@ private:
     HWND window_ = nullptr;
     bool timer_running_ = false;
 };
+
+// Runs an entry that Office calls (connection, disconnection, ribbon callbacks): whatever it
+// throws ends in the add-in's error box, never in the host, which gets `on_failure`.
+template <class Body>
+HRESULT GuardOfficeEntry(HRESULT on_failure, Body&& body) noexcept {
+    return win32::GuardModuleEntry(on_failure, &WindowsUiServices::ShowAddInError, body);
+}
 
 }  // namespace vexo::office

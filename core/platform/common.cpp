@@ -1,3 +1,4 @@
+#include "../files.h"
 #include "../platform.h"
 
 namespace vexo {
@@ -15,6 +16,12 @@ Platform& CurrentPlatform() {
 
 void SetPlatform(Platform* platform) {
     installed = platform;
+}
+
+std::optional<std::string> files::ReadAll(const std::string& path) {
+    std::string bytes;
+    if (ReadAll(path, bytes) != ReadResult::Read) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace vexo

@@ -105,27 +105,30 @@ std::string GetModuleVersionText() {
 
 namespace files {
 
-std::optional<std::string> ReadAll(const std::string& path) {
+ReadResult ReadAll(const std::string& path, std::string& out) {
+    out.clear();
     Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (f.fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        throw Error(path + " kann nicht gelesen werden");
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+        return ReadResult::Failed;
     }
     // Sized once up front: a log of a million lines is read without regrowing.
     struct stat st {};
-    std::string out(fstat(f.fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0,
-                    '\0');
+    out.assign(fstat(f.fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0, '\0');
     size_t done = 0;
     for (;;) {
         if (done == out.size()) out.resize(done + 65536);
         ssize_t n = read(f.fd, out.data() + done, out.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw Error(path + " kann nicht gelesen werden");
+        if (n < 0) {
+            out.clear();
+            return ReadResult::Failed;
+        }
         if (n == 0) break;
         done += static_cast<size_t>(n);
     }
     out.resize(done);
-    return out;
+    return ReadResult::Read;
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {

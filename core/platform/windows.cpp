@@ -5,72 +5,23 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "../error.h"
 #include "../files.h"
 #include "../module_version.h"
 #include "../platform.h"
-#include "win32.h"
+#include "handles.h"
+#include "module_path.h"
+#include "wide_text.h"
 
 namespace vexo {
 
+using win32::Handle;
 using win32::Narrow;
 using win32::Wide;
 
-namespace win32 {
-
-std::wstring Wide(std::string_view text, UINT code_page) {
-    if (text.empty()) return {};
-    int size = static_cast<int>(text.size());
-    int n = MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(code_page, 0, text.data(), size, out.data(), n);
-    return out;
-}
-
-std::string Narrow(std::wstring_view text, UINT code_page) {
-    if (text.empty()) return {};
-    int size = static_cast<int>(text.size());
-    int n = WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(code_page, 0, text.data(), size, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-HMODULE ThisModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&ThisModule), &module);
-    return module;
-}
-
-}  // namespace win32
-
 namespace {
-
-// One owner per handle kind.
-class Handle {
-public:
-    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    ~Handle() { reset(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-    void reset(HANDLE h = INVALID_HANDLE_VALUE) {
-        if (valid()) CloseHandle(h_);
-        h_ = h;
-    }
-    HANDLE release() {
-        HANDLE h = h_;
-        h_ = INVALID_HANDLE_VALUE;
-        return h;
-    }
-
-private:
-    HANDLE h_;
-};
 
 bool WriteAll(HANDLE h, std::string_view data) {
     DWORD written = 0;
@@ -110,17 +61,12 @@ std::unique_ptr<Platform> MakeNativePlatform() {
 }
 
 std::string GetSpecialFolderPath(int folder) {
-    IMalloc* malloc = nullptr;
-    if (FAILED(SHGetMalloc(&malloc)) || !malloc) return "";
-    std::string result;
-    LPITEMIDLIST list = nullptr;
-    if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, folder, &list)) && list) {
-        wchar_t path[MAX_PATH];
-        if (SHGetPathFromIDListW(list, path)) result = Narrow(path);
-        malloc->Free(list);
-    }
-    malloc->Release();
-    return result;
+    win32::TaskMemory<ITEMIDLIST> list;
+    wchar_t path[MAX_PATH];
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, folder, list.Put())) || !list ||
+        !SHGetPathFromIDListW(list.Get(), path))
+        return "";
+    return Narrow(path);
 }
 
 std::string ToAnsi(std::string_view utf8) {
@@ -131,9 +77,7 @@ std::string FromAnsi(std::string_view ansi) {
 }
 
 std::string GetModuleFileNameText() {
-    wchar_t path[MAX_PATH];
-    DWORD n = GetModuleFileNameW(win32::ThisModule(), path, MAX_PATH);
-    return n ? Narrow(std::wstring_view(path, n)) : "";
+    return Narrow(win32::ThisModulePath());
 }
 
 std::string GetModuleVersionText() {
@@ -171,32 +115,35 @@ std::string GetModuleVersionText() {
 
 namespace files {
 
-std::optional<std::string> ReadAll(const std::string& path) {
+ReadResult ReadAll(const std::string& path, std::string& out) {
+    out.clear();
     Handle f(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.valid()) {
+    if (!f.Valid()) {
         DWORD e = GetLastError();
-        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return std::nullopt;
-        throw Error(path + " kann nicht gelesen werden");
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return ReadResult::Missing;
+        return ReadResult::Failed;
     }
     // Sized once up front: a log of a million lines is read without regrowing.
     LARGE_INTEGER size{};
-    std::string out(
-        GetFileSizeEx(f.get(), &size) && size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0,
+    out.assign(
+        GetFileSizeEx(f.Get(), &size) && size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0,
         '\0');
     size_t done = 0;
     for (;;) {
         if (done == out.size()) out.resize(done + 65536);
         DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - done, 1 << 24));
         DWORD n = 0;
-        if (!ReadFile(f.get(), out.data() + done, want, &n, nullptr))
-            throw Error(path + " kann nicht gelesen werden");
+        if (!ReadFile(f.Get(), out.data() + done, want, &n, nullptr)) {
+            out.clear();
+            return ReadResult::Failed;
+        }
         if (n == 0) break;
         done += n;
     }
     out.resize(done);
-    return out;
+    return ReadResult::Read;
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {
@@ -217,13 +164,13 @@ bool ReplaceAtomically(const std::string& path, std::string_view content) {
     std::wstring temp = target + L".tmp";
     Handle f(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.valid()) return false;
+    if (!f.Valid()) return false;
     bool ok = false;
     if (fault == FileFault::None)
-        ok = WriteAll(f.get(), content) && FlushFileBuffers(f.get());
+        ok = WriteAll(f.Get(), content) && FlushFileBuffers(f.Get());
     else  // a full disk stops the write half-way
-        WriteAll(f.get(), content.substr(0, content.size() / 2));
-    f.reset();
+        WriteAll(f.Get(), content.substr(0, content.size() / 2));
+    f.Reset();
     if (ok) CurrentPlatform().Reached(IssueStep::SettingsTempWritten);
     for (int attempt = 0; ok; ++attempt) {
         if (MoveFileExW(temp.c_str(), target.c_str(),
@@ -255,9 +202,9 @@ bool CreateWithContent(const std::wstring& path, std::string_view content) {
     std::wstring temp = path + L".tmp";
     Handle f(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.valid()) return false;
-    bool ok = WriteAll(f.get(), content) && FlushFileBuffers(f.get());
-    f.reset();
+    if (!f.Valid()) return false;
+    bool ok = WriteAll(f.Get(), content) && FlushFileBuffers(f.Get());
+    f.Reset();
     ok = ok && MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
     DeleteFileW(temp.c_str());
     return ok;
@@ -316,7 +263,7 @@ bool AppendFile::Write(std::string_view data) {
 }
 
 void AppendFile::Close() {
-    if (handle_) CloseHandle(handle_);
+    Handle(handle_).Reset();
     handle_ = nullptr;
 }
 
@@ -351,18 +298,18 @@ ExclusiveLock::Result ExclusiveLock::Acquire(const std::string& path, int timeou
     Handle f(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.valid()) return Result::Failed;
+    if (!f.Valid()) return Result::Failed;
     ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
     for (;;) {
         OVERLAPPED at{};
-        if (LockFileEx(f.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+        if (LockFileEx(f.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
             break;
         if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING)
             return Result::Failed;
         if (GetTickCount64() >= deadline) return Result::TimedOut;
         Sleep(2);
     }
-    handle_ = f.release();
+    handle_ = f.Detach();
     return Result::Acquired;
 }
 
@@ -370,7 +317,7 @@ void ExclusiveLock::Release() {
     if (!handle_) return;
     OVERLAPPED at{};
     UnlockFileEx(handle_, 0, 1, 0, &at);
-    CloseHandle(handle_);
+    Handle(handle_).Reset();
     handle_ = nullptr;
 }
 

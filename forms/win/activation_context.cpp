@@ -1,16 +1,17 @@
 #include "activation_context.h"
 
 #include "dialog.h"
+#include "module_path.h"
 
 namespace vexo::forms {
 
 ActivationContext::ActivationContext() {
-    wchar_t path[MAX_PATH];
-    if (!GetModuleFileNameW(ModuleInstance(), path, MAX_PATH)) return;
+    std::wstring path = win32::ThisModulePath();
+    if (path.empty()) return;
     ACTCTXW context{};
     context.cbSize = sizeof context;
     context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID | ACTCTX_FLAG_HMODULE_VALID;
-    context.lpSource = path;
+    context.lpSource = path.c_str();
     context.hModule = ModuleInstance();
     context.lpResourceName = MAKEINTRESOURCEW(2);
     handle_ = CreateActCtxW(&context);

@@ -7,7 +7,10 @@
 #include <cstring>
 
 #include "activation_context.h"
+#include "boundary.h"
 #include "error.h"
+#include "handles.h"
+#include "module_path.h"
 #include "wide.h"
 
 namespace vexo::forms {
@@ -181,14 +184,13 @@ INT_PTR CALLBACK Dialog::Procedure(HWND window, UINT message, WPARAM wparam, LPA
         self = reinterpret_cast<Dialog*>(GetWindowLongPtrW(window, DWLP_USER));
     }
     if (!self) return FALSE;
-    try {
-        return self->Handle(message, wparam, lparam);
-    } catch (...) {
-        // Keep only the first failure; the dialog ends and ShowModal throws it.
-        if (!self->failure_) self->failure_ = std::current_exception();
-        EndDialog(window, IDABORT);
-        return FALSE;
-    }
+    return win32::GuardWindowProc([&] { return self->Handle(message, wparam, lparam); },
+                                  [&](std::exception_ptr failure) noexcept -> INT_PTR {
+                                      // The first failure ends the dialog; ShowModal throws it.
+                                      if (!self->failure_) self->failure_ = failure;
+                                      EndDialog(window, IDABORT);
+                                      return FALSE;
+                                  });
 }
 
 INT_PTR Dialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -257,7 +259,7 @@ void Dialog::MakeFonts() {
 
 void Dialog::DeleteFonts() {
     for (HFONT& f : fonts_) {
-        if (f) DeleteObject(f);
+        win32::GdiObject<HFONT> deleted(f);
         f = nullptr;
     }
 }
@@ -287,8 +289,7 @@ void Dialog::Layout(const RECT* suggested) {
         SetWindowPos(control, nullptr, Scale(c.x), Scale(c.y), width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    for (HFONT f : old_fonts)
-        if (f) DeleteObject(f);
+    for (HFONT f : old_fonts) win32::GdiObject<HFONT> deleted(f);
 
     RECT frame{0, 0, Scale(spec_.client_width), Scale(spec_.client_height)};
     DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/win32.h"
+#include "wide_text.h"
 
 #include <string>
 #include <string_view>

@@ -24,11 +24,11 @@
 #include "com_types.h"
 #include "files.h"
 #include "issue_log.h"
-#include "platform/win32.h"
 #include "registered_vexo_dll.h"
 #include "settings.h"
 #include "support/process.h"
 #include "vexo_tlb.h"
+#include "wide_text.h"
 
 namespace vexo::com {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "files.h"
 #include "issue_log.h"
-#include "platform/win32.h"
 #include "settings.h"
 #include "support/process.h"
+#include "wide_text.h"
 
 namespace vexo::testing {
 namespace {

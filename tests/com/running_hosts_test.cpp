@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32.h"
 #include "registration.h"
 #include "registry_key.h"
 #include "running_hosts.h"
 #include "support/process.h"
 #include "support/test_platform.h"
+#include "wide_text.h"
 
 namespace vexo::com {
 namespace {
+
+using win32::KeyExists;
+using win32::OwnView;
 
 // Answers with the given buttons in turn and records what it was asked.
 class ScriptedPrompt : public HostPrompt {

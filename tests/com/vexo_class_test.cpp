@@ -11,10 +11,10 @@
 
 #include "host_state.h"
 #include "issue_log.h"
-#include "platform/win32.h"
 #include "settings.h"
 #include "support/test_platform.h"
 #include "vexo_class.h"
+#include "wide_text.h"
 
 namespace vexo::com {
 namespace {

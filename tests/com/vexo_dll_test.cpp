@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "pe_exports.h"
-#include "platform/win32.h"
 #include "support/process.h"
 #include "vexo_tlb.h"
+#include "wide_text.h"
 
 namespace vexo::com {
 namespace {

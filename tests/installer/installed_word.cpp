@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fake_office.h"
-#include "platform/win32.h"
+#include "wide_text.h"
 
 namespace {
 

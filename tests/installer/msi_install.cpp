@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/win32.h"
+#include "wide_text.h"
 
 namespace {
 

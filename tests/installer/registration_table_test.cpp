@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/win32.h"
 #include "registration_table.h"
 #include "vexo_tlb.h"
+#include "wide_text.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 
 #include <oleauto.h>
 
-#include "platform/win32.h"
 #include "vexo_class.h"
+#include "wide_text.h"
 #endif
 
 namespace vexo::testing {

@@ -1,12 +1,13 @@
 #pragma once
 
-// The plumbing that every small COM object of the glue (and of the fake Office in the tests)
-// shares: reference counting and QueryInterface, the IUnknown of a part of a larger object,
-// and the IDispatch members of an interface that has no type information.
+// The plumbing that every COM object of Vexo (and of the fake Office in the tests) shares:
+// reference counting and QueryInterface, the IUnknown of a part of a larger object, and the
+// IDispatch members of an interface that has no type information.
 #include <oaidl.h>
 #include <ole2.h>
+#include <windows.h>
 
-namespace vexo::office {
+namespace vexo::win32 {
 
 // IDispatch members for an interface called through its vtable: no type information and no
 // names. An object that does take calls by name overrides GetIDsOfNames and Invoke.
@@ -43,11 +44,14 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+    // Interlocked: a class factory may be reached from any thread.
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        return static_cast<ULONG>(InterlockedIncrement(&refs_));
+    }
     ULONG STDMETHODCALLTYPE Release() override {
-        ULONG n = --refs_;
+        LONG n = InterlockedDecrement(&refs_);
         if (n == 0) delete this;
-        return n;
+        return static_cast<ULONG>(n);
     }
 
 protected:
@@ -55,7 +59,7 @@ protected:
     virtual bool Answers(REFIID iid) const = 0;
 
 private:
-    ULONG refs_ = 1;
+    LONG refs_ = 1;
 };
 
 // One interface of a larger object, living as long as it: identity and lifetime are the outer
@@ -74,4 +78,4 @@ private:
     IUnknown* outer_;
 };
 
-}  // namespace vexo::office
+}  // namespace vexo::win32

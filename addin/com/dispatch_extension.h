@@ -2,9 +2,11 @@
 
 #include <oaidl.h>
 
-namespace vexo::com {
+namespace vexo::office {
 
-// Members that the add-in object answers through IDispatch beyond its type library.
+// Members that the add-in object answers through IDispatch beyond its type library. The glue
+// declares it and AddinConnection implements it; the COM server's TVexoClass only calls it, so
+// the glue needs nothing of the server.
 //
 // Office calls ribbon callbacks ("OnRibbonLoad", "GetEnabled", "OnButtonClick", ...) through
 // the add-in object's IDispatch by names that no type library declares. TVexoClass resolves a
@@ -27,4 +29,4 @@ public:
                            EXCEPINFO* exception, UINT* arg_error) = 0;
 };
 
-}  // namespace vexo::com
+}  // namespace vexo::office

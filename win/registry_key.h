@@ -4,7 +4,9 @@
 
 #include <string>
 
-namespace vexo::com {
+#include "handles.h"
+
+namespace vexo::win32 {
 
 // The registry view of this DLL's bitness and the other one (KEY_WOW64_32KEY/_64KEY).
 REGSAM OwnView();
@@ -16,19 +18,14 @@ bool HasOtherView();
 class RegistryKey {
 public:
     RegistryKey() = default;
-    ~RegistryKey();
-    RegistryKey(RegistryKey&& other) noexcept : key_(other.key_) { other.key_ = nullptr; }
-    RegistryKey& operator=(RegistryKey&& other) noexcept;
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
 
     // Creates or opens `path` below `root` for writing, in `view`; throws ComError.
     static RegistryKey Create(HKEY root, const std::wstring& path, REGSAM view);
     // Opens `path` for reading; an empty key when it does not exist.
     static RegistryKey Open(HKEY root, const std::wstring& path, REGSAM view);
 
-    explicit operator bool() const { return key_ != nullptr; }
-    HKEY get() const { return key_; }
+    explicit operator bool() const { return key_.Valid(); }
+    HKEY get() const { return key_.Get(); }
 
     // `name` nullptr is the key's default value. Throw ComError.
     void SetString(const wchar_t* name, const std::wstring& value);
@@ -36,7 +33,7 @@ public:
 
 private:
     explicit RegistryKey(HKEY key) : key_(key) {}
-    HKEY key_ = nullptr;
+    RegistryHandle key_;
 };
 
 bool KeyExists(HKEY root, const std::wstring& path, REGSAM view);
@@ -45,4 +42,4 @@ void DeleteTree(HKEY root, const std::wstring& path, REGSAM view);
 // Deletes the key when it holds neither values nor subkeys.
 void DeleteIfEmpty(HKEY root, const std::wstring& path, REGSAM view);
 
-}  // namespace vexo::com
+}  // namespace vexo::win32

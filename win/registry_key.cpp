@@ -1,8 +1,8 @@
 #include "registry_key.h"
 
-#include "com_error.h"
+#include "hresult_error.h"
 
-namespace vexo::com {
+namespace vexo::win32 {
 
 REGSAM OwnView() {
     return sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
@@ -17,24 +17,11 @@ bool HasOtherView() {
     return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
-RegistryKey::~RegistryKey() {
-    if (key_) RegCloseKey(key_);
-}
-
-RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
-    if (this != &other) {
-        if (key_) RegCloseKey(key_);
-        key_ = other.key_;
-        other.key_ = nullptr;
-    }
-    return *this;
-}
-
 RegistryKey RegistryKey::Create(HKEY root, const std::wstring& path, REGSAM view) {
     HKEY key = nullptr;
-    ThrowIfWin32Error(RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                      KEY_WRITE | view, nullptr, &key, nullptr),
-                      "RegCreateKeyEx");
+    CheckStatus(RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                KEY_WRITE | view, nullptr, &key, nullptr),
+                "RegCreateKeyEx");
     return RegistryKey(key);
 }
 
@@ -46,15 +33,15 @@ RegistryKey RegistryKey::Open(HKEY root, const std::wstring& path, REGSAM view) 
 
 void RegistryKey::SetString(const wchar_t* name, const std::wstring& value) {
     auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-    ThrowIfWin32Error(
-        RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes),
-        "RegSetValueEx");
+    CheckStatus(RegSetValueExW(key_.Get(), name, 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(value.c_str()), bytes),
+                "RegSetValueEx");
 }
 
 void RegistryKey::SetDword(const wchar_t* name, DWORD value) {
-    ThrowIfWin32Error(RegSetValueExW(key_, name, 0, REG_DWORD,
-                                     reinterpret_cast<const BYTE*>(&value), sizeof value),
-                      "RegSetValueEx");
+    CheckStatus(RegSetValueExW(key_.Get(), name, 0, REG_DWORD,
+                               reinterpret_cast<const BYTE*>(&value), sizeof value),
+                "RegSetValueEx");
 }
 
 bool KeyExists(HKEY root, const std::wstring& path, REGSAM view) {
@@ -62,15 +49,15 @@ bool KeyExists(HKEY root, const std::wstring& path, REGSAM view) {
 }
 
 void DeleteTree(HKEY root, const std::wstring& path, REGSAM view) {
-    HKEY key = nullptr;
-    LSTATUS status = RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS | view, &key);
+    RegistryHandle key;
+    LSTATUS status = RegOpenKeyExW(root, path.c_str(), 0, KEY_ALL_ACCESS | view, key.Put());
     if (status == ERROR_FILE_NOT_FOUND) return;
-    ThrowIfWin32Error(status, "RegOpenKeyEx");
-    status = RegDeleteTreeW(key, nullptr);
-    RegCloseKey(key);
-    ThrowIfWin32Error(status, "RegDeleteTree");
+    CheckStatus(status, "RegOpenKeyEx");
+    status = RegDeleteTreeW(key.Get(), nullptr);
+    key.Reset();
+    CheckStatus(status, "RegDeleteTree");
     status = RegDeleteKeyExW(root, path.c_str(), view, 0);
-    if (status != ERROR_FILE_NOT_FOUND) ThrowIfWin32Error(status, "RegDeleteKeyEx");
+    if (status != ERROR_FILE_NOT_FOUND) CheckStatus(status, "RegDeleteKeyEx");
 }
 
 void DeleteIfEmpty(HKEY root, const std::wstring& path, REGSAM view) {
@@ -83,4 +70,4 @@ void DeleteIfEmpty(HKEY root, const std::wstring& path, REGSAM view) {
     if (subkeys == 0 && values == 0) RegDeleteKeyExW(root, path.c_str(), view, 0);
 }
 
-}  // namespace vexo::com
+}  // namespace vexo::win32

@@ -1,8 +1,8 @@
-#include "com_types.h"
+#include "com_ptr.h"
 
 #include "error.h"
 
-namespace vexo::office {
+namespace vexo::win32 {
 
 std::string BstrUtf8(BSTR text) {
     return text ? Narrow(std::wstring_view(text, SysStringLen(text))) : std::string();
@@ -81,4 +81,4 @@ ComPtr<IDispatch> Variant::ToObject() const {
     }
 }
 
-}  // namespace vexo::office
+}  // namespace vexo::win32
