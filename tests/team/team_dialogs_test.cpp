@@ -10,9 +10,9 @@
 #include "dialogs.h"
 #include "files.h"
 #include "issue_log.h"
-#include "platform/win32.h"
 #include "settings.h"
 #include "team_fixture.h"
+#include "wide_text.h"
 
 namespace vexo {
 namespace {
