@@ -47,6 +47,9 @@ public:
     bool created() const { return created_; }
 
 private:
+    // The platform's part of Open, after the test platform had its say.
+    Result OpenFile(const std::string& path, std::string_view header);
+
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else

@@ -33,6 +33,20 @@ std::string_view Utf8Prefix(std::string_view text, size_t count) {
     return text.substr(0, i);
 }
 
+std::string XmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string Quote(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {

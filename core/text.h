@@ -21,6 +21,9 @@ std::string Quote(std::string_view text);
 // rest of `text`).
 size_t Unquote(std::string_view text, std::string& out);
 
+// `text` for an XML attribute value: & < > and the double quote as entities.
+std::string XmlEscaped(std::string_view text);
+
 // Integer text as the settings file reads it: optional sign and decimal digits, or "0x"
 // followed by up to eight hexadecimal digits (taken as 32 bits); nullopt for anything else or
 // a decimal beyond the 32-bit range.

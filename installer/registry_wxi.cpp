@@ -7,6 +7,7 @@
 #include <string>
 
 #include "registration_table.h"
+#include "text.h"
 
 namespace {
 
@@ -22,20 +23,6 @@ std::string Formatted(std::string text, const std::string& platform) {
              at = text.find(name, at + value.size()))
             text.replace(at, name.size(), value);
     return text;
-}
-
-std::string Xml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -57,10 +44,11 @@ int main(int argc, char** argv) {
         const std::string key =
             std::string(entry.root == table::Root::Classes ? "Software\\Classes\\" : "Software\\") +
             entry.key;
-        out << "  <RegistryValue Root=\"HKMU\" Key=\"" << Xml(Formatted(key, platform)) << "\"";
-        if (entry.name) out << " Name=\"" << Xml(entry.name) << "\"";
+        out << "  <RegistryValue Root=\"HKMU\" Key=\"" << vexo::XmlEscaped(Formatted(key, platform))
+            << "\"";
+        if (entry.name) out << " Name=\"" << vexo::XmlEscaped(entry.name) << "\"";
         out << " Type=\"" << (entry.kind == table::Kind::Number ? "integer" : "string")
-            << "\" Value=\"" << Xml(Formatted(entry.value, platform)) << "\"/>\n";
+            << "\" Value=\"" << vexo::XmlEscaped(Formatted(entry.value, platform)) << "\"/>\n";
     }
     out << "</Include>\n";
     out.close();

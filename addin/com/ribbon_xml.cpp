@@ -1,5 +1,7 @@
 #include "ribbon_xml.h"
 
+#include "text.h"
+
 namespace vexo::office {
 namespace {
 
@@ -22,25 +24,11 @@ std::string Narrow(std::wstring_view ascii) {
     return std::string(ascii.begin(), ascii.end());
 }
 
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // Office refuses the whole customization for one empty attribute: values are never empty.
 void Attribute(std::string& xml, const char* name, std::string_view value) {
     xml += ' ';
     xml += name;
-    xml += "=\"" + Escaped(value) + '"';
+    xml += "=\"" + XmlEscaped(value) + '"';
 }
 
 }  // namespace

@@ -18,6 +18,20 @@ void SetPlatform(Platform* platform) {
     installed = platform;
 }
 
+namespace files {
+
+AppendFile::Result AppendFile::Open(const std::string& path, std::string_view header) {
+    Close();
+    created_ = false;
+    switch (CurrentPlatform().InjectedFault(FileWrite::LogOpen)) {
+        case FileFault::None: return OpenFile(path, header);
+        case FileFault::InUse: return Result::InUse;
+        default: return Result::Failed;
+    }
+}
+
+}  // namespace files
+
 std::optional<std::string> files::ReadAll(const std::string& path) {
     std::string bytes;
     if (ReadAll(path, bytes) != ReadResult::Read) return std::nullopt;

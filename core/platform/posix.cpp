@@ -175,14 +175,7 @@ AppendFile::~AppendFile() {
     Close();
 }
 
-AppendFile::Result AppendFile::Open(const std::string& path, std::string_view header) {
-    Close();
-    created_ = false;
-    switch (CurrentPlatform().InjectedFault(FileWrite::LogOpen)) {
-        case FileFault::None: break;
-        case FileFault::InUse: return Result::InUse;
-        default: return Result::Failed;
-    }
+AppendFile::Result AppendFile::OpenFile(const std::string& path, std::string_view header) {
     fd_ = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd_ < 0 && errno == ENOENT) {
         std::string temp = path + ".tmp";

@@ -216,14 +216,7 @@ AppendFile::~AppendFile() {
     Close();
 }
 
-AppendFile::Result AppendFile::Open(const std::string& path, std::string_view header) {
-    Close();
-    created_ = false;
-    switch (CurrentPlatform().InjectedFault(FileWrite::LogOpen)) {
-        case FileFault::None: break;
-        case FileFault::InUse: return Result::InUse;
-        default: return Result::Failed;
-    }
+AppendFile::Result AppendFile::OpenFile(const std::string& path, std::string_view header) {
     std::wstring file = Wide(path);
     bool tried_creating = false;
     // Readers may read along; a program that holds the file without write sharing (Excel

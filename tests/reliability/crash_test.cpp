@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "data_check.h"
-#include "killable_process.h"
 #include "support/process.h"
 
 #ifdef _WIN32
@@ -32,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kAtOnce = 4;
 
 struct Drawer {
-    std::unique_ptr<KillableProcess> process;
+    std::unique_ptr<ChildProcess> process;
     std::string output;
     Clock::time_point started;
     std::optional<Clock::time_point> kill_at;  // set once it has drawn its first number
@@ -77,7 +76,7 @@ Killing KillDrawers(const std::function<std::vector<std::string>()>& command,
             if (!d.process) {
                 d.output = output_folder + "/draw" + std::to_string(k.spawned++) + ".txt";
                 k.outputs.push_back(d.output);
-                d.process = std::make_unique<KillableProcess>(command(), d.output);
+                d.process = std::make_unique<ChildProcess>(command(), d.output);
                 EXPECT_TRUE(d.process->started());
                 if (!d.process->started()) return k;
                 d.started = now;

@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,8 @@ std::wstring QuoteArg(const std::string& arg) {
     return out + L"\"";
 }
 
+constexpr UINT kKilledExitCode = 137;
+
 HANDLE OpenForChild(const std::string& path) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
@@ -77,16 +80,33 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi{};
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
-                       &pi)) {
-        CloseHandle(pi.hThread);
-        process_ = pi.hProcess;
+    // Wine now and then refuses a process start while many are being killed around it.
+    for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                           &pi)) {
+            CloseHandle(pi.hThread);
+            process_ = pi.hProcess;
+        }
     }
     CloseHandle(out);
     CloseHandle(err);
 }
 
+bool ChildProcess::started() const {
+    return process_ != nullptr;
+}
+
+bool ChildProcess::Kill() {
+    if (!process_ || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) return false;
+    if (!TerminateProcess(process_, kKilledExitCode)) return false;
+    killed_ = true;
+    return true;
+}
+
+// Never leaves a child behind, also when a test stops half-way.
 ChildProcess::~ChildProcess() {
+    Kill();
     Wait();
 }
 
@@ -97,7 +117,7 @@ int ChildProcess::Wait() {
     GetExitCodeProcess(process_, &code);
     CloseHandle(process_);
     process_ = nullptr;
-    return exit_code_ = static_cast<int>(code);
+    return exit_code_ = killed_ ? -1 : static_cast<int>(code);
 }
 #else
 ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& stdout_path) {
@@ -115,7 +135,25 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
     posix_spawn_file_actions_destroy(&actions);
 }
 
+bool ChildProcess::started() const {
+    return pid_ > 0;
+}
+
+bool ChildProcess::Kill() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) {  // ended by itself
+        pid_ = -1;
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    return ended == 0 && kill(pid_, SIGKILL) == 0;
+}
+
+// Never leaves a child behind, also when a test stops half-way.
 ChildProcess::~ChildProcess() {
+    Kill();
     Wait();
 }
 

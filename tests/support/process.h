@@ -8,18 +8,25 @@ namespace vexo::testing {
 // The path of a program built beside the running test (".exe" added on Windows).
 std::string SiblingProgram(const std::string& name);
 
-// A child process with its standard output in a file.
+// A child process with its standard output in a file and its standard error in the same path
+// with ".err" added.
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& args, const std::string& stdout_path);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
-    int Wait();  // exit code; -1 when it could not start
+
+    bool started() const;
+    // Kills it outright (SIGKILL; TerminateProcess on Windows); true when it was still
+    // running, so the kill cut it off.
+    bool Kill();
+    int Wait();  // exit code; -1 for a killed one or one that could not start
 
 private:
 #ifdef _WIN32
     void* process_ = nullptr;
+    bool killed_ = false;
 #else
     int pid_ = -1;
 #endif
