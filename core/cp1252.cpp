@@ -18,6 +18,8 @@ char32_t ByteToCodePoint(unsigned char b) {
     return c ? c : b;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -55,8 +57,6 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
     i += extra;
     return c;
 }
-
-}  // namespace
 
 std::string Utf8ToCp1252(std::string_view utf8) {
     std::string out;
