@@ -89,26 +89,22 @@ void CALLBACK RunTick(HWND, UINT, UINT_PTR, DWORD) {
     }
 }
 
-}  // namespace
-
-std::string Narrow(const std::wstring& text) {
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
-
-bool DriveDialogs(const std::function<void()>& show, std::vector<DialogStep> steps) {
-    Run r{std::move(steps)};
-    run = &r;
-    UINT_PTR timer = SetTimer(nullptr, 0, 10, RunTick);
+// Shows the dialog with a thread timer driving it, and drops ticks still queued afterwards.
+void ShowWithTicks(const std::function<void()>& show, TIMERPROC tick) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, tick);
     show();
     KillTimer(nullptr, timer);
     MSG m;
     while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
     }
+}
+
+}  // namespace
+
+bool DriveDialogs(const std::function<void()>& show, std::vector<DialogStep> steps) {
+    Run r{std::move(steps)};
+    run = &r;
+    ShowWithTicks(show, RunTick);
     run = nullptr;
     return r.next == r.steps.size() && r.idle_ticks < 1000;
 }
@@ -117,12 +113,7 @@ bool DriveDialog(const std::wstring& caption, const std::function<void()>& show,
                  std::vector<Step> steps) {
     Drive d{caption, std::move(steps)};
     current = &d;
-    UINT_PTR timer = SetTimer(nullptr, 0, 10, Tick);
-    show();
-    KillTimer(nullptr, timer);
-    MSG m;
-    while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-    }
+    ShowWithTicks(show, Tick);
     current = nullptr;
     if (d.seen) {
         EXPECT_EQ(d.next, d.steps.size()) << "the dialog closed before the last step";

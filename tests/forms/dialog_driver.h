@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "wide_text.h"
+
 namespace vexo::forms::testing {
 
 using Step = std::function<void(HWND dialog)>;
@@ -30,7 +32,7 @@ struct DialogStep {
 bool DriveDialogs(const std::function<void()>& show, std::vector<DialogStep> steps);
 
 std::wstring Text(HWND window);
-std::string Narrow(const std::wstring& text);  // UTF-8, for failure messages
+using win32::Narrow;  // UTF-8, for failure messages
 std::wstring ItemText(HWND dialog, int id);
 // The longest text of the static controls in `dialog`: the message of a message box.
 std::wstring LongestStaticText(HWND dialog);
