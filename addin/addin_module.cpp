@@ -1,20 +1,11 @@
 #include "addin_module.h"
 
+#include "commands.h"
 #include "error.h"
 #include "files.h"
 #include "settings.h"
 
 namespace vexo {
-namespace {
-
-constexpr int kInfoPathBarButton = 4;
-
-bool ValidRibbonButton(int group, int button) {
-    return group >= 0 && group < kRibbonGroupCount && button >= 0 &&
-           button < kRibbonButtonCounts[group];
-}
-
-}  // namespace
 
 std::string FormatAddInError(const std::string& message) {
     return "Vexo Add-In error: the add-in has fired an exception.\r\n" + message;
@@ -22,9 +13,10 @@ std::string FormatAddInError(const std::string& message) {
 
 TAddInModule::TAddInModule(TadxOfficeHostApp host_kind, OfficeHost& host, CommandSurface& surface,
                            UiServices& ui)
-    : host_kind_(host_kind), host_(host), surface_(surface), ui_(ui) {
-    bar_[kInfoPathBarButton].visible = false;  // start-up shows it in InfoPath
-    for (auto& group : ribbon_enabled_) group.fill(true);
+    : host_kind_(host_kind), host_(host), surface_(surface), ui_(ui), states_(kCommandCount) {
+    // Start-up shows the buttons of commands for some hosts only in those.
+    for (int i = 0; i < kCommandCount; ++i)
+        states_[i].bar_visible = kCommands[i].hosts == kEveryHost;
 }
 
 void TAddInModule::ReportFailure(std::exception_ptr failure) noexcept {
@@ -35,8 +27,7 @@ void TAddInModule::ReportFailure(std::exception_ptr failure) noexcept {
     }
 }
 
-void TAddInModule::Execute(const TAction& action,
-                           void (TAddInModule::*handler)() noexcept) noexcept {
+void TAddInModule::Execute(const TAction& action, Handler handler) noexcept {
     if (action.enabled_) (this->*handler)();
 }
 
@@ -51,101 +42,99 @@ void TAddInModule::Initialize() {
     HostVersion = host_.Version();
     // A folder that cannot be made is reported later by the settings and log operations.
     files::CreateDirectories(GetDataFolder());
-    SetBarButtonVisible(kInfoPathBarButton, host_kind_ == ohaInfoPath);
+    for (int i = 0; i < kBarButtonCount; ++i)
+        SetBarButtonVisible(i, (kCommands[CommandOfBarButton(i)].hosts & HostBit(host_kind_)) != 0);
 }
 
 // Command state
 
 bool TAddInModule::BarButtonEnabled(int index) const noexcept {
-    return index >= 0 && index < kBarButtonCount && bar_[index].enabled;
+    int command = CommandOfBarButton(index);
+    return command >= 0 && states_[command].bar_enabled;
 }
 
 bool TAddInModule::BarButtonVisible(int index) const noexcept {
-    return index >= 0 && index < kBarButtonCount && bar_[index].visible;
+    int command = CommandOfBarButton(index);
+    return command >= 0 && states_[command].bar_visible;
 }
 
 bool TAddInModule::RibbonButtonEnabled(int group, int button) const noexcept {
-    return ValidRibbonButton(group, button) && ribbon_enabled_[group][button];
+    int command = CommandOfRibbonButton(group, button);
+    return command >= 0 && states_[command].ribbon_enabled;
 }
 
 void TAddInModule::SetBarButtonVisible(int index, bool visible) {
-    if (bar_[index].visible == visible) return;
-    bar_[index].visible = visible;
+    CommandState& state = states_[CommandOfBarButton(index)];
+    if (state.bar_visible == visible) return;
+    state.bar_visible = visible;
     surface_.BarButtonChanged(index);
 }
 
 void TAddInModule::SetCommandState(int BarIndex, int GroupIndex, int ButtonIndex, bool Disable) {
-    if (BarIndex >= 0 && BarIndex < kBarButtonCount && bar_[BarIndex].enabled == Disable) {
-        bar_[BarIndex].enabled = !Disable;
+    int bar = CommandOfBarButton(BarIndex);
+    if (bar >= 0 && states_[bar].bar_enabled == Disable) {
+        states_[bar].bar_enabled = !Disable;
         surface_.BarButtonChanged(BarIndex);
     }
-    if (ValidRibbonButton(GroupIndex, ButtonIndex) &&
-        ribbon_enabled_[GroupIndex][ButtonIndex] == Disable) {
-        ribbon_enabled_[GroupIndex][ButtonIndex] = !Disable;
+    int ribbon = CommandOfRibbonButton(GroupIndex, ButtonIndex);
+    if (ribbon >= 0 && states_[ribbon].ribbon_enabled == Disable) {
+        states_[ribbon].ribbon_enabled = !Disable;
         surface_.RibbonButtonChanged(GroupIndex, ButtonIndex);
     }
+}
+
+void TAddInModule::SetDocumentCommandsState(bool Disable) {
+    for (int i = 0; i < kCommandCount; ++i)
+        if (kCommands[i].enable == EnableRule::OpenDocument) SetCommandState(PairOf(i), Disable);
 }
 
 // Clicks
 
 void TAddInModule::CommandBarButtonClick(int index) noexcept {
-    switch (index) {
-        case 0: acSaveExecute(); break;
-        case 1: acCallInsertExecute(); break;
-        case 2: acOptionsExecute(); break;
-        case 3: acLogfileExecute(); break;
-        case 4: acInfoPathSettingsExecute(); break;
-        case 5: acInfoExecute(); break;
-        default: break;
-    }
+    if (int command = CommandOfBarButton(index); command >= 0)
+        (this->*kCommands[command].execute)();
+}
+
+void TAddInModule::ExecuteCommand(int command) noexcept {
+    if (command >= 0 && command < kCommandCount)
+        Execute(this->*kCommands[command].action, kCommands[command].execute);
 }
 
 void TAddInModule::adxRibbonTab1Controls1Controls0Controls0Click() noexcept {
-    Execute(acSave, &TAddInModule::acSaveExecute);
+    ExecuteCommand(CommandOf(&TAddInModule::acSaveExecute));
 }
 
 void TAddInModule::adxRibbonTab1Controls0Controls0Controls0Click() noexcept {
-    Execute(acCallInsert, &TAddInModule::acCallInsertExecute);
+    ExecuteCommand(CommandOf(&TAddInModule::acCallInsertExecute));
 }
 
 void TAddInModule::adxRibbonTab1Controls0Controls0Controls1Click() noexcept {
-    Execute(acOptions, &TAddInModule::acOptionsExecute);
+    ExecuteCommand(CommandOf(&TAddInModule::acOptionsExecute));
 }
 
 void TAddInModule::adxRibbonTab1Controls1Controls0Controls2Click() noexcept {
-    Execute(acLogfile, &TAddInModule::acLogfileExecute);
+    ExecuteCommand(CommandOf(&TAddInModule::acLogfileExecute));
 }
 
 void TAddInModule::adxRibbonTab1Controls0Controls0Controls2Click() noexcept {
-    Execute(acInfo, &TAddInModule::acInfoExecute);
+    ExecuteCommand(CommandOf(&TAddInModule::acInfoExecute));
 }
 
 void TAddInModule::RibbonButtonClick(int group, int button) noexcept {
-    if (group == 0 && button == 0) return adxRibbonTab1Controls1Controls0Controls0Click();
-    if (group != 1) return;
-    switch (button) {
-        case 0: adxRibbonTab1Controls0Controls0Controls0Click(); break;
-        case 1: adxRibbonTab1Controls0Controls0Controls1Click(); break;
-        case 2: adxRibbonTab1Controls1Controls0Controls2Click(); break;
-        case 3: adxRibbonTab1Controls0Controls0Controls2Click(); break;
-        default: break;
-    }
+    int command = CommandOfRibbonButton(group, button);
+    if (command < 0) return;
+    if (Handler click = kCommands[command].ribbon_click) return (this->*click)();
+    ExecuteCommand(command);
 }
 
 // Host events. They never touch acInsert: only the re-arm tick enables it.
 
 void TAddInModule::adxWordAppEvents1DocumentBeforeClose() noexcept {
-    Guarded([this] {
-        SetCommandState(kSavePair, true);
-        SetCommandState(kInsertPair, true);
-    });
+    Guarded([this] { SetDocumentCommandsState(true); });
 }
 
 void TAddInModule::adxWordAppEvents1NewDocument() noexcept {
-    Guarded([this] {
-        SetCommandState(kSavePair, false);
-        SetCommandState(kInsertPair, false);
-    });
+    Guarded([this] { SetDocumentCommandsState(false); });
 }
 
 void TAddInModule::adxWordAppEvents1DocumentOpen() noexcept {

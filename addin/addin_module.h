@@ -1,9 +1,10 @@
 #pragma once
 
-#include <array>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "command_spec.h"
 #include "command_surface.h"
 #include "host_state.h"
 #include "office_host.h"
@@ -21,22 +22,6 @@ private:
     friend class TAddInModule;
     bool enabled_ = true;
 };
-
-// Command-bar buttons: 0 "Speichern unter...", 1 "Einfügen...", 2 "Einstellungen...",
-// 3 "Logfile...", 4 "InfoPath...", 5 "Info...".
-inline constexpr int kBarButtonCount = 6;
-// Ribbon: group 0 "Speichern" holds button 0 "Speichern"; group 1 "Rechnungsnummer" holds
-// 0 "Einfügen", 1 "Einstellungen", 2 "Logfile", 3 "Über Vexo".
-inline constexpr int kRibbonGroupCount = 2;
-inline constexpr int kRibbonButtonCounts[kRibbonGroupCount] = {1, 4};
-
-// A command-bar button and the ribbon button that SetCommandState switches together.
-struct CommandPair {
-    int bar, group, button;
-};
-// "Speichern unter..." and "Speichern"; "Einfügen..." and "Einfügen".
-inline constexpr CommandPair kSavePair{0, 0, 0};
-inline constexpr CommandPair kInsertPair{1, 1, 0};
 
 inline constexpr int kInsertRearmMs = 500;
 inline constexpr char kNumberProperty[] = "VexoCounter";
@@ -66,8 +51,8 @@ public:
     // "InfoPath..." in InfoPath only; stops at the first failing step.
     void adxCOMAddInModuleAddInInitialize() noexcept;
 
-    // Command-bar button `index` was clicked: runs its handler directly, as the classic bar
-    // does (no action consulted; Insert goes through its gate).
+    // Command-bar button `index` was clicked: runs its command's handler directly, as the
+    // classic bar does (no action consulted; Insert goes through its gate).
     void CommandBarButtonClick(int index) noexcept;
     // The ribbon handlers; each executes its action.
     void adxRibbonTab1Controls1Controls0Controls0Click() noexcept;  // Speichern: acSave
@@ -77,6 +62,8 @@ public:
     void adxRibbonTab1Controls0Controls0Controls2Click() noexcept;  // Über Vexo: acInfo
     // The same by position; unknown positions do nothing.
     void RibbonButtonClick(int group, int button) noexcept;
+    // A ribbon button's click: executes its command's action.
+    void ExecuteCommand(int command) noexcept;
 
     // Host events: a closing document disables Save and Insert, the others enable them.
     void adxWordAppEvents1DocumentBeforeClose() noexcept;
@@ -132,10 +119,12 @@ private:
         }
     }
     void ReportFailure(std::exception_ptr failure) noexcept;
-    void Execute(const TAction& action, void (TAddInModule::*handler)() noexcept) noexcept;
+    void Execute(const TAction& action, Handler handler) noexcept;
 
     void Initialize();
     void SetBarButtonVisible(int index, bool visible);
+    // SetCommandState for every command whose rule is EnableRule::OpenDocument.
+    void SetDocumentCommandsState(bool Disable);
 
     void InsertNumber();
     void InsertIntoWorkbook();
@@ -150,17 +139,18 @@ private:
     void SaveDocument();
     void SaveForm();
 
-    struct BarButton {
-        bool enabled = true;
-        bool visible = true;
+    // Per entry of kCommands.
+    struct CommandState {
+        bool bar_enabled = true;
+        bool bar_visible = true;
+        bool ribbon_enabled = true;
     };
 
     TadxOfficeHostApp host_kind_;
     OfficeHost& host_;
     CommandSurface& surface_;
     UiServices& ui_;
-    std::array<BarButton, kBarButtonCount> bar_;
-    std::array<std::array<bool, 4>, kRibbonGroupCount> ribbon_enabled_;
+    std::vector<CommandState> states_;
 };
 
 }  // namespace vexo

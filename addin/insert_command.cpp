@@ -1,4 +1,5 @@
 #include "addin_module.h"
+#include "commands.h"
 #include "counter.h"
 #include "issue.h"
 #include "messages.h"
@@ -15,6 +16,9 @@ constexpr int kWdAllowOnlyComments = 1;
 constexpr int kWdAllowOnlyFormFields = 2;
 
 constexpr char kVexoField[] = "Vexo";
+
+// "Einfügen..." and "Einfügen", switched off while an insert runs.
+constexpr CommandPair kInsertPair = PairOf(CommandOf(&TAddInModule::acCallInsertExecute));
 
 void Refuse(const char* text) {
     CurrentPlatform().ShowMessage(text, MessageKind::Plain);

@@ -20,7 +20,7 @@ ComPtr<IDispatch> FindBar(IDispatch* bars) {
     return {};
 }
 
-void SetPicture(IDispatch* button, Symbol symbol) {
+void SetPicture(IDispatch* button, Picture symbol) {
     // Office 2000 has no Picture and Mask; the button then shows its caption alone.
     try {
         Put(button, L"Picture", Variant::Object(ButtonPicture(symbol).Get()));
@@ -65,7 +65,7 @@ OfficeCommandBar::OfficeCommandBar(IDispatch* application, const StateOf& enable
         Put(button.Get(), L"BeginGroup", Variant::Bool(spec.begin_group));
         Put(button.Get(), L"Visible", Variant::Bool(visible_[i] = visible(i)));
         Put(button.Get(), L"Enabled", Variant::Bool(enabled_[i] = enabled(i)));
-        SetPicture(button.Get(), spec.symbol);
+        SetPicture(button.Get(), spec.picture);
         clicks_[i] = std::make_unique<EventConnection>(button.Get(), DIID_CommandBarButtonEvents,
                                                        [this, i](DISPID event, DISPPARAMS*) {
                                                            if (event == dispid::kButtonClick)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "com_types.h"
+#include "commands.h"
 #include "event_sink.h"
 #include "pictures.h"
 
@@ -14,35 +15,9 @@ namespace vexo::office {
 
 inline constexpr wchar_t kBarName[] = L"Ostrak Vexo";
 
-struct BarButtonSpec {
-    const wchar_t* caption;
-    bool begin_group;
-    long style;  // MsoButtonStyle
-    const wchar_t* tooltip;
-    const wchar_t* description;
-    const wchar_t* tag;
-    Symbol symbol;
-};
-
-inline constexpr long msoButtonAutomatic = 0, msoButtonIcon = 1, msoButtonIconAndCaption = 3;
-
-inline constexpr BarButtonSpec kBarButtons[] = {
-    {L"Speichern unter...", false, msoButtonAutomatic,
-     L"Speichert das Dokument mit der Rechnungsnummer als Dateinamen", L"",
-     L"{B9D4909A-61F6-403E-AD81-20260B75EBE0}", Symbol::SaveDisk},
-    {L"Einfügen...", true, msoButtonIconAndCaption, L"Nächste Rechnungsnummer einfügen",
-     L"Fügt die nächste Rechnungsnummer ein", L"{93114B42-5C5B-48E6-B872-57D595FA655E}",
-     Symbol::Hash},
-    {L"Einstellungen...", true, msoButtonIcon, L"Formate und Einstellungen",
-     L"Formate und Einstellungen", L"{E867CBA5-9521-4178-A3F2-8822A38B90C3}", Symbol::Gear},
-    {L"Logfile...", false, msoButtonAutomatic, L"", L"", L"{2B219C74-857E-4427-B981-A19E00717CA7}",
-     Symbol::Scroll},
-    {L"InfoPath...", true, msoButtonAutomatic, L"InfoPath Einstellungen",
-     L"XML-Einstellungen InfoPath", L"{36756B03-9AE2-4C31-987C-5BB2B70564DB}",
-     Symbol::FolderDocument},
-    {L"Info...", true, msoButtonIcon, L"Über Vexo Freeware 2007 Add-In", L"Infos",
-     L"{556A503E-F87A-4646-B8AD-B93B6629BF1A}", Symbol::Info},
-};
+// The buttons in their order, from the command table.
+using vexo::BarButtonSpec;
+inline constexpr auto kBarButtons = BarButtons();
 inline constexpr int kBarButtonTotal = static_cast<int>(std::size(kBarButtons));
 
 class OfficeCommandBar {

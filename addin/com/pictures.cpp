@@ -23,11 +23,11 @@ struct Pixels {
 };
 
 // The symbol's bitmap resource converted to a 32-bit top-down DIB section.
-Pixels Load(Symbol symbol) {
+Pixels Load(Picture symbol) {
     int index = static_cast<int>(symbol);
-    int id = symbol == Symbol::LargeInsert ? IDB_LARGE_INSERT
-             : symbol == Symbol::LargeSave ? IDB_LARGE_SAVE
-                                           : kSymbolBitmapFirst + index;
+    int id = symbol == Picture::LargeInsert ? IDB_LARGE_INSERT
+             : symbol == Picture::LargeSave ? IDB_LARGE_SAVE
+                                            : kSymbolBitmapFirst + index;
     Bitmap source(static_cast<HBITMAP>(LoadImageW(win32::ThisModule(), MAKEINTRESOURCEW(id),
                                                   IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     if (!source) throw Error("Ein Symbol des Add-Ins fehlt in Vexo.dll.");
@@ -71,11 +71,11 @@ bool Transparent(DWORD pixel) {
 
 }  // namespace
 
-ComPtr<IPictureDisp> ButtonPicture(Symbol symbol) {
+ComPtr<IPictureDisp> ButtonPicture(Picture symbol) {
     return ToPicture(std::move(Load(symbol).bitmap));
 }
 
-ComPtr<IPictureDisp> ButtonMask(Symbol symbol) {
+ComPtr<IPictureDisp> ButtonMask(Picture symbol) {
     Pixels p = Load(symbol);
     // Rows of a 1-bit bitmap are padded to 16 bits; a set bit is white, i.e. transparent.
     int stride = (p.width + 15) / 16 * 2;
@@ -89,10 +89,10 @@ ComPtr<IPictureDisp> ButtonMask(Symbol symbol) {
     return ToPicture(std::move(mask));
 }
 
-ComPtr<IPictureDisp> RibbonPicture(Symbol symbol) {
+ComPtr<IPictureDisp> RibbonPicture(Picture symbol) {
     Pixels p = Load(symbol);
     // The large pictures carry their own alpha; the symbols get it from the magenta key.
-    if (symbol != Symbol::LargeInsert && symbol != Symbol::LargeSave) {
+    if (symbol != Picture::LargeInsert && symbol != Picture::LargeSave) {
         for (int i = 0; i < p.width * p.height; ++i)
             p.bits[i] = Transparent(p.bits[i]) ? 0 : (p.bits[i] | 0xFF000000);
     }

@@ -25,12 +25,9 @@ std::string ControlId(IDispatch* control) {
     return Get(control, L"Id").ToText("IRibbonControl.Id");
 }
 
-Symbol ImageSymbol(std::string_view name) {
-    if (name == "vexoSave32") return Symbol::LargeSave;
-    if (name == "vexoInsert32") return Symbol::LargeInsert;
-    if (name == "vexoOptions16") return Symbol::Gear;
-    if (name == "vexoLogfile16") return Symbol::Scroll;
-    return Symbol::Info;
+Picture ImageSymbol(std::string_view name) {
+    const RibbonButtonSpec* button = FindRibbonImage(name);
+    return button ? button->picture : Picture::Info;
 }
 
 }  // namespace
@@ -76,7 +73,7 @@ void AddinConnection::RunCallback(DISPID id, DISPPARAMS* params, VARIANT* result
             return;  // a void callback leaves pVarResult alone
         case kLoadImageId: {
             const VARIANT* name = Argument(params, 0);
-            Symbol symbol =
+            Picture symbol =
                 ImageSymbol(name && V_VT(name) == VT_BSTR ? BstrUtf8(V_BSTR(name)) : std::string());
             value = Variant::Object(RibbonPicture(symbol).Get());
             break;

@@ -1,5 +1,7 @@
 #include "ribbon_xml.h"
 
+#include <iterator>
+
 #include "text.h"
 
 namespace vexo::office {
@@ -45,7 +47,9 @@ std::string RibbonXml() {
     Attribute(xml, "id", "adxRibbonTabA48D29DA270E4F32A05C6C7014E3EBD2");
     Attribute(xml, "label", "Ostrak Vexo");
     xml += '>';
-    for (int g = 0; g < 2; ++g) {
+    static_assert(std::size(kGroups) == kRibbonGroupCount,
+                  "a group of the command table has no layout");
+    for (int g = 0; g < kRibbonGroupCount; ++g) {
         const GroupSpec& group = kGroups[g];
         xml += "<group";
         Attribute(xml, "id", group.id);
@@ -59,8 +63,10 @@ std::string RibbonXml() {
         Attribute(xml, "id", group.box_id);
         Attribute(xml, "boxStyle", group.box_style);
         xml += '>';
-        for (const RibbonButtonSpec& b : kRibbonButtons) {
-            if (b.group != g) continue;
+        for (int position = 0; position < kRibbonButtonCounts[g]; ++position) {
+            const RibbonButtonSpec* button = FindRibbonButton(g, position);
+            if (!button) continue;
+            const RibbonButtonSpec& b = *button;
             xml += "<button";
             Attribute(xml, "id", b.id);
             Attribute(xml, "label", b.label);
@@ -83,6 +89,12 @@ std::string RibbonXml() {
 const RibbonButtonSpec* FindRibbonButton(std::string_view id) {
     for (const RibbonButtonSpec& b : kRibbonButtons)
         if (id == b.id) return &b;
+    return nullptr;
+}
+
+const RibbonButtonSpec* FindRibbonImage(std::string_view image) {
+    for (const RibbonButtonSpec& b : kRibbonButtons)
+        if (image == b.image) return &b;
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "addin_module.h"
+#include "commands.h"
 #include "counter.h"
 #include "fake_office.h"
 #include "issue_log.h"
