@@ -20,19 +20,18 @@ constexpr int32_t kLastCounter = std::numeric_limits<int32_t>::max();
 }  // namespace
 
 NumberFormat ReadNumberFormat(const Settings& s) {
-    using namespace keys;
     NumberFormat f;
-    f.Sep = s.Integer(kOptions, kSep, kSepNone);
-    f.Width = int64_t{s.Integer(kOptions, kPadding, kDefaultPadding)} + 1;
-    f.LeadingText = s.Boolean(kOptions, kLeadingText, false);
-    f.Prefix = s.Integer(kOptions, kPrefix, kPrefixNone);
-    f.TextAfter = s.QuotedText(kOptions, kTextAfter, "");
-    f.TextBefore = s.QuotedText(kOptions, kTextBefore, "");
+    f.Sep = s.Get(setting::kSep);
+    f.Width = WidthOfPadding(s.Get(setting::kPadding));
+    f.LeadingText = s.Get(setting::kLeadingText);
+    f.Prefix = s.Get(setting::kPrefix);
+    f.TextAfter = s.Get(setting::kTextAfter);
+    f.TextBefore = s.Get(setting::kTextBefore);
     return f;
 }
 
 int32_t ReadCounterValue(const Settings& s) {
-    return s.Integer(keys::kCounterSection, keys::kCounter, 1);
+    return s.Get(setting::kCounter);
 }
 
 std::string ReadNextNumber() {
@@ -51,7 +50,7 @@ void CommitCounter() {
     UpdateSettings([](Settings& s) {
         int32_t c = ReadCounterValue(s);
         if (c == kLastCounter) RefuseExhaustedCounter();
-        s.SetInteger(keys::kCounterSection, keys::kCounter, int64_t{c} + 1);
+        s.Set(setting::kCounter, int64_t{c} + 1);
     });
 }
 

@@ -28,7 +28,6 @@ void CommitCounter();
 bool ValidateCounterText(const std::string& text, int32_t& value);
 
 inline constexpr int32_t kMaxEnteredCounter = 99999999;
-inline constexpr int32_t kDefaultPadding = 3;  // without a stored Padding: 4 counter digits
 
 // One whole issue without a document, as macros draw numbers (a PendingIssue completed at
 // once): under the data lock, compose, commit and log with `application`. Returns the number

@@ -5,6 +5,7 @@
 #include "data_lock.h"
 #include "error.h"
 #include "files.h"
+#include "log_line.h"
 #include "settings.h"
 #include "text.h"
 
@@ -23,8 +24,9 @@ std::string FormatLogTime(const LocalTime& t) {
 
 std::string FormatLogLine(const std::string& number, const LocalTime& time,
                           const std::string& application, const std::string& user) {
-    return Quote(number) + "; " + FormatLogTime(time) + "; " + Quote(application) + "; " +
-           Quote(user) + "; ";
+    const std::string separator = std::string(1, kLogFieldSeparator) + ' ';
+    return Quote(number) + separator + FormatLogTime(time) + separator + Quote(application) +
+           separator + Quote(user) + separator;
 }
 
 std::string GetLogonUserName() {
@@ -66,22 +68,7 @@ void AppendIssueLog(const std::string& number, const std::string& application,
 LogRecord ParseLogLine(std::string_view line) {
     std::string fields[4];
     size_t i = 0;
-    for (int f = 0; f < 4 && i < line.size(); ++f) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        std::string& out = fields[f];
-        if (i < line.size() && line[i] == '"') {
-            size_t length = Unquote(line.substr(i), out);
-            i = length == std::string_view::npos ? line.size() : i + length;
-            size_t semi = line.find(';', i);
-            i = semi == std::string_view::npos ? line.size() : semi + 1;
-        } else {
-            size_t semi = line.find(';', i);
-            size_t end = semi == std::string_view::npos ? line.size() : semi;
-            out.assign(line.substr(i, end - i));
-            while (!out.empty() && out.back() == ' ') out.pop_back();
-            i = semi == std::string_view::npos ? line.size() : semi + 1;
-        }
-    }
+    for (std::string& field : fields) field = LogFieldText(NextLogField(line, i));
     return {fields[0], fields[1], fields[2], fields[3]};
 }
 
@@ -96,7 +83,7 @@ std::vector<LogRecord> ParseLog(std::string_view text) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!header && !line.empty()) records.push_back(ParseLogLine(line));
         // The header is the first line only when it is one; a log created empty has none.
-        if (header && line.rfind("VEXO:", 0) != 0 && !line.empty())
+        if (header && line.rfind(kLogHeaderStart, 0) != 0 && !line.empty())
             records.push_back(ParseLogLine(line));
         header = false;
         if (end == std::string_view::npos) break;

@@ -10,6 +10,8 @@
 namespace vexo {
 
 inline constexpr std::string_view kLogHeader = "VEXO:$255;DATUM:@;ANWENDUNG:$255;BENUTZER:$255";
+// A first line that starts so is the header; a log created empty has none.
+inline constexpr std::string_view kLogHeaderStart = kLogHeader.substr(0, 5);
 
 std::string LogPath();  // data folder + "vexolog.csv"
 

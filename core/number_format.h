@@ -41,6 +41,15 @@ struct NumberFormat {
     bool LeadingText = false;
 };
 
+// "Padding" as stored (in vexo.ini and the team's range) counts the counter digits beyond the
+// first: Width = Padding + 1.
+constexpr int64_t WidthOfPadding(int64_t padding) {
+    return padding + 1;
+}
+constexpr int64_t PaddingOfWidth(int64_t width) {
+    return width - 1;
+}
+
 // The list texts of the options dialog, indexed by kind.
 inline constexpr const char* kPrefixKindTexts[] = {
     "(ohne)",

@@ -108,6 +108,34 @@ void Settings::SetQuotedText(std::string_view section, std::string_view key,
     ini_.SetValue(section, key, Quote(value));
 }
 
+std::string Settings::Get(const TextSetting& v) const {
+    return v.form == TextForm::Quoted ? QuotedText(v.section, v.key, v.fallback)
+                                      : Text(v.section, v.key, v.fallback);
+}
+
+int32_t Settings::Get(const IntegerSetting& v) const {
+    return Integer(v.section, v.key, v.fallback);
+}
+
+bool Settings::Get(const BooleanSetting& v) const {
+    return Boolean(v.section, v.key, v.fallback);
+}
+
+void Settings::Set(const TextSetting& v, std::string_view value) {
+    if (v.form == TextForm::Quoted)
+        SetQuotedText(v.section, v.key, value);
+    else
+        SetText(v.section, v.key, value);
+}
+
+void Settings::Set(const IntegerSetting& v, int64_t value) {
+    SetInteger(v.section, v.key, value);
+}
+
+void Settings::Set(const BooleanSetting& v, bool value) {
+    SetBoolean(v.section, v.key, value);
+}
+
 void UpdateSettings(const std::function<void(Settings&)>& edit) {
     DataLock lock;
     Settings settings = Settings::Load();
@@ -119,8 +147,8 @@ void UpdateSettings(const std::function<void(Settings&)>& edit) {
 
 bool ReadInfoPathSettings(std::string& name_space, std::string& path) {
     Settings s = Settings::Load();
-    name_space = s.Text(keys::kInfoPath, keys::kNameSpace, "");
-    path = s.Text(keys::kInfoPath, keys::kPath, "");
+    name_space = s.Get(setting::kNameSpace);
+    path = s.Get(setting::kPath);
     auto blank = [](const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; };
     if (blank(name_space) || blank(path)) {
         CurrentPlatform().ShowMessage(
@@ -133,11 +161,11 @@ bool ReadInfoPathSettings(std::string& name_space, std::string& path) {
 }
 
 std::string ReadSaveFolder() {
-    return Settings::Load().Text(keys::kInfoPath, keys::kSaveFolder, "C:\\");
+    return Settings::Load().Get(setting::kSaveFolder);
 }
 
 void WriteSaveFolder(const std::string& folder) {
-    UpdateSettings([&](Settings& s) { s.SetText(keys::kInfoPath, keys::kSaveFolder, folder); });
+    UpdateSettings([&](Settings& s) { s.Set(setting::kSaveFolder, folder); });
 }
 
 }  // namespace vexo

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ini_file.h"
+#include "settings_keys.h"
 
 namespace vexo {
 
@@ -42,6 +43,15 @@ public:
     void SetBoolean(std::string_view section, std::string_view key, bool value);
     void SetQuotedText(std::string_view section, std::string_view key, std::string_view value);
 
+    // The same through the table of settings (settings_keys.h), which knows each value's form
+    // and default.
+    std::string Get(const TextSetting& setting) const;
+    int32_t Get(const IntegerSetting& setting) const;
+    bool Get(const BooleanSetting& setting) const;
+    void Set(const TextSetting& setting, std::string_view value);
+    void Set(const IntegerSetting& setting, int64_t value);
+    void Set(const BooleanSetting& setting, bool value);
+
     const IniFile& ini() const { return ini_; }
 
 private:
@@ -58,22 +68,5 @@ void UpdateSettings(const std::function<void(Settings&)>& edit);
 bool ReadInfoPathSettings(std::string& name_space, std::string& path);
 std::string ReadSaveFolder();
 void WriteSaveFolder(const std::string& folder);
-
-// Sections and keys of "vexo.ini".
-namespace keys {
-inline constexpr std::string_view kOptions = "Optionen";
-inline constexpr std::string_view kTextBefore = "TextBefore";
-inline constexpr std::string_view kPrefix = "Prefix";
-inline constexpr std::string_view kSep = "Sep";
-inline constexpr std::string_view kTextAfter = "TextAfter";
-inline constexpr std::string_view kPadding = "Padding";
-inline constexpr std::string_view kLeadingText = "LeadingText";
-inline constexpr std::string_view kCounterSection = "Zaehler";
-inline constexpr std::string_view kCounter = "Counter";
-inline constexpr std::string_view kInfoPath = "InfoPath";
-inline constexpr std::string_view kNameSpace = "xNameSpace";
-inline constexpr std::string_view kPath = "xPath";
-inline constexpr std::string_view kSaveFolder = "SaveFolder";
-}  // namespace keys
 
 }  // namespace vexo

@@ -6,14 +6,13 @@ namespace vexo::forms {
 
 InfoPathEntries LoadInfoPathEntries() {
     Settings s = Settings::Load();
-    return {s.Text(keys::kInfoPath, keys::kNameSpace, ""),
-            s.Text(keys::kInfoPath, keys::kPath, "")};
+    return {s.Get(setting::kNameSpace), s.Get(setting::kPath)};
 }
 
 void SaveInfoPathEntries(const InfoPathEntries& entries) {
     UpdateSettings([&](Settings& s) {
-        s.SetText(keys::kInfoPath, keys::kNameSpace, entries.name_space);
-        s.SetText(keys::kInfoPath, keys::kPath, entries.path);
+        s.Set(setting::kNameSpace, entries.name_space);
+        s.Set(setting::kPath, entries.path);
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "error.h"
 #include "files.h"
+#include "issue_log.h"
 
 namespace vexo::forms {
 namespace {
@@ -30,24 +31,7 @@ unsigned char Fold(char c) {
     return kFold[static_cast<unsigned char>(c)];
 }
 
-}  // namespace
-
-// A field as it stands in the file: the text between its quotes with doubled quotes still
-// doubled, or the unquoted text, which is shown as it is.
-struct LogTable::FieldBytes {
-    std::string_view text;
-    bool quoted = false;
-};
-
-namespace {
-
 using FieldBytes = LogTable::FieldBytes;
-
-// From one shown character to the next: a doubled quote of a quoted field is one.
-size_t Step(const FieldBytes& f, size_t i) {
-    return f.quoted && f.text[i] == '"' && i + 1 < f.text.size() && f.text[i + 1] == '"' ? i + 2
-                                                                                         : i + 1;
-}
 
 // The shown texts compared.
 int CompareFolded(const FieldBytes& a, const FieldBytes& b) {
@@ -60,7 +44,7 @@ int CompareFolded(const FieldBytes& a, const FieldBytes& b) {
         return a.text.size() < b.text.size() ? -1 : a.text.size() > b.text.size() ? 1 : 0;
     }
     size_t i = 0, j = 0;
-    for (; i < a.text.size() && j < b.text.size(); i = Step(a, i), j = Step(b, j)) {
+    for (; i < a.text.size() && j < b.text.size(); i = LogFieldStep(a, i), j = LogFieldStep(b, j)) {
         unsigned char x = Fold(a.text[i]), y = Fold(b.text[j]);
         if (x != y) return x < y ? -1 : 1;
     }
@@ -72,48 +56,9 @@ bool StartsWithFolded(const FieldBytes& field, std::string_view prefix) {
     size_t i = 0;
     for (char c : prefix) {
         if (i >= field.text.size() || Fold(field.text[i]) != Fold(c)) return false;
-        i = Step(field, i);
+        i = LogFieldStep(field, i);
     }
     return true;
-}
-
-// The next field of `line` from `i` on, as ParseLogLine reads it but without copying.
-// `i` moves past the field's separator.
-FieldBytes NextField(std::string_view line, size_t& i) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    size_t begin = i, end;
-    bool quoted = i < line.size() && line[i] == '"';
-    if (quoted) {
-        begin = ++i;
-        for (;; ++i) {
-            if (i >= line.size()) {
-                end = i;
-                break;
-            }
-            if (line[i] != '"') continue;
-            if (i + 1 < line.size() && line[i + 1] == '"') {
-                ++i;
-                continue;
-            }
-            end = i++;
-            break;
-        }
-        size_t semi = line.find(';', i);
-        i = semi == std::string_view::npos ? line.size() : semi + 1;
-    } else {
-        size_t semi = line.find(';', i);
-        end = semi == std::string_view::npos ? line.size() : semi;
-        i = semi == std::string_view::npos ? line.size() : semi + 1;
-        while (end > begin && line[end - 1] == ' ') --end;
-    }
-    return {line.substr(begin, end - begin), quoted};
-}
-
-std::string Unquote(const FieldBytes& f) {
-    std::string out;
-    out.reserve(f.text.size());
-    for (size_t i = 0; i < f.text.size(); i = Step(f, i)) out += f.text[i];
-    return out;
 }
 
 // Sort entry: the first 16 folded bytes as two big-endian words decide most comparisons
@@ -133,7 +78,7 @@ SortKey MakeKey(const FieldBytes& field, const char* base, uint32_t row) {
     bool doubled = field.quoted && field.text.find('"') != std::string_view::npos;
     if (doubled) {
         size_t n = 0;
-        for (size_t i = 0; i < field.text.size() && n < 16; i = Step(field, i))
+        for (size_t i = 0; i < field.text.size() && n < 16; i = LogFieldStep(field, i))
             b[n++] = Fold(field.text[i]);
     } else {
         size_t n = std::min<size_t>(field.text.size(), 16);
@@ -174,14 +119,14 @@ LogTable::LogTable(std::string bytes) : bytes_(std::move(bytes)) {
         std::string_view line = all.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // The field definition is the first line only when it is one.
-        bool header = first && line.rfind("VEXO:", 0) == 0;
+        bool header = first && line.rfind(kLogHeaderStart, 0) == 0;
         first = false;
         if (!line.empty() && !header) {
             auto row = static_cast<uint32_t>(line_starts_.size());
             line_starts_.push_back(static_cast<uint32_t>(start));
             size_t i = 0;
             for (int c = 0; c < kLogColumnCount; ++c) {
-                size_t length = NextField(line, i).text.size();
+                size_t length = NextLogField(line, i).text.size();
                 if (length > longest[c]) {
                     longest[c] = length;
                     longest_row_[c] = row;
@@ -218,13 +163,13 @@ LogTable::FieldBytes LogTable::RawField(size_t row, int column) const {
     std::string_view line = Line(row);
     size_t i = 0;
     FieldBytes field;
-    for (int c = 0; c <= column && c < kLogColumnCount; ++c) field = NextField(line, i);
+    for (int c = 0; c <= column && c < kLogColumnCount; ++c) field = NextLogField(line, i);
     return field;
 }
 
 std::string LogTable::Field(size_t position, int column) const {
     if (position >= order_.size() || column < 0 || column >= kLogColumnCount) return {};
-    return Unquote(RawField(order_[position], column));
+    return LogFieldText(RawField(order_[position], column));
 }
 
 std::string LogTable::FieldUtf8(size_t position, int column) const {

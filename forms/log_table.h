@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "log_line.h"
+
 namespace vexo::forms {
 
 enum LogColumn : int {
@@ -61,7 +63,7 @@ public:
     size_t MemoryBytes() const;
 
     // A field's bytes in the file, as the reader cuts it out of its line.
-    struct FieldBytes;
+    using FieldBytes = LogField;
 
 private:
     std::string_view Line(size_t row) const;

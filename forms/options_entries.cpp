@@ -16,17 +16,15 @@ int ListIndex(int32_t value, int count) {
 }  // namespace
 
 OptionsEntries LoadOptionsEntries() {
-    using namespace keys;
     Settings s = Settings::Load();
     OptionsEntries e;
-    e.counter_text = std::to_string(s.Integer(kCounterSection, kCounter, 1));
-    e.text_before = s.QuotedText(kOptions, kTextBefore, "");
-    e.prefix_index = ListIndex(s.Integer(kOptions, kPrefix, kPrefixNone), kPrefixItemCount);
-    e.sep_index = ListIndex(s.Integer(kOptions, kSep, kSepNone), kSeparatorItemCount);
-    e.text_after = s.QuotedText(kOptions, kTextAfter, "");
-    e.padding_index =
-        std::clamp(s.Integer(kOptions, kPadding, kDefaultPadding), 0, kPaddingItemCount - 1);
-    e.leading_text = s.Boolean(kOptions, kLeadingText, false);
+    e.counter_text = std::to_string(ReadCounterValue(s));
+    e.text_before = s.Get(setting::kTextBefore);
+    e.prefix_index = ListIndex(s.Get(setting::kPrefix), kPrefixItemCount);
+    e.sep_index = ListIndex(s.Get(setting::kSep), kSeparatorItemCount);
+    e.text_after = s.Get(setting::kTextAfter);
+    e.padding_index = std::clamp(s.Get(setting::kPadding), 0, kPaddingItemCount - 1);
+    e.leading_text = s.Get(setting::kLeadingText);
     return e;
 }
 
@@ -38,7 +36,7 @@ std::string ComposePreview(const OptionsEntries& entries, const LocalTime& today
     f.Prefix = entries.prefix_index;
     f.Sep = entries.sep_index;
     f.TextAfter = entries.text_after;
-    f.Width = entries.padding_index + 1;
+    f.Width = WidthOfPadding(entries.padding_index);
     f.LeadingText = entries.leading_text;
     return ComposeNumber(f, counter, today);
 }
@@ -52,14 +50,13 @@ bool SaveOptionsEntries(const OptionsEntries& e) {
     int32_t counter = 0;
     if (!ValidateCounterText(e.counter_text, counter)) return false;
     UpdateSettings([&](Settings& s) {
-        using namespace keys;
-        s.SetInteger(kCounterSection, kCounter, counter);
-        s.SetQuotedText(kOptions, kTextBefore, e.text_before);
-        s.SetInteger(kOptions, kPrefix, e.prefix_index);
-        s.SetInteger(kOptions, kSep, e.sep_index);
-        s.SetQuotedText(kOptions, kTextAfter, e.text_after);
-        s.SetInteger(kOptions, kPadding, e.padding_index);
-        s.SetBoolean(kOptions, kLeadingText, e.leading_text);
+        s.Set(setting::kCounter, counter);
+        s.Set(setting::kTextBefore, e.text_before);
+        s.Set(setting::kPrefix, e.prefix_index);
+        s.Set(setting::kSep, e.sep_index);
+        s.Set(setting::kTextAfter, e.text_after);
+        s.Set(setting::kPadding, e.padding_index);
+        s.Set(setting::kLeadingText, e.leading_text);
     });
     return true;
 }

@@ -16,8 +16,8 @@ struct OptionsEntries {
     int sep_index = 0;     // SeparatorKind
     std::string text_after;
     std::string counter_text = "1";
-    // Stored Padding; the item text, index + 1, is the digit count. Its default is the one the
-    // numbers are issued with, so that OK on a fresh install keeps their width.
+    // Stored Padding; the item text, WidthOfPadding(index), is the digit count. Its default is the
+    // one the numbers are issued with, so that OK on a fresh install keeps their width.
     int padding_index = kDefaultPadding;
     bool leading_text = false;
 };

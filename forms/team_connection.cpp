@@ -48,7 +48,7 @@ bool SaveTeamConnectionEntries(const TeamConnectionEntries& entries) {
     TeamConnectionEntries e = Trimmed(entries);
     files::CreateDirectories(GetDataFolder());
     if (e.connection.empty()) {
-        UpdateSettings([](Settings& s) { s.SetText("Team", "Connection", ""); });
+        UpdateSettings([](Settings& s) { s.Set(setting::kTeamConnection, ""); });
         return true;
     }
     ConnectionTest test = TestTeamConnection(e);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "issue_log.h"
 #include "text.h"
 
 namespace vexo::forms {
@@ -26,13 +27,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 std::string TeamLogCell(const team::LogRow& row, int column) {
     switch (column) {
         case kTeamColumnNumber: return row.number;
-        case kTeamColumnTime: {
-            const LocalTime& t = row.time;
-            char text[32];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month,
-                          t.day, t.hour, t.minute, t.second);
-            return text;
-        }
+        case kTeamColumnTime: return FormatLogTime(row.time);
         case kTeamColumnApplication: return row.application;
         case kTeamColumnUser: return row.user;
         case kTeamColumnMachine: return row.machine;

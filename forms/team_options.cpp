@@ -23,8 +23,8 @@ OptionsEntries EntriesOfRange(const team::Range& range) {
     e.sep_index = ListIndex(range.format.Sep, kSeparatorItemCount);
     e.text_after = range.format.TextAfter;
     e.counter_text = std::to_string(range.next_counter);
-    e.padding_index =
-        static_cast<int>(std::clamp<int64_t>(range.format.Width - 1, 0, kPaddingItemCount - 1));
+    e.padding_index = static_cast<int>(
+        std::clamp<int64_t>(PaddingOfWidth(range.format.Width), 0, kPaddingItemCount - 1));
     e.leading_text = range.format.LeadingText;
     return e;
 }
@@ -41,7 +41,7 @@ TeamSave SaveTeamOptionsEntries(const team::TeamConfig& config, const OptionsEnt
     range.format.Prefix = e.prefix_index;
     range.format.Sep = e.sep_index;
     range.format.TextAfter = e.text_after;
-    range.format.Width = e.padding_index + 1;
+    range.format.Width = WidthOfPadding(e.padding_index);
     range.format.LeadingText = e.leading_text;
     try {
         team::TeamStore(config).SaveRange(range);

@@ -16,10 +16,6 @@ namespace {
 using odbc::Column;
 using odbc::Value;
 
-constexpr std::string_view kSection = "Team";
-constexpr std::string_view kConnectionKey = "Connection";
-constexpr std::string_view kRangeKey = "Range";
-
 constexpr char kRangeColumns[] =
     "name, text_before, prefix, sep, text_after, padding, leading_text, next_counter";
 const std::vector<Column> kRangeKinds = {Column::Text,    Column::Text,   Column::Integer,
@@ -40,7 +36,7 @@ Range ToRange(const odbc::Row& r) {
     range.format.Prefix = static_cast<int32_t>(r[2].integer);
     range.format.Sep = static_cast<int32_t>(r[3].integer);
     range.format.TextAfter = r[4].text;
-    range.format.Width = r[5].integer + 1;
+    range.format.Width = WidthOfPadding(r[5].integer);
     range.format.LeadingText = r[6].integer != 0;
     range.next_counter = static_cast<int32_t>(r[7].integer);
     return range;
@@ -71,17 +67,17 @@ private:
 std::optional<TeamConfig> ReadTeamConfig() {
     Settings s = Settings::Load();
     TeamConfig config;
-    config.connection = Trim(s.Text(kSection, kConnectionKey, ""));
+    config.connection = Trim(s.Get(setting::kTeamConnection));
     if (config.connection.empty()) return std::nullopt;
-    config.range = Trim(s.Text(kSection, kRangeKey, kDefaultRange));
+    config.range = Trim(s.Get(setting::kTeamRange));
     if (config.range.empty()) config.range = kDefaultRange;
     return config;
 }
 
 void WriteTeamConfig(const TeamConfig& config) {
     UpdateSettings([&](Settings& s) {
-        s.SetText(kSection, kConnectionKey, config.connection);
-        s.SetText(kSection, kRangeKey, config.range);
+        s.Set(setting::kTeamConnection, config.connection);
+        s.Set(setting::kTeamRange, config.range);
     });
 }
 
@@ -254,8 +250,8 @@ void TeamStore::SaveRange(const Range& range) {
             "padding = ?, leading_text = ?, next_counter = ? WHERE name = ?",
             {Value::Text(range.format.TextBefore), Value::Int(range.format.Prefix),
              Value::Int(range.format.Sep), Value::Text(range.format.TextAfter),
-             Value::Int(range.format.Width - 1), Value::Int(range.format.LeadingText ? 1 : 0),
-             Value::Int(range.next_counter), name});
+             Value::Int(PaddingOfWidth(range.format.Width)),
+             Value::Int(range.format.LeadingText ? 1 : 0), Value::Int(range.next_counter), name});
         tx.Commit();
     } catch (const Error&) {
         throw;
@@ -495,7 +491,7 @@ Range TeamStore::Init(const Range& initial) {
             db_->Execute("INSERT INTO vexo_ranges (" + std::string(kRangeColumns) +
                              ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                          {name, Value::Text(f.TextBefore), Value::Int(f.Prefix), Value::Int(f.Sep),
-                          Value::Text(f.TextAfter), Value::Int(f.Width - 1),
+                          Value::Text(f.TextAfter), Value::Int(PaddingOfWidth(f.Width)),
                           Value::Int(f.LeadingText ? 1 : 0), counter});
         }
         tx.Commit();

@@ -10,6 +10,7 @@
 #include "error.h"
 #include "number_format.h"
 #include "platform.h"
+#include "settings_keys.h"
 
 namespace vexo::odbc {
 class Connection;
@@ -25,7 +26,7 @@ struct TeamConfig {
     std::string range;       // name of the number range
 };
 
-inline constexpr char kDefaultRange[] = "Standard";
+inline constexpr const auto& kDefaultRange = kDefaultTeamRange;
 // Seconds that a login, a statement or a lock wait may take before the issue is refused.
 inline constexpr int kTimeoutSeconds = 5;
 inline constexpr int kLockWaitSeconds = 3;
@@ -41,7 +42,7 @@ inline constexpr char kStatusNotPlaced[] = "nicht eingefügt";
 
 struct Range {
     std::string name;
-    NumberFormat format;  // Width = Padding + 1, as in vexo.ini
+    NumberFormat format;  // stored with its Padding, as in vexo.ini
     int32_t next_counter = 1;
 };
 

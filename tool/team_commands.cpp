@@ -8,6 +8,7 @@
 #include "counter.h"
 #include "error.h"
 #include "files.h"
+#include "issue_log.h"
 #include "settings.h"
 #include "team_store.h"
 
@@ -21,13 +22,6 @@ size_t Width(const std::string& utf8) {
     size_t n = 0;
     for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
     return n;
-}
-
-std::string TimeText(const LocalTime& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
 }
 
 // The whole log, read in pages so that a million rows need no more memory than one page.
@@ -48,7 +42,7 @@ void PrintLog(TeamStore& store) {
     for (int64_t first = 0;; first += kPage) {
         auto rows = store.ReadLog(first, kPage);
         for (const auto& r : rows)
-            print({r.number, TimeText(r.time), r.application, r.user, r.machine, r.status});
+            print({r.number, FormatLogTime(r.time), r.application, r.user, r.machine, r.status});
         if (static_cast<int64_t>(rows.size()) < kPage) break;
     }
 }
@@ -116,7 +110,7 @@ int RunTeamCommand(const std::vector<std::string>& args) {
         return 0;
     }
     if (sub == "off" && args.size() == 2) {
-        UpdateSettings([](Settings& s) { s.SetText("Team", "Connection", ""); });
+        UpdateSettings([](Settings& s) { s.Set(setting::kTeamConnection, ""); });
         return 0;
     }
     if (sub == "sql" && args.size() <= 3) {

@@ -72,8 +72,8 @@ private:
         ShowWindow(Item(kOptionsPreviewButton), SW_HIDE);
         for (const char* text : kPrefixKindTexts) AddItem(kOptionsPrefix, text);
         for (const char* text : kSeparatorKindTexts) AddItem(kOptionsSep, text);
-        for (int digits = 1; digits <= kPaddingItemCount; ++digits)
-            AddItem(kOptionsPadding, std::to_string(digits));
+        for (int padding = 0; padding < kPaddingItemCount; ++padding)
+            AddItem(kOptionsPadding, std::to_string(WidthOfPadding(padding)));
         SendMessageW(Item(kOptionsCounter), EM_LIMITTEXT, kCounterMaxLength, 0);
         SetWindowSubclass(Item(kOptionsCounter), CounterProcedure, 0,
                           reinterpret_cast<DWORD_PTR>(this));

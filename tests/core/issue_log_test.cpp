@@ -81,5 +81,17 @@ TEST(ParseLog, ReadsWhatAppendWritesAndToleratesDamage) {
     EXPECT_EQ(all[1].number, "2");
 }
 
+// The one writer and the one reader of a line agree on texts that need quoting.
+TEST(ParseLog, ReadsBackWhatFormatLogLineWrites) {
+    const LocalTime time{2008, 3, 5, 14, 7, 9};
+    for (const char* text : {"RE-0017", "a;b", "\"x\"", " blank ", ""}) {
+        LogRecord r = ParseLogLine(FormatLogLine(text, time, text, text));
+        EXPECT_EQ(r.number, text);
+        EXPECT_EQ(r.time, "2008-03-05 14:07:09");
+        EXPECT_EQ(r.application, text);
+        EXPECT_EQ(r.user, text);
+    }
+}
+
 }  // namespace
 }  // namespace vexo

@@ -82,6 +82,36 @@ TEST(Settings, PlainTextDropsOnePairOfEnclosingQuotes) {
     EXPECT_EQ(s.Text("I", "b", ""), "xmlns:my=\"urn:a\"");
 }
 
+// Every text value of the table: its default on an empty file, and what was written comes back
+// through the file, blanks and quotes included where the form keeps them.
+TEST(SettingsTable, TextsReadTheirDefaultAndRoundTripInTheirForm) {
+    const TextSetting* texts[] = {
+        &setting::kTextBefore, &setting::kTextAfter,      &setting::kNameSpace, &setting::kPath,
+        &setting::kSaveFolder, &setting::kTeamConnection, &setting::kTeamRange};
+    for (const TextSetting* t : texts) {
+        EXPECT_EQ(Settings().Get(*t), t->fallback) << t->key;
+        std::string value = t->form == TextForm::Quoted ? " a\"b " : "a b";
+        Settings s;
+        s.Set(*t, value);
+        EXPECT_EQ(Settings(IniFile(s.ini().Text())).Get(*t), value) << t->key;
+        EXPECT_TRUE(s.ini().Value(t->section, t->key)) << t->key;
+    }
+}
+
+TEST(SettingsTable, NumbersAndBooleansRoundTripAndDefault) {
+    for (const IntegerSetting* n :
+         {&setting::kCounter, &setting::kPrefix, &setting::kSep, &setting::kPadding}) {
+        EXPECT_EQ(Settings().Get(*n), n->fallback) << n->key;
+        Settings s;
+        s.Set(*n, 7);
+        EXPECT_EQ(Settings(IniFile(s.ini().Text())).Get(*n), 7) << n->key;
+    }
+    Settings s;
+    EXPECT_FALSE(s.Get(setting::kLeadingText));
+    s.Set(setting::kLeadingText, true);
+    EXPECT_TRUE(Settings(IniFile(s.ini().Text())).Get(setting::kLeadingText));
+}
+
 TEST(SettingsFile, MissingFileReadsDefaults) {
     TestPlatform p;
     EXPECT_EQ(ReadSaveFolder(), "C:\\");

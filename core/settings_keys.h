@@ -1,0 +1,68 @@
+#pragma once
+
+// Every value of "vexo.ini" once: its section, key, stored form and default. Readers and
+// writers go through Settings::Get and Settings::Set with these entries.
+#include <cstdint>
+#include <string_view>
+
+#include "number_format.h"
+
+namespace vexo {
+
+// Sections and keys of "vexo.ini".
+namespace keys {
+inline constexpr std::string_view kOptions = "Optionen";
+inline constexpr std::string_view kTextBefore = "TextBefore";
+inline constexpr std::string_view kPrefix = "Prefix";
+inline constexpr std::string_view kSep = "Sep";
+inline constexpr std::string_view kTextAfter = "TextAfter";
+inline constexpr std::string_view kPadding = "Padding";
+inline constexpr std::string_view kLeadingText = "LeadingText";
+inline constexpr std::string_view kCounterSection = "Zaehler";
+inline constexpr std::string_view kCounter = "Counter";
+inline constexpr std::string_view kInfoPath = "InfoPath";
+inline constexpr std::string_view kNameSpace = "xNameSpace";
+inline constexpr std::string_view kPath = "xPath";
+inline constexpr std::string_view kSaveFolder = "SaveFolder";
+inline constexpr std::string_view kTeam = "Team";
+inline constexpr std::string_view kConnection = "Connection";
+inline constexpr std::string_view kRange = "Range";
+}  // namespace keys
+
+// How a text is stored: plain, or quoted so that it keeps its blanks and quotes.
+enum class TextForm { Plain, Quoted };
+
+struct TextSetting {
+    std::string_view section, key, fallback;
+    TextForm form;
+};
+struct IntegerSetting {
+    std::string_view section, key;
+    int32_t fallback;
+};
+struct BooleanSetting {
+    std::string_view section, key;
+    bool fallback;
+};
+
+inline constexpr int32_t kDefaultPadding = 3;  // without a stored Padding: 4 counter digits
+inline constexpr char kDefaultTeamRange[] = "Standard";
+
+namespace setting {
+inline constexpr IntegerSetting kCounter{keys::kCounterSection, keys::kCounter, 1};
+inline constexpr TextSetting kTextBefore{keys::kOptions, keys::kTextBefore, "", TextForm::Quoted};
+inline constexpr IntegerSetting kPrefix{keys::kOptions, keys::kPrefix, kPrefixNone};
+inline constexpr IntegerSetting kSep{keys::kOptions, keys::kSep, kSepNone};
+inline constexpr TextSetting kTextAfter{keys::kOptions, keys::kTextAfter, "", TextForm::Quoted};
+inline constexpr IntegerSetting kPadding{keys::kOptions, keys::kPadding, kDefaultPadding};
+inline constexpr BooleanSetting kLeadingText{keys::kOptions, keys::kLeadingText, false};
+inline constexpr TextSetting kNameSpace{keys::kInfoPath, keys::kNameSpace, "", TextForm::Plain};
+inline constexpr TextSetting kPath{keys::kInfoPath, keys::kPath, "", TextForm::Plain};
+inline constexpr TextSetting kSaveFolder{keys::kInfoPath, keys::kSaveFolder, "C:\\",
+                                         TextForm::Plain};
+inline constexpr TextSetting kTeamConnection{keys::kTeam, keys::kConnection, "", TextForm::Plain};
+inline constexpr TextSetting kTeamRange{keys::kTeam, keys::kRange, kDefaultTeamRange,
+                                        TextForm::Plain};
+}  // namespace setting
+
+}  // namespace vexo
