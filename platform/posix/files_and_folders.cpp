@@ -1,73 +1,33 @@
-// The core's platform on Linux and other POSIX systems.
+// Files and folders on POSIX: the data folder, whole-file reads, the atomic replacement of
+// the settings and the log's appends, each flushed with its folder.
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
-#include <iostream>
-#include <thread>
 
-#include "vexo_version.h"
-
-#include "../cp1252.h"
-#include "../error.h"
-#include "../files.h"
-#include "../module_version.h"
-#include "../platform.h"
+#include "descriptor.h"
+#include "files.h"
+#include "native.h"
 
 namespace vexo {
+namespace native {
+
+std::string AppDataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share";
+    return "";
+}
+
+}  // namespace native
+
 namespace {
 
-class PosixPlatform : public Platform {
-public:
-    std::string AppDataFolder() override {
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        if (xdg && *xdg == '/') return xdg;
-        const char* home = std::getenv("HOME");
-        if (home && *home) return std::string(home) + "/.local/share";
-        return "";
-    }
-
-    std::string LogonUserName() override {
-        if (const passwd* pw = getpwuid(geteuid())) return std::string(pw->pw_name).substr(0, 254);
-        const char* user = std::getenv("USER");
-        return user ? std::string(user).substr(0, 254) : "";
-    }
-
-    LocalTime Now() override {
-        std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&now, &tm);
-        return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-    }
-
-    void ShowMessage(const std::string& text, MessageKind) override {
-        std::cerr << text << std::endl;
-    }
-};
-
-// Closes a descriptor on every path.
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0) close(fd);
-    }
-};
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
+using native::Fd;
+using native::WriteAll;
 
 std::string Folder(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -81,27 +41,6 @@ void FlushFolder(const std::string& path) {
 }
 
 }  // namespace
-
-std::unique_ptr<Platform> MakeNativePlatform() {
-    return std::make_unique<PosixPlatform>();
-}
-
-std::string ToAnsi(std::string_view utf8) {
-    return Utf8ToCp1252(utf8);
-}
-std::string FromAnsi(std::string_view ansi) {
-    return Cp1252ToUtf8(ansi);
-}
-
-std::string GetModuleFileNameText() {
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
-}
-
-std::string GetModuleVersionText() {
-    return VEXO_VERSION_TEXT;
-}
 
 namespace files {
 
@@ -234,34 +173,6 @@ bool CreateDirectories(const std::string& path) {
         }
     }
     return IsDirectory(path);
-}
-
-ExclusiveLock::~ExclusiveLock() {
-    Release();
-}
-
-ExclusiveLock::Result ExclusiveLock::Acquire(const std::string& path, int timeout_ms) {
-    Release();
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return Result::Failed;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            Release();
-            return Result::Failed;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            Release();
-            return Result::TimedOut;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return Result::Acquired;
-}
-
-void ExclusiveLock::Release() {
-    if (fd_ >= 0) close(fd_);  // closing drops the flock
-    fd_ = -1;
 }
 
 }  // namespace files

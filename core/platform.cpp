@@ -1,5 +1,5 @@
-#include "../files.h"
-#include "../platform.h"
+#include "files.h"
+#include "platform.h"
 
 namespace vexo {
 namespace {

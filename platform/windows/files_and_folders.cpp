@@ -1,18 +1,14 @@
-// The core's platform on Windows: shell folders, the logon name, the local clock, message
-// boxes, files through the wide API, and LockFileEx for the cross-process lock.
+// Files and folders on Windows: shell folders, whole-file reads, the atomic replacement of the
+// settings and the log's appends, through the wide API.
 #include <shlobj.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
-#include "../error.h"
-#include "../files.h"
-#include "../module_version.h"
-#include "../platform.h"
+#include "files.h"
 #include "handles.h"
-#include "module_path.h"
+#include "native.h"
 #include "wide_text.h"
 
 namespace vexo {
@@ -29,36 +25,7 @@ bool WriteAll(HANDLE h, std::string_view data) {
            written == data.size();
 }
 
-class WindowsPlatform : public Platform {
-public:
-    std::string AppDataFolder() override { return GetSpecialFolderPath(CSIDL_APPDATA); }
-
-    std::string LogonUserName() override {
-        wchar_t name[255];
-        DWORD size = 255;
-        return GetUserNameW(name, &size) ? Narrow(name) : "";
-    }
-
-    LocalTime Now() override {
-        SYSTEMTIME t;
-        GetLocalTime(&t);
-        return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
-    }
-
-    void ShowMessage(const std::string& text, MessageKind kind) override {
-        UINT icon = kind == MessageKind::Error         ? MB_ICONERROR
-                    : kind == MessageKind::Warning     ? MB_ICONWARNING
-                    : kind == MessageKind::Information ? MB_ICONINFORMATION
-                                                       : 0;
-        MessageBoxW(GetActiveWindow(), Wide(text).c_str(), L"Vexo", MB_OK | icon | MB_TASKMODAL);
-    }
-};
-
 }  // namespace
-
-std::unique_ptr<Platform> MakeNativePlatform() {
-    return std::make_unique<WindowsPlatform>();
-}
 
 std::string GetSpecialFolderPath(int folder) {
     win32::TaskMemory<ITEMIDLIST> list;
@@ -69,49 +36,13 @@ std::string GetSpecialFolderPath(int folder) {
     return Narrow(path);
 }
 
-std::string ToAnsi(std::string_view utf8) {
-    return Narrow(Wide(utf8), CP_ACP);
-}
-std::string FromAnsi(std::string_view ansi) {
-    return Narrow(Wide(ansi, CP_ACP));
+namespace native {
+
+std::string AppDataFolder() {
+    return GetSpecialFolderPath(CSIDL_APPDATA);
 }
 
-std::string GetModuleFileNameText() {
-    return Narrow(win32::ThisModulePath());
-}
-
-std::string GetModuleVersionText() {
-    const std::string fallback = "0.0.0.0";
-    std::wstring file = Wide(GetModuleFileNameText());
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
-    if (size == 0) return fallback;
-    std::string data(size, '\0');
-    if (!GetFileVersionInfoW(file.c_str(), 0, size, data.data())) return fallback;
-
-    struct Translation {
-        WORD language, code_page;
-    };
-    Translation* tr = nullptr;
-    UINT len = 0;
-    if (VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&tr),
-                       &len) &&
-        len >= sizeof(Translation)) {
-        wchar_t key[64];
-        wsprintfW(key, L"\\StringFileInfo\\%04X%04X\\FileVersion", tr->language, tr->code_page);
-        wchar_t* text = nullptr;
-        if (VerQueryValueW(data.data(), key, reinterpret_cast<void**>(&text), &len) && text &&
-            len > 0 && *text)
-            return Narrow(text);
-    }
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    if (!VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &len) || !fixed)
-        return fallback;
-    char buf[64];
-    wsprintfA(buf, "%d.%d.%d.%d", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
-              HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS));
-    return buf;
-}
+}  // namespace native
 
 namespace files {
 
@@ -280,38 +211,6 @@ bool CreateDirectories(const std::string& path) {
         }
     }
     return IsDirectory(path);
-}
-
-ExclusiveLock::~ExclusiveLock() {
-    Release();
-}
-
-ExclusiveLock::Result ExclusiveLock::Acquire(const std::string& path, int timeout_ms) {
-    Release();
-    Handle f(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!f.Valid()) return Result::Failed;
-    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
-    for (;;) {
-        OVERLAPPED at{};
-        if (LockFileEx(f.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
-            break;
-        if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING)
-            return Result::Failed;
-        if (GetTickCount64() >= deadline) return Result::TimedOut;
-        Sleep(2);
-    }
-    handle_ = f.Detach();
-    return Result::Acquired;
-}
-
-void ExclusiveLock::Release() {
-    if (!handle_) return;
-    OVERLAPPED at{};
-    UnlockFileEx(handle_, 0, 1, 0, &at);
-    Handle(handle_).Reset();
-    handle_ = nullptr;
 }
 
 }  // namespace files
