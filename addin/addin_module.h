@@ -1,5 +1,19 @@
 #pragma once
 
+// The add-in module, TAddInModule: one class whose parts lie in the files of their job.
+//   addin_module.h/.cpp   the class, start-up, button states, dispatch of clicks and host events,
+//                         the dialogs' actions
+//   commands.h            the command table that the clicks, states, bar and ribbon come from
+//   command_spec.h        what a command entry holds
+//   insert_command.cpp    "Einfügen": the insert gate, the re-arm tick, the insert per host
+//   save_command.cpp      "Speichern unter": Save As per host
+//   save_paths.h/.cpp     file and folder names for saving InfoPath forms
+//   document_property.cpp the document property "VexoCounter"
+//   host_state.h/.cpp     the process's host kind and version
+//   messages.h            the refusals of insert and save
+//   office_host.h, command_surface.h, ui_services.h
+//                         what the module needs of Office, of the buttons and of the UI;
+//                         addin/com/ implements them over the real Office
 #include <exception>
 #include <string>
 #include <vector>
