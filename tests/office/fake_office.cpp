@@ -5,6 +5,7 @@
 
 #include "com_object.h"
 #include "dispatch.h"
+#include "fake_values.h"
 
 namespace vexo::fake {
 
@@ -13,18 +14,6 @@ using office::Narrow;
 using office::Wide;
 
 namespace {
-
-// MinGW declares it but no library defines it.
-constexpr CLSID CLSID_DOMDocument30 = {
-    0xF5078F32, 0xC551, 0x11D3, {0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21}};
-
-Variant Nothing() {
-    return Variant::Object(nullptr);
-}
-
-Variant Of(const ComPtr<DispatchObject>& object) {
-    return Variant::Object(object.Get());
-}
 
 // IRibbonUI as Office hands it to onLoad: records the controls it is told to refresh.
 class RibbonUI final : public office::ComObject<office::WithoutTypeInfo<documented::IRibbonUI>> {
@@ -125,75 +114,12 @@ ComPtr<DispatchObject> FakeOffice::MakeApplication() {
                     {}, 0);
             return Of(list);
         });
-    if (kind_ == Kind::Excel) {
-        app->AddEvents(documented::DIID_ExcelAppEvents);
-        app->Property(L"Workbooks",
-                      [this](const Args&) {
-                          auto list = DispatchObject::New();
-                          list->Property(L"Count", [this](const Args&) {
-                              return Variant::Int(static_cast<long>(documents.size()));
-                          });
-                          return Of(list);
-                      })
-            .Property(L"ActiveWorkbook",
-                      [this](const Args&) {
-                          if (documents.empty() || hidden_workbooks_only) return Nothing();
-                          return Of(MakeDocument(documents.size() - 1));
-                      })
-            .Property(L"ActiveCell",
-                      [this](const Args&) {
-                          if (documents.empty() || !active().has_active_cell) return Nothing();
-                          auto cell = DispatchObject::New();
-                          cell->Property(
-                              L"FormulaR1C1",
-                              [this](const Args&) { return Variant::Text(active().cell); },
-                              [this](const Args&, const VARIANT& v) { active().cell = Text(&v); });
-                          return Of(cell);
-                      })
-            .Property(L"Dialogs", [this](const Args&) { return Of(MakeDialogs()); });
-    } else if (kind_ == Kind::Word) {
-        app->AddEvents(documented::DIID_WordApplicationEvents2);
-        app->AddEvents(documented::DIID_WordApplicationEvents3);
-        app->AddEvents(documented::DIID_WordApplicationEvents4);
-        app->Property(L"Documents",
-                      [this](const Args&) {
-                          auto list = DispatchObject::New();
-                          list->Property(L"Count", [this](const Args&) {
-                              return Variant::Int(static_cast<long>(documents.size()));
-                          });
-                          return Of(list);
-                      })
-            .Property(L"ActiveDocument",
-                      [this](const Args&) {
-                          if (documents.empty())
-                              throw HostError{
-                                  "Dieser Befehl ist nicht verfügbar, weil kein "
-                                  "Dokument geöffnet ist."};
-                          return Of(MakeDocument(documents.size() - 1));
-                      })
-            .Property(L"Selection",
-                      [this](const Args&) {
-                          auto selection = DispatchObject::New();
-                          selection->Function(L"TypeText",
-                                              [this](const Args& a) {
-                                                  active().text += Text(Arg(a, 0));
-                                                  return Variant();
-                                              },
-                                              {L"Text"});
-                          return Of(selection);
-                      })
-            .Property(L"Dialogs", [this](const Args&) { return Of(MakeDialogs()); });
-    } else {
-        app->Property(L"XDocuments",
-                      [this](const Args&) {
-                          auto list = DispatchObject::New();
-                          list->Property(L"Count", [this](const Args&) {
-                              return Variant::Int(static_cast<long>(forms.size()));
-                          });
-                          return Of(list);
-                      })
-            .Property(L"ActiveWindow", [this](const Args&) { return Of(MakeInfoPathWindow()); });
-    }
+    if (kind_ == Kind::Excel)
+        AddExcelMembers(*app);
+    else if (kind_ == Kind::Word)
+        AddWordMembers(*app);
+    else
+        AddInfoPathMembers(*app);
     return app;
 }
 
@@ -203,51 +129,7 @@ ComPtr<DispatchObject> FakeOffice::MakeDocument(size_t index) {
                   [this, index](const Args&) { return Variant::Text(documents[index].name); })
         .Property(L"CustomDocumentProperties",
                   [this, index](const Args&) { return Of(MakeProperties(index)); });
-    if (kind_ != Kind::Word) return doc;
-    doc->Property(L"ProtectionType",
-                  [this, index](const Args&) { return Variant::Int(documents[index].protection); })
-        .Property(L"FormFields", [this, index](const Args&) {
-            auto fields = DispatchObject::New();
-            auto& list = documents[index].fields;
-            fields
-                ->Property(
-                    L"Count",
-                    [&list](const Args&) { return Variant::Int(static_cast<long>(list.size())); })
-                .Function(
-                    L"Item",
-                    [&list](const Args& a) {
-                        const VARIANT* key = Arg(a, 0);
-                        Document::FormField* field = nullptr;
-                        if (V_VT(key) == VT_BSTR) {
-                            for (auto& f : list)
-                                if (f.name == Text(key)) field = &f;
-                        } else if (long i = Int(key); i >= 1 && i <= (long)list.size()) {
-                            field = &list[i - 1];
-                        }
-                        if (!field) throw HostError{"Das angeforderte Element existiert nicht."};
-                        auto object = DispatchObject::New();
-                        object
-                            ->Property(L"Name",
-                                       [field](const Args&) { return Variant::Text(field->name); })
-                            .Property(L"TextInput",
-                                      [field](const Args&) {
-                                          auto input = DispatchObject::New();
-                                          input->Property(L"Valid", [field](const Args&) {
-                                              return Variant::Bool(field->text_input);
-                                          });
-                                          return Of(input);
-                                      })
-                            .Property(
-                                L"Result",
-                                [field](const Args&) { return Variant::Text(field->result); },
-                                [field](const Args&, const VARIANT& v) {
-                                    field->result = Text(&v);
-                                });
-                        return Of(object);
-                    },
-                    {}, 0);
-            return Of(fields);
-        });
+    if (kind_ == Kind::Word) AddWordDocumentMembers(*doc, index);
     return doc;
 }
 
@@ -302,55 +184,6 @@ ComPtr<DispatchObject> FakeOffice::MakeDialogs() {
         },
         {}, 0);
     return dialogs;
-}
-
-ComPtr<DispatchObject> FakeOffice::MakeInfoPathWindow() {
-    auto window = DispatchObject::New();
-    window->Property(L"XDocument", [this](const Args&) {
-        if (forms.empty()) throw HostError{"Im Fenster ist kein Formular geöffnet."};
-        Form* form = &forms.back();
-        auto xdoc = DispatchObject::New();
-        xdoc->Property(L"DOM", [form](const Args&) { return Variant::Object(form->dom.Get()); })
-            .Property(L"URI", [form](const Args&) { return Variant::Text(form->uri); })
-            .Property(L"IsNew", [form](const Args&) { return Variant::Bool(form->is_new); })
-            .Property(L"UI",
-                      [form](const Args&) {
-                          auto ui = DispatchObject::New();
-                          ui->Function(L"SetSaveAsDialogFileName", [form](const Args& a) {
-                                form->dialog_file_name = Text(Arg(a, 0));
-                                return Variant();
-                            }).Function(L"SetSaveAsDialogLocation", [form](const Args& a) {
-                              form->dialog_location = Text(Arg(a, 0));
-                              return Variant();
-                          });
-                          return Of(ui);
-                      })
-            .Function(L"SaveAs", [form](const Args& a) {
-                form->saved_as = Text(Arg(a, 0));
-                office::Call(form->dom.Get(), L"save", {Variant::Text(form->saved_as)});
-                form->uri = form->saved_as;
-                form->is_new = false;
-                return Variant();
-            });
-        return Of(xdoc);
-    });
-    return window;
-}
-
-Form& FakeOffice::OpenForm(const std::string& xml, const std::string& uri, bool is_new) {
-    Form form;
-    HRESULT hr = CoCreateInstance(CLSID_DOMDocument30, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                  reinterpret_cast<void**>(form.dom.Put()));
-    office::Check(hr, "CoCreateInstance(DOMDocument30)");
-    office::Call(form.dom.Get(), L"loadXML", {Variant::Text(xml)});
-    form.uri = uri;
-    form.is_new = is_new;
-    forms.push_back(std::move(form));
-    return forms.back();
-}
-
-std::string FakeOffice::FormXml(size_t index) const {
-    return office::Get(forms[index].dom.Get(), L"xml").ToText("xml");
 }
 
 // --- command bars

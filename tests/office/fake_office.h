@@ -110,6 +110,11 @@ private:
     ComPtr<DispatchObject> MakeProperties(size_t index);
     ComPtr<DispatchObject> MakeDialogs();
     ComPtr<DispatchObject> MakeInfoPathWindow();
+    // Each host's own members (fake_excel.cpp, fake_word.cpp, fake_infopath.cpp).
+    void AddExcelMembers(DispatchObject& app);
+    void AddWordMembers(DispatchObject& app);
+    void AddWordDocumentMembers(DispatchObject& doc, size_t index);
+    void AddInfoPathMembers(DispatchObject& app);
     Variant CallRibbon(const std::wstring& callback, const std::vector<Variant>& args);
     std::wstring RibbonAttribute(const std::string& control_id, const wchar_t* name) const;
 

@@ -1,0 +1,141 @@
+// The log viewer "Vexo Logfile" driven by messages, with a private data folder.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "counter.h"
+#include "dialog_checks.h"
+#include "dialog_controls.h"
+#include "dialog_driver.h"
+#include "dialogs.h"
+#include "error.h"
+#include "module_version.h"
+#include "resource_ids.h"
+#include "support/test_platform.h"
+
+namespace vexo::forms {
+namespace {
+
+using namespace testing;
+using vexo::testing::TestPlatform;
+
+const std::string kLog =
+    "VEXO:$255;DATUM:@;ANWENDUNG:$255;BENUTZER:$255\r\n"
+    "\"RE-2\"; 2008-03-05 14:07:09; \"Word 12.0\"; \"buchhaltung\"; \r\n"
+    "\"RE-1\"; 2008-03-04 09:00:00; \"Excel 12.0\"; \"M\xFCller\"; \r\n"
+    "\"RE-3\"; 2008-03-06 10:30:00; \"Makro \"; \"buchhaltung\"; \r\n";
+
+std::wstring Cell(HWND d, int row, int column) {
+    wchar_t text[256] = {};
+    ListView_GetItemText(GetDlgItem(d, kLogfileList), row, column, text, 256);
+    return text;
+}
+
+int CurrentRow(HWND d) {
+    return ListView_GetNextItem(GetDlgItem(d, kLogfileList), -1, LVNI_FOCUSED);
+}
+
+void ClickColumn(HWND d, int column) {
+    NMLISTVIEW click{};
+    click.hdr = {GetDlgItem(d, kLogfileList), static_cast<UINT_PTR>(kLogfileList),
+                 static_cast<UINT>(LVN_COLUMNCLICK)};
+    click.iItem = -1;
+    click.iSubItem = column;
+    SendMessageW(d, WM_NOTIFY, kLogfileList, reinterpret_cast<LPARAM>(&click));
+}
+
+TEST(LogfileDialog, WithoutLogOnlyTheErrorBoxIsShown) {
+    TestPlatform platform;
+    std::wstring text;
+    ASSERT_TRUE(DriveDialog(L"Fehler", [] { ShowLogfileDialog(nullptr); }, {[&](HWND d) {
+                                text = LongestStaticText(d);
+                                Click(d, IDOK);
+                            }}));
+    EXPECT_EQ(text, L"Es ist kein Logfile vorhanden.");
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(LogfileDialog, ShowsTheRowsVirtuallyAndSortsWithoutWriting) {
+    TestPlatform platform;
+    platform.WriteDataFile("vexolog.csv", kLog);
+    ASSERT_TRUE(DriveDialog(
+        L"Vexo Logile", [] { ShowLogfileDialog(nullptr); }, {[&](HWND d) {
+            HWND list = GetDlgItem(d, kLogfileList);
+            EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & LVS_OWNERDATA);
+            ExpectCommonControls6Active();
+            EXPECT_EQ(ListView_GetItemCount(list), 3);
+            wchar_t caption[32] = {};
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT;
+            column.pszText = caption;
+            column.cchTextMax = 32;
+            const wchar_t* captions[] = {L"Vexo", L"Datum", L"Anwendung", L"Benutzer"};
+            for (int c = 0; c < 4; ++c) {
+                SendMessageW(list, LVM_GETCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
+                EXPECT_STREQ(caption, captions[c]);
+                EXPECT_GT(ListView_GetColumnWidth(list, c), 20);
+            }
+            EXPECT_EQ(Cell(d, 0, 0), L"RE-2");
+            EXPECT_EQ(Cell(d, 1, 3), L"Müller");
+            EXPECT_EQ(Cell(d, 2, 1), L"2008-03-06 10:30:00");
+            EXPECT_EQ(Cell(d, 2, 2), L"Makro ");
+            RECT header;
+            GetWindowRect(ListView_GetHeader(list), &header);
+            EXPECT_EQ(header.bottom - header.top, 18);
+            RECT row;
+            ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS);
+            EXPECT_EQ(row.bottom - row.top, 18);
+            EXPECT_EQ(CurrentRow(d), 0);
+            Click(d, kLogfileNext);
+            EXPECT_EQ(CurrentRow(d), 1);
+            EXPECT_EQ(GetFocus(), list);
+            Click(d, kLogfileLast);
+            Click(d, kLogfileNext);
+            EXPECT_EQ(CurrentRow(d), 2);
+            Click(d, kLogfileFirst);
+            Click(d, kLogfilePrior);
+            EXPECT_EQ(CurrentRow(d), 0);
+            SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+            EXPECT_EQ(CurrentRow(d), 1);  // RE-1
+            SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+            EXPECT_EQ(CurrentRow(d), 0);
+
+            ClickColumn(d, 0);
+            EXPECT_EQ(Cell(d, 0, 0) + Cell(d, 1, 0) + Cell(d, 2, 0), L"RE-1RE-2RE-3");
+            EXPECT_EQ(CurrentRow(d), 1);  // the current record stays current
+            ClickColumn(d, 0);
+            EXPECT_EQ(Cell(d, 0, 0) + Cell(d, 1, 0) + Cell(d, 2, 0), L"RE-3RE-2RE-1");
+            ClickColumn(d, 1);
+            EXPECT_EQ(Cell(d, 0, 1), L"2008-03-04 09:00:00");
+
+            LVFINDINFOW find{LVFI_STRING | LVFI_PARTIAL, L"2008-03-06", 0, {}, 0};
+            EXPECT_EQ(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                   reinterpret_cast<LPARAM>(&find)),
+                      2);
+            EXPECT_EQ(ItemText(d, IDCANCEL), L"Schließen");
+            SetFocus(list);
+            PostKey(d, VK_RETURN);
+        }}));
+    EXPECT_EQ(platform.ReadDataFile("vexolog.csv"), kLog);
+    EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(LogfileDialog, EscapeAndSchliessenClose) {
+    for (bool escape : {true, false}) {
+        TestPlatform platform;
+        platform.WriteDataFile("vexolog.csv", "VEXO:$255;DATUM:@;ANWENDUNG:$255;BENUTZER:$255\r\n");
+        ASSERT_TRUE(DriveDialog(L"Vexo Logile", [] { ShowLogfileDialog(nullptr); }, {[&](HWND d) {
+                                    EXPECT_EQ(ListView_GetItemCount(GetDlgItem(d, kLogfileList)),
+                                              0);
+                                    Click(d, kLogfileNext);  // nothing to move to
+                                    if (escape)
+                                        PostKey(d, VK_ESCAPE);
+                                    else
+                                        Click(d, IDCANCEL);
+                                }}));
+    }
+}
+
+}  // namespace
+}  // namespace vexo::forms
