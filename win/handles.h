@@ -3,6 +3,8 @@
 // One owner per kind of Windows handle, closed with the owner by the function of its kind.
 #include <objbase.h>
 #include <windows.h>
+// after windows.h
+#include <commctrl.h>
 
 #include <utility>
 
@@ -71,6 +73,88 @@ struct GdiObjectKind {
 };
 template <class Object>
 using GdiObject = UniqueHandle<GdiObjectKind<Object>>;
+
+struct IconKind {
+    using Type = HICON;
+    static HICON None() { return nullptr; }
+    static bool Valid(HICON h) { return h != nullptr; }
+    static void Close(HICON h) { DestroyIcon(h); }
+};
+using Icon = UniqueHandle<IconKind>;
+
+struct ImageListKind {
+    using Type = HIMAGELIST;
+    static HIMAGELIST None() { return nullptr; }
+    static bool Valid(HIMAGELIST h) { return h != nullptr; }
+    static void Close(HIMAGELIST h) { ImageList_Destroy(h); }
+};
+using ImageList = UniqueHandle<ImageListKind>;
+
+// A module loaded with LoadLibrary.
+struct LibraryKind {
+    using Type = HMODULE;
+    static HMODULE None() { return nullptr; }
+    static bool Valid(HMODULE h) { return h != nullptr; }
+    static void Close(HMODULE h) { FreeLibrary(h); }
+};
+using Library = UniqueHandle<LibraryKind>;
+
+// A window this code created and destroys.
+struct WindowKind {
+    using Type = HWND;
+    static HWND None() { return nullptr; }
+    static bool Valid(HWND h) { return h != nullptr; }
+    static void Close(HWND h) { DestroyWindow(h); }
+};
+using Window = UniqueHandle<WindowKind>;
+
+// The device context of a window (or of the screen for nullptr), released with the owner.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~WindowDc() {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC Get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// BeginPaint to EndPaint.
+class PaintDc {
+public:
+    explicit PaintDc(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    ~PaintDc() { EndPaint(window_, &paint_); }
+    PaintDc(const PaintDc&) = delete;
+    PaintDc& operator=(const PaintDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_{};
+    HDC dc_;
+};
+
+// An object selected into a device context for the guard's scope; the one selected before is
+// selected again on every way out.
+class SelectedObject {
+public:
+    SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+    ~SelectedObject() {
+        if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_);
+    }
+    SelectedObject(const SelectedObject&) = delete;
+    SelectedObject& operator=(const SelectedObject&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
 
 // Memory that COM or the shell hands out for the caller to free (CoTaskMemFree), such as an
 // item id list.

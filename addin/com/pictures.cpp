@@ -44,10 +44,9 @@ Pixels Load(Picture symbol) {
     void* bits = nullptr;
     p.bitmap.Reset(CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
     p.bits = static_cast<DWORD*>(bits);
-    HDC dc = GetDC(nullptr);
-    bool ok =
-        p.bitmap && GetDIBits(dc, source.Get(), 0, info.bmHeight, bits, &format, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
+    win32::WindowDc screen(nullptr);
+    bool ok = p.bitmap && GetDIBits(screen.Get(), source.Get(), 0, info.bmHeight, bits, &format,
+                                    DIB_RGB_COLORS);
     if (!ok) throw Error("Ein Symbol des Add-Ins konnte nicht gelesen werden.");
     return p;
 }

@@ -8,6 +8,7 @@
 #include "../dialogs.h"
 #include "../resource_ids.h"
 #include "dialog.h"
+#include "handles.h"
 #include "module_version.h"
 #include "wide.h"
 
@@ -47,7 +48,6 @@ DialogSpec Spec() {
 class AboutDialog : public Dialog {
 public:
     AboutDialog() : Dialog(Spec()) {}
-    ~AboutDialog() override { FreeIcon(); }
 
 private:
     BOOL OnInit() override {
@@ -59,14 +59,8 @@ private:
     }
 
     void OnLayout() override {
-        FreeIcon();
-        icon_ = static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_VEXO_PAGE),
-                                              IMAGE_ICON, Scale(32), Scale(32), 0));
-    }
-
-    void FreeIcon() {
-        if (icon_) DestroyIcon(icon_);
-        icon_ = nullptr;
+        icon_.Reset(static_cast<HICON>(LoadImageW(ModuleInstance(), MAKEINTRESOURCEW(IDI_VEXO_PAGE),
+                                                  IMAGE_ICON, Scale(32), Scale(32), 0)));
     }
 
     void OnPaint(HDC dc) override {
@@ -85,7 +79,8 @@ private:
         GRADIENT_RECT r{0, 1};
         GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_V);
         if (icon_)
-            DrawIconEx(dc, Scale(12), Scale(8), icon_, Scale(32), Scale(32), 0, nullptr, DI_NORMAL);
+            DrawIconEx(dc, Scale(12), Scale(8), icon_.Get(), Scale(32), Scale(32), 0, nullptr,
+                       DI_NORMAL);
     }
 
     HBRUSH OnStaticColor(HDC dc, int id) override {
@@ -107,7 +102,7 @@ private:
         if (id == IDCANCEL && code == BN_CLICKED) End(IDOK);
     }
 
-    HICON icon_ = nullptr;
+    win32::Icon icon_;
 };
 
 }  // namespace

@@ -46,9 +46,8 @@ UINT WindowDpi(HWND window) {
         UINT dpi = Dpi().GetDpiForWindow(window);
         if (dpi) return dpi;
     }
-    HDC dc = GetDC(window);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(window, dc);
+    win32::WindowDc dc(window);
+    int dpi = dc ? GetDeviceCaps(dc.Get(), LOGPIXELSY) : 0;
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
@@ -136,12 +135,11 @@ SIZE TextSize(HWND control, HFONT font) {
     int n = GetWindowTextLengthW(control);
     std::wstring text(static_cast<size_t>(n) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), n + 1)));
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, font);
+    win32::WindowDc dc(control);
+    win32::SelectedObject selected(dc.Get(), font);
     RECT r{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE);
     return {r.right, r.bottom};
 }
 
@@ -227,8 +225,8 @@ INT_PTR Dialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
             return reinterpret_cast<INT_PTR>(brush);
         }
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd_, &ps);
+            win32::PaintDc paint(hwnd_);
+            HDC dc = paint.Get();
             const int thickness = Scale(1) > 0 ? Scale(1) : 1;
             for (const LineSpec& line : spec_.lines) {
                 RECT r{Scale(line.x), Scale(line.y), Scale(line.x + line.width),
@@ -236,7 +234,6 @@ INT_PTR Dialog::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
                 FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
             }
             OnPaint(dc);
-            EndPaint(hwnd_, &ps);
             return TRUE;
         }
         case WM_DESTROY:

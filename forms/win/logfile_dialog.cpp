@@ -18,6 +18,7 @@
 #include "../message_box.h"
 #include "../team_log_rows.h"
 #include "dialog.h"
+#include "handles.h"
 #include "issue_log.h"
 #include "team_store.h"
 #include "wide.h"
@@ -57,9 +58,6 @@ public:
     explicit LogfileDialog(std::unique_ptr<LogRows> rows)
         : Dialog(Spec()), table_(*rows), rows_source_(std::move(rows)) {
         for (const std::string& caption : table_.Captions()) captions_.push_back(Wide(caption));
-    }
-    ~LogfileDialog() override {
-        if (rows_) ImageList_Destroy(rows_);
     }
 
 private:
@@ -113,10 +111,9 @@ private:
     }
 
     void SetRowImageHeight(int height) {
-        HIMAGELIST old = rows_;
-        rows_ = ImageList_Create(1, std::max(1, height), ILC_COLOR32, 1, 0);
-        ListView_SetImageList(List(), rows_, LVSIL_SMALL);
-        if (old) ImageList_Destroy(old);
+        win32::ImageList list(ImageList_Create(1, std::max(1, height), ILC_COLOR32, 1, 0));
+        ListView_SetImageList(List(), list.Get(), LVSIL_SMALL);
+        rows_ = std::move(list);  // the old list goes once the view holds the new one
     }
 
     int Current() const { return ListView_GetNextItem(List(), -1, LVNI_FOCUSED); }
@@ -297,16 +294,14 @@ private:
         }
         POINT triangle[3] = {{tip, cy + shift}, {base, cy - h + shift}, {base, cy + h + shift}};
         HBRUSH brush = GetSysColorBrush(COLOR_BTNTEXT);
-        HGDIOBJ old_brush = SelectObject(dc, brush);
-        HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+        win32::SelectedObject brush_selected(dc, brush);
+        win32::SelectedObject pen_selected(dc, GetStockObject(NULL_PEN));
         Polygon(dc, triangle, 3);
         if (bar_side) {
             int x = left ? tip - bar - bar : tip + bar;
             RECT b{x, cy - h + shift, x + bar, cy + h + 1 + shift};
             FillRect(dc, &b, brush);
         }
-        SelectObject(dc, old_pen);
-        SelectObject(dc, old_brush);
     }
 
     int ColumnCount() const { return static_cast<int>(captions_.size()); }
@@ -314,7 +309,7 @@ private:
     LogRows& table_;
     std::unique_ptr<LogRows> rows_source_;
     std::vector<std::wstring> captions_;
-    HIMAGELIST rows_ = nullptr;
+    win32::ImageList rows_;
     int wheel_ = 0;
 };
 

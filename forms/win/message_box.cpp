@@ -6,6 +6,7 @@
 
 #include "activation_context.h"
 #include "dialog.h"
+#include "handles.h"
 
 namespace vexo::forms {
 namespace {
@@ -16,10 +17,10 @@ using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*,
 // version 5, which has none. So it is looked up, not imported.
 int ShowTaskDialog(HWND owner, const wchar_t* caption, const std::wstring& text,
                    std::initializer_list<BoxButton> buttons) {
-    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+    win32::Library comctl(LoadLibraryW(L"comctl32.dll"));
     if (!comctl) return 0;
     auto task_dialog = reinterpret_cast<TaskDialogFunction>(
-        reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")));
+        reinterpret_cast<void*>(GetProcAddress(comctl.Get(), "TaskDialogIndirect")));
     int chosen = 0;
     if (task_dialog) {
         std::vector<TASKDIALOG_BUTTON> list;
@@ -37,7 +38,6 @@ int ShowTaskDialog(HWND owner, const wchar_t* caption, const std::wstring& text,
         config.nDefaultButton = list.empty() ? 0 : list.front().nButtonID;
         if (FAILED(task_dialog(&config, &chosen, nullptr, nullptr))) chosen = 0;
     }
-    FreeLibrary(comctl);
     return chosen;
 }
 
