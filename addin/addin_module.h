@@ -133,6 +133,8 @@ private:
         }
     }
     void ReportFailure(std::exception_ptr failure) noexcept;
+    // A command refused before it changed anything: its message, shown by the UI.
+    void Refuse(MessageKind kind, const std::string& text) { ui_.ShowMessage(text, kind); }
     void Execute(const TAction& action, Handler handler) noexcept;
 
     void Initialize();

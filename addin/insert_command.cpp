@@ -20,10 +20,6 @@ constexpr char kVexoField[] = "Vexo";
 // "Einfügen..." and "Einfügen", switched off while an insert runs.
 constexpr CommandPair kInsertPair = PairOf(CommandOf(&TAddInModule::acCallInsertExecute));
 
-void Refuse(const char* text) {
-    CurrentPlatform().ShowMessage(text, MessageKind::Plain);
-}
-
 }  // namespace
 
 void TAddInModule::acCallInsertExecute() noexcept {
@@ -79,23 +75,23 @@ std::string TAddInModule::Issue(const std::string& label, Place&& place) {
 }
 
 void TAddInModule::InsertIntoWorkbook() {
-    if (host_.WorkbookCount() == 0) return Refuse(messages::kNoWorkbook);
+    if (host_.WorkbookCount() == 0) return Refuse(MessageKind::Plain, messages::kNoWorkbook);
     std::string number =
         Issue("Excel ", [this](const std::string& n) { host_.SetActiveCellFormula(n); });
     WriteDocumentProperty(kNumberProperty, number);
 }
 
 void TAddInModule::InsertIntoDocument() {
-    if (host_.DocumentCount() == 0) return Refuse(messages::kNoDocument);
+    if (host_.DocumentCount() == 0) return Refuse(MessageKind::Plain, messages::kNoDocument);
     int protection = host_.ProtectionType();
     std::string number;
     if (protection == kWdAllowOnlyFormFields) {
-        if (!HasVexoTextField()) return Refuse(messages::kNoVexoField);
+        if (!HasVexoTextField()) return Refuse(MessageKind::Plain, messages::kNoVexoField);
         number = Issue("Word Formular ",
                        [this](const std::string& n) { host_.SetFormFieldResult(kVexoField, n); });
     } else if (protection == kWdAllowOnlyRevisions || protection == kWdAllowOnlyComments ||
                protection > kWdAllowOnlyFormFields) {
-        return Refuse(messages::kProtectedDocument);
+        return Refuse(MessageKind::Plain, messages::kProtectedDocument);
     } else {
         number = Issue("Word ", [this](const std::string& n) { host_.TypeText(n); });
     }
@@ -114,11 +110,11 @@ bool TAddInModule::HasVexoTextField() {
 }
 
 void TAddInModule::InsertIntoForm() {
-    if (host_.FormCount() == 0) return Refuse(messages::kNoForm);
-    std::string name_space, path;
-    if (!ReadInfoPathSettings(name_space, path)) return;
-    host_.SetSelectionNamespaces(name_space);
-    Issue("InfoPath ", [&](const std::string& n) { host_.SetNodeText(path, n); });
+    if (host_.FormCount() == 0) return Refuse(MessageKind::Plain, messages::kNoForm);
+    InfoPathSettings settings = LoadInfoPathSettings();
+    if (!settings.problem.empty()) return Refuse(MessageKind::Plain, settings.problem);
+    host_.SetSelectionNamespaces(settings.name_space);
+    Issue("InfoPath ", [&](const std::string& n) { host_.SetNodeText(settings.path, n); });
 }
 
 }  // namespace vexo

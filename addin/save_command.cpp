@@ -6,13 +6,7 @@
 #include "settings.h"
 
 namespace vexo {
-namespace {
-
-void Refuse(const std::string& text) {
-    CurrentPlatform().ShowMessage(text, MessageKind::Information);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void TAddInModule::acSaveExecute() noexcept {
     Guarded([this] { SaveUnderNumber(); });
@@ -30,22 +24,24 @@ void TAddInModule::SaveUnderNumber() {
 // Excel's and Word's own Save As dialogs get the number unchanged: they check the name
 // themselves.
 void TAddInModule::SaveWorkbook() {
-    if (host_.WorkbookCount() == 0) return Refuse(messages::kNoWorkbook);
+    if (host_.WorkbookCount() == 0) return Refuse(MessageKind::Information, messages::kNoWorkbook);
     host_.ShowExcelSaveAs(ReadDocumentProperty(kNumberProperty));
 }
 
 void TAddInModule::SaveDocument() {
-    if (host_.DocumentCount() == 0) return Refuse(messages::kNoDocument);
+    if (host_.DocumentCount() == 0) return Refuse(MessageKind::Information, messages::kNoDocument);
     host_.ShowWordSaveAs(ReadDocumentProperty(kNumberProperty));
 }
 
 void TAddInModule::SaveForm() {
-    if (host_.FormCount() == 0) return Refuse(messages::kNoForm);
-    std::string name_space, path;
-    if (!ReadInfoPathSettings(name_space, path)) return;
-    host_.SetSelectionNamespaces(name_space);
+    if (host_.FormCount() == 0) return Refuse(MessageKind::Information, messages::kNoForm);
+    InfoPathSettings settings = LoadInfoPathSettings();
+    // The settings' problem is a plain box, as the insert shows it.
+    if (!settings.problem.empty()) return Refuse(MessageKind::Plain, settings.problem);
+    const std::string& path = settings.path;
+    host_.SetSelectionNamespaces(settings.name_space);
     std::string number = host_.NodeText(path);
-    if (number.empty()) return Refuse(messages::kNoNumberInForm + path);
+    if (number.empty()) return Refuse(MessageKind::Information, messages::kNoNumberInForm + path);
     std::string file_name = FormFileName(number);
 
     // The form's own folder when it was opened from one, else the one the user picks.

@@ -3,17 +3,21 @@
 #include <optional>
 #include <string>
 
+#include "platform.h"
+
 namespace vexo {
 
 enum class OverwriteAnswer { Yes, No, Cancel };
 
-// What the module needs of the window system beyond the core's plain message box
-// (vexo::CurrentPlatform().ShowMessage): questions, the folder picker, the re-arm timer,
-// the error box and the dialogs.
+// What the module needs of the window system: its messages and questions, the folder picker,
+// the re-arm timer, the error box and the dialogs. The commands return what went wrong; this
+// is where it is shown.
 class UiServices {
 public:
     virtual ~UiServices() = default;
 
+    // The plain message box of a refused command (caption "Vexo", OK).
+    virtual void ShowMessage(const std::string& text, MessageKind kind) = 0;
     // Warning box, caption "Warnung", buttons "&Ja", "&Nein", "Abbrechen".
     virtual OverwriteAnswer AskOverwrite(const std::string& text) = 0;
     // The folder picker "Ordner wählen"; nullopt when cancelled.

@@ -145,19 +145,24 @@ void UpdateSettings(const std::function<void(Settings&)>& edit) {
         throw SettingsWriteError(path);
 }
 
-bool ReadInfoPathSettings(std::string& name_space, std::string& path) {
+InfoPathSettings LoadInfoPathSettings() {
     Settings s = Settings::Load();
-    name_space = s.Get(setting::kNameSpace);
-    path = s.Get(setting::kPath);
+    InfoPathSettings settings{s.Get(setting::kNameSpace), s.Get(setting::kPath), {}};
     auto blank = [](const std::string& t) { return t.find_first_not_of(' ') == std::string::npos; };
-    if (blank(name_space) || blank(path)) {
-        CurrentPlatform().ShowMessage(
+    if (blank(settings.name_space) || blank(settings.path))
+        settings.problem =
             "Namespace oder Pfad für InfoPath sind nicht gültig. Überprüfen Sie die "
-            "InfoPath-Einstellungen.",
-            MessageKind::Plain);
-        return false;
-    }
-    return true;
+            "InfoPath-Einstellungen.";
+    return settings;
+}
+
+bool ReadInfoPathSettings(std::string& name_space, std::string& path) {
+    InfoPathSettings settings = LoadInfoPathSettings();
+    name_space = settings.name_space;
+    path = settings.path;
+    if (settings.problem.empty()) return true;
+    CurrentPlatform().ShowMessage(settings.problem, MessageKind::Plain);
+    return false;
 }
 
 std::string ReadSaveFolder() {

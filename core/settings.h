@@ -63,8 +63,13 @@ private:
 // leaving the file as it was.
 void UpdateSettings(const std::function<void(Settings&)>& edit);
 
-// Namespace declaration and node path for InfoPath forms, as stored. False, after telling the
-// user, when either is empty or blank.
+// Namespace declaration and node path for InfoPath forms, as stored, and the German message
+// why they cannot be used (empty when they can: neither is empty or blank).
+struct InfoPathSettings {
+    std::string name_space, path, problem;
+};
+InfoPathSettings LoadInfoPathSettings();
+// The same for a caller with no UI of its own: false, after telling the user, on a problem.
 bool ReadInfoPathSettings(std::string& name_space, std::string& path);
 std::string ReadSaveFolder();
 void WriteSaveFolder(const std::string& folder);

@@ -32,14 +32,17 @@ int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
 
 }  // namespace
 
+void WindowsUiServices::ShowMessage(const std::string& text, MessageKind kind) {
+    CurrentPlatform().ShowMessage(text, kind);
+}
+
 WindowsUiServices::WindowsUiServices(std::function<void()> on_timer)
     : on_timer_(std::move(on_timer)) {}
 
 WindowsUiServices::~WindowsUiServices() {
     if (!window_) return;
     StopTimer();
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
+    SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, 0);
 }
 
 // The timer's window is made on first use: a connection that never inserts needs none.
@@ -50,10 +53,10 @@ void WindowsUiServices::CreateTimerWindow() {
     window_class.hInstance = win32::ThisModule();
     window_class.lpszClassName = kWindowClass;
     RegisterClassExW(&window_class);  // fails harmlessly when registered already
-    window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              win32::ThisModule(), nullptr);
+    window_.Reset(CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  win32::ThisModule(), nullptr));
     if (!window_) throw Error("Der Zeitgeber des Add-Ins konnte nicht angelegt werden.");
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 LRESULT CALLBACK WindowsUiServices::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -72,13 +75,13 @@ LRESULT CALLBACK WindowsUiServices::WindowProc(HWND window, UINT message, WPARAM
 
 void WindowsUiServices::StartTimer(int ms) {
     if (!window_) CreateTimerWindow();
-    if (!SetTimer(window_, kTimerId, static_cast<UINT>(ms), nullptr))
+    if (!SetTimer(window_.Get(), kTimerId, static_cast<UINT>(ms), nullptr))
         throw Error("Der Zeitgeber des Add-Ins konnte nicht gestartet werden.");
     timer_running_ = true;
 }
 
 void WindowsUiServices::StopTimer() {
-    if (timer_running_) KillTimer(window_, kTimerId);
+    if (timer_running_) KillTimer(window_.Get(), kTimerId);
     timer_running_ = false;
 }
 

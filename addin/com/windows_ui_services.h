@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "boundary.h"
+#include "handles.h"
 #include "ui_services.h"
 
 namespace vexo::office {
@@ -19,6 +20,7 @@ public:
     WindowsUiServices(const WindowsUiServices&) = delete;
     WindowsUiServices& operator=(const WindowsUiServices&) = delete;
 
+    void ShowMessage(const std::string& text, MessageKind kind) override;
     OverwriteAnswer AskOverwrite(const std::string& text) override;
     std::optional<std::string> PickFolder(const std::string& initial_folder) override;
     void StartTimer(int ms) override;
@@ -41,7 +43,7 @@ private:
     void CreateTimerWindow();
 
     std::function<void()> on_timer_;
-    HWND window_ = nullptr;
+    win32::Window window_;
     bool timer_running_ = false;
 };
 

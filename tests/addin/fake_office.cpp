@@ -204,6 +204,10 @@ void RecordingUi::StopTimer() {
     timer_running = false;
 }
 
+void RecordingUi::ShowMessage(const std::string& text, MessageKind kind) {
+    CurrentPlatform().ShowMessage(text, kind);
+}
+
 void RecordingUi::ShowError(const std::string& text) {
     errors.push_back(text);
     if (error_box_fails) throw Error("Das Meldungsfenster kann nicht angezeigt werden");

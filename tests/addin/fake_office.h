@@ -109,6 +109,7 @@ public:
     bool timer_fails = false;       // StartTimer throws
     bool error_box_fails = false;   // ShowError throws after recording
 
+    void ShowMessage(const std::string& text, MessageKind kind) override;  // the platform's box
     OverwriteAnswer AskOverwrite(const std::string& text) override;
     std::optional<std::string> PickFolder(const std::string& initial_folder) override;
     void StartTimer(int ms) override;

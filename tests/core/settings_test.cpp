@@ -167,6 +167,14 @@ TEST(InfoPathSettings, RefusesEmptyOrBlankValues) {
         {"[InfoPath]\r\nxNameSpace=xmlns:my=\"urn:x\"\r\nxPath=\"   \"\r\n", false},
         {"[InfoPath]\r\nxNameSpace=xmlns:my=\"urn:x\"\r\nxPath=/my:a/my:nr\r\n", true},
     };
+    // The loader only says what is wrong; a command without a box of its own shows nothing.
+    for (const Case& c : cases) {
+        TestPlatform p;
+        p.WriteDataFile("vexo.ini", c.file);
+        InfoPathSettings loaded = LoadInfoPathSettings();
+        EXPECT_EQ(loaded.problem.empty(), c.ok) << c.file;
+        EXPECT_TRUE(p.messages.empty()) << c.file;
+    }
     for (const Case& c : cases) {
         TestPlatform p;
         p.WriteDataFile("vexo.ini", c.file);
