@@ -115,11 +115,11 @@ ComPtr<DispatchObject> FakeOffice::MakeApplication() {
             return Of(list);
         });
     if (kind_ == Kind::Excel)
-        AddExcelMembers(*app);
+        AddExcelMembers(*app.Get());
     else if (kind_ == Kind::Word)
-        AddWordMembers(*app);
+        AddWordMembers(*app.Get());
     else
-        AddInfoPathMembers(*app);
+        AddInfoPathMembers(*app.Get());
     return app;
 }
 
@@ -129,7 +129,7 @@ ComPtr<DispatchObject> FakeOffice::MakeDocument(size_t index) {
                   [this, index](const Args&) { return Variant::Text(documents[index].name); })
         .Property(L"CustomDocumentProperties",
                   [this, index](const Args&) { return Of(MakeProperties(index)); });
-    if (kind_ == Kind::Word) AddWordDocumentMembers(*doc, index);
+    if (kind_ == Kind::Word) AddWordDocumentMembers(*doc.Get(), index);
     return doc;
 }
 
