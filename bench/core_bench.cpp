@@ -1,5 +1,6 @@
-// What one issue costs: composing alone, the whole issue with lock, atomic settings write and
-// flushed log line on the real file system, the flushed log line alone, and beside them the
+// What one issue costs: composing alone, the whole issue with lock, settings, journal entry
+// and log line on the real file system (with an empty journal and with 1,000,000 entries),
+// the flushed log line alone, the check of a 1,000,000-entry journal, and beside them the
 // floor that any durable write on this disk costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include "data_lock.h"
 #include "files.h"
 #include "issue_log.h"
+#include "journal_check.h"
+#include "journal_file.h"
 #include "number_format.h"
 #include "support/test_platform.h"
 
@@ -32,6 +35,57 @@ void BM_DrawNumber(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
 }
 BENCHMARK(BM_DrawNumber)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+constexpr int64_t kMillion = 1000000;
+const char kBenchSettings[] =
+    "[Optionen]\r\nTextBefore=\"RE-\"\r\nPrefix=3\r\nSep=2\r\nTextAfter=\"/\"\r\nPadding=6\r\n";
+
+// A journal of `count` issued numbers RE-2008-03/0000001 on, as issues write it.
+std::string JournalOf(int64_t count) {
+    vexo::NumberFormat f{"RE-", vexo::kPrefixYYYY_MM, vexo::kSepDash, "/", 7, false};
+    const vexo::LocalTime date{2008, 3, 5, 14, 7, 9};
+    std::string bytes = vexo::ToAnsi(std::string(vexo::journal::kFileHeader)) + "\r\n";
+    bytes.reserve(static_cast<size_t>(count) * 230);
+    std::string previous = vexo::journal::kFirstPreviousHash;
+    for (int64_t i = 1; i <= count; ++i) {
+        vexo::journal::Entry e;
+        e.sequence = i;
+        e.number = vexo::ComposeNumber(f, i, date);
+        e.counter = i;
+        e.local_time = e.utc_time = date;
+        e.application = "Excel 12.0";
+        e.user = "buchhaltung";
+        e.machine = "BUERO-PC";
+        e.hash = vexo::journal::ChainHash(previous, e);
+        previous = e.hash;
+        bytes += vexo::journal::FileLine(e);
+    }
+    return bytes;
+}
+
+// The same issue with 1,000,000 entries in the journal (its index built before timing).
+void BM_DrawNumberAtAMillion(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    platform.WriteDataFile("vexojournal.csv", JournalOf(kMillion));
+    platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=" +
+                                           std::to_string(kMillion + 1) + "\r\n");
+    vexo::DrawNumber("Makro ");  // builds the index
+    sync();                      // the million lines on the disk, not in its write-back
+    for (auto _ : state) benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+}
+BENCHMARK(BM_DrawNumberAtAMillion)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// "vexo check" of a 1,000,000-entry journal: read, verify every hash, duplicates, gaps.
+void BM_CheckAMillion(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    platform.WriteDataFile("vexojournal.csv", JournalOf(kMillion));
+    sync();
+    for (auto _ : state) {
+        vexo::journal::CheckReport r = vexo::journal::CheckFileJournal();
+        if (r.entries != kMillion || !r.Passed()) state.SkipWithError("check failed");
+    }
+}
+BENCHMARK(BM_CheckAMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The log's share of an issue: open the existing log, one line written and flushed, close.
 void BM_LogLineFlushed(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include "counter.h"
 #include "number_format.h"
+#include "number_source.h"
 #include "settings.h"
 
 namespace vexo::forms {
@@ -47,17 +48,16 @@ bool CheckCounterText(const std::string& text) {
 }
 
 bool SaveOptionsEntries(const OptionsEntries& e) {
-    int32_t counter = 0;
-    if (!ValidateCounterText(e.counter_text, counter)) return false;
-    UpdateSettings([&](Settings& s) {
-        s.Set(setting::kCounter, counter);
-        s.Set(setting::kTextBefore, e.text_before);
-        s.Set(setting::kPrefix, e.prefix_index);
-        s.Set(setting::kSep, e.sep_index);
-        s.Set(setting::kTextAfter, e.text_after);
-        s.Set(setting::kPadding, e.padding_index);
-        s.Set(setting::kLeadingText, e.leading_text);
-    });
+    Numbering n;
+    if (!ValidateCounterText(e.counter_text, n.next_counter)) return false;
+    n.format.TextBefore = e.text_before;
+    n.format.Prefix = e.prefix_index;
+    n.format.Sep = e.sep_index;
+    n.format.TextAfter = e.text_after;
+    n.format.Width = WidthOfPadding(e.padding_index);
+    n.format.LeadingText = e.leading_text;
+    // Through the files' source: the journal records a counter set by hand.
+    OpenFileNumberSource()->SetCounter(n);
     return true;
 }
 

@@ -11,6 +11,8 @@ namespace vexo::native {
 std::string AppDataFolder();                                  // files_and_folders.cpp
 std::string LogonUserName();                                  // clock_and_user.cpp
 LocalTime Now();                                              // clock_and_user.cpp
+LocalTime UtcNow();                                           // clock_and_user.cpp
+std::string MachineName();                                    // clock_and_user.cpp
 void ShowMessage(const std::string& text, MessageKind kind);  // messages.cpp
 
 }  // namespace vexo::native

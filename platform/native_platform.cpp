@@ -9,6 +9,8 @@ public:
     std::string AppDataFolder() override { return native::AppDataFolder(); }
     std::string LogonUserName() override { return native::LogonUserName(); }
     LocalTime Now() override { return native::Now(); }
+    LocalTime UtcNow() override { return native::UtcNow(); }
+    std::string MachineName() override { return native::MachineName(); }
     void ShowMessage(const std::string& text, MessageKind kind) override {
         native::ShowMessage(text, kind);
     }

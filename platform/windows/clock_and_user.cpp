@@ -1,4 +1,4 @@
-// The local clock and the logon name on Windows.
+// The clock, the logon name and the computer's name on Windows.
 #include <windows.h>
 
 #include "native.h"
@@ -18,6 +18,18 @@ LocalTime Now() {
     SYSTEMTIME t;
     GetLocalTime(&t);
     return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+LocalTime UtcNow() {
+    SYSTEMTIME t;
+    GetSystemTime(&t);
+    return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+std::string MachineName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    return GetComputerNameW(name, &size) ? Narrow(name) : "";
 }
 
 }  // namespace vexo::native
