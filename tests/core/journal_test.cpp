@@ -158,6 +158,18 @@ TEST_F(Tampering, IssuingRefusesAChangedLastEntry) {
     EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini);
 }
 
+TEST_F(Tampering, IssuingRefusesAJournalShorterThanItWasOrAnOlderCopy) {
+    auto lines = Lines();
+    lines.pop_back();
+    Write(lines);
+    try {
+        DrawNumber("Makro ");
+        ADD_FAILURE() << "issued";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Eintrag 5 fehlt"), std::string::npos) << e.what();
+    }
+}
+
 TEST_F(Tampering, IssuingRefusesAChangeAnywhereOnceTheIndexIsRebuilt) {
     auto lines = Lines();
     lines[2].replace(lines[2].find("0002"), 4, "0022");
