@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "counter.h"
@@ -62,6 +63,79 @@ std::string JournalOf(int64_t count) {
     }
     return bytes;
 }
+
+// 300 bytes into a temporary file, flushed, renamed over the target, folder flushed.
+bool DurableWrite(const std::string& folder) {
+    const std::string temp = folder + "/floor.tmp", target = folder + "/floor";
+    const std::string bytes(300, 'x');
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == 300 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dir >= 0 && fsync(dir) == 0;
+    if (dir >= 0) close(dir);
+    return ok;
+}
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// An issue and the durable-write floor in turns, so that both see the same load of a shared
+// machine: their ratio is the figure (the issue's target: at most 1.35).
+void BM_IssueBesideTheFloor(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=1\r\n");
+    vexo::testing::TempFolder floor;
+    double issue_ms = 0, floor_ms = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+        issue_ms += Since(start);
+        start = Clock::now();
+        if (!DurableWrite(floor.path())) state.SkipWithError("durable write failed");
+        floor_ms += Since(start);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["issue_ms"] = issue_ms / n;
+    state.counters["floor_ms"] = floor_ms / n;
+    state.counters["ratio"] = issue_ms / floor_ms;
+}
+BENCHMARK(BM_IssueBesideTheFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Issues in turns into a journal of 1,000,000 entries and into one that starts empty: the
+// ratio is the figure (target: at most 1.05).
+void BM_IssueAtAMillionBesideEmpty(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    vexo::testing::TempFolder empty;
+    const std::string full = platform.app_data;
+    platform.WriteDataFile("vexojournal.csv", JournalOf(kMillion));
+    platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=" +
+                                           std::to_string(kMillion + 1) + "\r\n");
+    vexo::DrawNumber("Makro ");  // builds the index
+    platform.app_data = empty.path();
+    platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=1\r\n");
+    sync();
+    double at_million = 0, at_empty = 0;
+    for (auto _ : state) {
+        platform.app_data = full;
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+        at_million += Since(start);
+        platform.app_data = empty.path();
+        start = Clock::now();
+        benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+        at_empty += Since(start);
+    }
+    platform.app_data = full;
+    double n = static_cast<double>(state.iterations());
+    state.counters["million_ms"] = at_million / n;
+    state.counters["empty_ms"] = at_empty / n;
+    state.counters["ratio"] = at_million / at_empty;
+}
+BENCHMARK(BM_IssueAtAMillionBesideEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same issue with 1,000,000 entries in the journal (its index built before timing).
 void BM_DrawNumberAtAMillion(benchmark::State& state) {
