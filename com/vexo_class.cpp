@@ -65,32 +65,44 @@ bool WellFormed(const DISPPARAMS* params) {
            params->cNamedArgs <= params->cArgs;
 }
 
-// Surplus arguments are refused before anything runs. ITypeInfo::Invoke would run a property
-// get and then apply them to its result, so "SetCounter(1)" would draw a number and still
-// fail; Wine's runs a method with the arguments it knows and ignores the rest. A put, or a
+// The description of member `id` of invoke kind `kind`, found by walking the functions:
+// Wine's GetFuncIndexOfMemId counts a dual interface's own functions, its GetFuncDesc those
+// of IDispatch first.
+FUNCDESC* FindFunction(ITypeInfo* info, DISPID id, INVOKEKIND kind) {
+    TYPEATTR* type = nullptr;
+    if (FAILED(info->GetTypeAttr(&type))) return nullptr;
+    UINT count = type->cFuncs;
+    info->ReleaseTypeAttr(type);
+    for (UINT i = 0; i < count; ++i) {
+        FUNCDESC* func = nullptr;
+        if (FAILED(info->GetFuncDesc(i, &func))) continue;
+        if (func->memid == id && (func->invkind & kind)) return func;
+        info->ReleaseFuncDesc(func);
+    }
+    return nullptr;
+}
+
+// A wrong number of arguments is refused before anything runs. ITypeInfo::Invoke would run a
+// property get and then apply surplus arguments to its result, so "SetCounter(1)" would draw a
+// number and still fail; Wine's runs a method with the arguments it declares and ignores the
+// rest, and of too few it may convert the given ones first and fail on their type. A put, or a
 // call of a kind the member lacks, finds no member there and runs nothing.
 HRESULT CheckArgumentCount(ITypeInfo* info, DISPID id, WORD flags, const DISPPARAMS* params) {
-    if (params->cArgs == 0) return S_OK;
-    auto info2 = win32::ComPtr<ITypeInfo>(info).As<ITypeInfo2>(IID_ITypeInfo2);
-    if (!info2) return S_OK;
-    HRESULT result = S_OK;
     for (INVOKEKIND kind : {INVOKE_PROPERTYGET, INVOKE_FUNC}) {
         if (!(flags & (kind == INVOKE_FUNC ? DISPATCH_METHOD : DISPATCH_PROPERTYGET))) continue;
-        UINT index = 0;
-        FUNCDESC* func = nullptr;
-        if (FAILED(info2->GetFuncIndexOfMemId(id, kind, &index)) ||
-            FAILED(info2->GetFuncDesc(index, &func)))
-            continue;
-        UINT accepted = 0;
-        for (SHORT i = 0; i < func->cParams; ++i)
-            if (!(func->lprgelemdescParam[i].paramdesc.wParamFlags &
-                  (PARAMFLAG_FRETVAL | PARAMFLAG_FLCID)))
-                ++accepted;
-        if (params->cArgs > accepted) result = DISP_E_BADPARAMCOUNT;
-        info2->ReleaseFuncDesc(func);
-        break;
+        FUNCDESC* func = FindFunction(info, id, kind);
+        if (!func) continue;
+        UINT accepted = 0, required = 0;
+        for (SHORT i = 0; i < func->cParams; ++i) {
+            USHORT param = func->lprgelemdescParam[i].paramdesc.wParamFlags;
+            if (param & (PARAMFLAG_FRETVAL | PARAMFLAG_FLCID)) continue;
+            ++accepted;
+            if (!(param & (PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT))) ++required;
+        }
+        info->ReleaseFuncDesc(func);
+        return params->cArgs > accepted || params->cArgs < required ? DISP_E_BADPARAMCOUNT : S_OK;
     }
-    return result;
+    return S_OK;
 }
 
 }  // namespace

@@ -302,7 +302,9 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
     EXPECT_EQ(101, func->memid);
     EXPECT_EQ(INVOKE_FUNC, func->invkind);
     EXPECT_EQ(CC_STDCALL, func->callconv);
-    if (GetParam().bits == kOwnBits) EXPECT_EQ(7 * static_cast<short>(sizeof(void*)), func->oVft);
+    if (GetParam().bits == kOwnBits) {
+        EXPECT_EQ(7 * static_cast<short>(sizeof(void*)), func->oVft);
+    }
     EXPECT_EQ(VT_HRESULT, func->elemdescFunc.tdesc.vt);
     ASSERT_EQ(2, func->cParams);
     EXPECT_EQ(0, func->cParamsOpt);
