@@ -88,7 +88,9 @@ TEST(CheckSummary, NamesEachFindingAndGivesTheVerdict) {
         EXPECT_EQ(verdict, c.passed ? "Ergebnis: in Ordnung"
                                     : "Ergebnis: FEHLER – das Journal ist nicht in Ordnung")
             << c.what;
-        if (report.first_number.empty()) EXPECT_EQ(text.find("Erste Nummer"), std::string::npos);
+        if (report.first_number.empty()) {
+            EXPECT_EQ(text.find("Erste Nummer"), std::string::npos) << c.what;
+        }
     }
 }
 
