@@ -208,25 +208,15 @@ HRESULT TVexoClass::InvokeServed(int which, DISPID id, WORD flags, DISPPARAMS* p
 }
 
 STDMETHODIMP TVexoClass::get_ReadCounter(VARIANT* value) {
-    return TextMember(value, [] {
-        if (auto team = team::ReadTeamConfig()) return team::TeamStore(*team).ReadNextNumber();
-        return ReadNextNumber();
-    });
+    return TextMember(value, [] { return OpenNumberSource()->ReadNextNumber(); });
 }
 
 STDMETHODIMP TVexoClass::get_SetCounter(VARIANT* value) {
     return TextMember(value, [] {
-        if (auto team = team::ReadTeamConfig()) {
-            team::TeamStore store(*team);
-            store.Draw(HostAppName(HostKind) + HostVersion);
-            return store.ReadNextNumber();
-        }
         // A script may draw before any Office host has made the data folder.
         files::CreateDirectories(GetDataFolder());
-        // The number after ours, read under the same lock, so no other issue slips between.
-        DataLock lock;
-        DrawNumber(HostAppName(HostKind) + HostVersion);
-        return ReadNextNumber();
+        // The number after ours, composed from the counter drawn: no other issue slips between.
+        return OpenNumberSource()->Draw(HostAppName(HostKind) + HostVersion).next_number;
     });
 }
 
