@@ -1,6 +1,8 @@
 #include "log_viewer_ledger.h"
 
-#include "check_summary.h"
+#include "files.h"
+#include "journal_check.h"
+#include "journal_file.h"
 #include "number_source.h"
 
 namespace vexo::forms {
@@ -10,8 +12,23 @@ LogViewerLedger OpenLogViewerLedger(const std::string& application) {
     ledger.void_number = [application](const std::string& number, const std::string& reason) {
         OpenNumberSource()->Void(number, reason, application);
     };
-    ledger.check_summary = [] { return CheckSummaryText(OpenNumberSource()->Check()); };
+    ledger.check_summary = [] { return journal::FormatReport(OpenNumberSource()->Check()); };
     return ledger;
+}
+
+VoidedNumbers ReadFileVoidedNumbers() {
+    std::string bytes;
+    if (files::ReadAll(journal::JournalPath(), bytes) != files::ReadResult::Read) return {};
+    // Only the lines of voids are parsed: a log of a million numbers opens as fast as before.
+    const std::string kVoided =
+        ";\"" + ToAnsi(std::string(journal::KindText(journal::Kind::Voided))) + "\";";
+    VoidedNumbers voided;
+    for (const journal::Line& line : journal::SplitLines(bytes).lines) {
+        if (line.text.find(kVoided) == std::string_view::npos) continue;
+        auto entry = journal::ParseFileLine(line.text);
+        if (entry && entry->kind == journal::Kind::Voided) voided[entry->number] = entry->reason;
+    }
+    return voided;
 }
 
 }  // namespace vexo::forms

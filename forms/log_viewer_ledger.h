@@ -20,4 +20,8 @@ struct LogViewerLedger {
 // are recorded as made in `application` (e.g. "Excel 12.0").
 LogViewerLedger OpenLogViewerLedger(const std::string& application);
 
+// The numbers voided in the local journal (vexojournal.csv), with their reasons; none when
+// there is no journal. The team's log shows its status itself.
+VoidedNumbers ReadFileVoidedNumbers();
+
 }  // namespace vexo::forms

@@ -360,8 +360,9 @@ void ShowLogfileDialog(HWND owner, const std::string& application) {
         ShowErrorMessage(owner, L"Es ist kein Logfile vorhanden.");
         return;
     }
-    LogfileDialog dialog(std::make_unique<FileLogRows>(std::move(*table)),
-                         OpenLogViewerLedger(application));
+    LogViewerLedger ledger = OpenLogViewerLedger(application);
+    ledger.voided = ReadFileVoidedNumbers;
+    LogfileDialog dialog(std::make_unique<FileLogRows>(std::move(*table)), std::move(ledger));
     dialog.ShowModal(owner);
 }
 

@@ -450,7 +450,7 @@ TEST(LogfileDialog, StornierenVoidsTheSelectedNumberOnceAndPruefenShowsTheCheck)
                               {L"Vexo Logile", [&](HWND d) { Click(d, IDCANCEL); }}}));
     ASSERT_EQ(platform.messages.size(), 2u);
     EXPECT_NE(platform.messages[1].find("RE-0002"), std::string::npos) << platform.messages[1];
-    EXPECT_NE(summary.find(L"storniert: 1"), std::wstring::npos) << Narrow(summary);
+    EXPECT_NE(summary.find(L"storniert 1"), std::wstring::npos) << Narrow(summary);
     EXPECT_NE(summary.find(L"\r\nErgebnis: in Ordnung"), std::wstring::npos) << Narrow(summary);
     journal::CheckReport report = OpenNumberSource()->Check();
     EXPECT_EQ(report.voided, 1);
