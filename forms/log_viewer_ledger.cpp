@@ -1,9 +1,11 @@
 #include "log_viewer_ledger.h"
 
+#include "error.h"
 #include "files.h"
 #include "journal_check.h"
 #include "journal_file.h"
 #include "number_source.h"
+#include "platform.h"
 
 namespace vexo::forms {
 
@@ -14,6 +16,15 @@ LogViewerLedger OpenLogViewerLedger(const std::string& application) {
     };
     ledger.check_summary = [] { return journal::FormatReport(OpenNumberSource()->Check()); };
     return ledger;
+}
+
+std::optional<std::string> CheckSummaryOrRefusal(const LogViewerLedger& ledger) {
+    try {
+        return ledger.check_summary();
+    } catch (const Error& refused) {
+        CurrentPlatform().ShowMessage(refused.what(), MessageKind::Error);
+        return std::nullopt;
+    }
 }
 
 VoidedNumbers ReadFileVoidedNumbers() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "log_rows.h"
@@ -19,6 +20,10 @@ struct LogViewerLedger {
 // The journal of this PC's number source (files or team), as the log viewer uses it; voids
 // are recorded as made in `application` (e.g. "Excel 12.0").
 LogViewerLedger OpenLogViewerLedger(const std::string& application);
+
+// "Prüfen": the check's report, or nullopt after a refusal (no journal to read, team mode
+// without one) has been shown as an error message; the viewer stays open either way.
+std::optional<std::string> CheckSummaryOrRefusal(const LogViewerLedger& ledger);
 
 // The numbers voided in the local journal (vexojournal.csv), with their reasons; none when
 // there is no journal. The team's log shows its status itself.

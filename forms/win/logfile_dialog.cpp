@@ -155,7 +155,7 @@ private:
             case kLogfileNext: MoveBy(1); break;
             case kLogfileLast: MoveTo(static_cast<int>(table_.RowCount()) - 1); break;
             case kLogfileVoid: VoidCurrent(); break;
-            case kLogfileCheck: ShowCheckDialog(hwnd(), ledger_.check_summary()); break;
+            case kLogfileCheck: Check(); break;
             case IDOK:  // Enter and Esc close: "Schließen" is default and cancel button
             case IDCANCEL: End(IDOK); break;
             default: break;
@@ -173,6 +173,14 @@ private:
         if (voided && ledger_.voided) table_.SetVoided(ledger_.voided());
         OnLayout();
         InvalidateRect(List(), nullptr, FALSE);
+        SetFocus(List());
+    }
+
+    void Check() {
+        HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        std::optional<std::string> summary = CheckSummaryOrRefusal(ledger_);
+        SetCursor(old);
+        if (summary) ShowCheckDialog(hwnd(), *summary);
         SetFocus(List());
     }
 

@@ -74,5 +74,15 @@ TEST_F(LogViewerLedgerTest, OnlyVoidEntriesMarkNumbers) {
     EXPECT_TRUE(ReadFileVoidedNumbers().empty());
 }
 
+TEST_F(LogViewerLedgerTest, ARefusedCheckIsShownAndGivesNoSummary) {
+    LogViewerLedger ledger;
+    ledger.check_summary = []() -> std::string { throw Error("Das Journal fehlt."); };
+    EXPECT_EQ(CheckSummaryOrRefusal(ledger), std::nullopt);
+    EXPECT_EQ(platform.messages, std::vector<std::string>{"Das Journal fehlt."});
+    ledger = OpenLogViewerLedger("Excel 12.0");
+    EXPECT_EQ(CheckSummaryOrRefusal(ledger), ledger.check_summary());
+    EXPECT_EQ(platform.messages.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vexo::forms
