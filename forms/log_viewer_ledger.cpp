@@ -1,5 +1,8 @@
 #include "log_viewer_ledger.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "error.h"
 #include "files.h"
 #include "journal_check.h"
@@ -30,13 +33,20 @@ std::optional<std::string> CheckSummaryOrRefusal(const LogViewerLedger& ledger) 
 VoidedNumbers ReadFileVoidedNumbers() {
     std::string bytes;
     if (files::ReadAll(journal::JournalPath(), bytes) != files::ReadResult::Read) return {};
-    // Only the lines of voids are parsed: a log of a million numbers opens as fast as before.
-    const std::string kVoided =
+    // Only the lines of voids are found and parsed: a long journal adds little to opening.
+    const std::string kind =
         ";\"" + ToAnsi(std::string(journal::KindText(journal::Kind::Voided))) + "\";";
+    const std::boyer_moore_horspool_searcher searcher(kind.begin(), kind.end());
     VoidedNumbers voided;
-    for (const journal::Line& line : journal::SplitLines(bytes).lines) {
-        if (line.text.find(kVoided) == std::string_view::npos) continue;
-        auto entry = journal::ParseFileLine(line.text);
+    const char* const first = bytes.data();
+    const char* const last = first + bytes.size();
+    for (const char* at = std::search(first, last, searcher); at != last;
+         at = std::search(at, last, searcher)) {
+        const char* start = at;
+        while (start != first && start[-1] != '\n') --start;
+        at = std::find(at, last, '\n');
+        auto entry =
+            journal::ParseFileLine(std::string_view(start, static_cast<size_t>(at - start)));
         if (entry && entry->kind == journal::Kind::Voided) voided[entry->number] = entry->reason;
     }
     return voided;
