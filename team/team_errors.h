@@ -25,4 +25,23 @@ Trouble Classify(const odbc::Failure& failure);
 // The German sentence for `trouble`, naming the range where that helps.
 std::string TroubleText(Trouble trouble, const std::string& range);
 
+// Every German message of the team side lives here, so each is written once.
+// What a failed step left behind, appended to the trouble's sentence.
+inline constexpr char kNothingIssued[] = "Es wurde keine Nummer vergeben und nichts eingefügt.";
+inline constexpr char kNothingChanged[] = "Es wurde nichts geändert.";
+
+// Throws vexo::Error: the trouble's sentence, `doing` after it, the server's text below.
+[[noreturn]] void ThrowInGerman(const odbc::Failure& failure, const std::string& range,
+                                const std::string& doing);
+
+std::string RangeMissingText(const std::string& range);
+std::string CounterAtMaximumText(const std::string& range);
+std::string CounterRefusedText(const std::string& range, int64_t wanted, int64_t highest);
+// The commit's answer was lost and a new connection could not tell whether it went through.
+std::string UncertainCommitText(const std::string& range, const std::string& number,
+                                const odbc::Failure& lost);
+// The number was issued but neither placed nor marked as such.
+std::string NotMarkedText(const std::string& number, const std::string& reason,
+                          const std::exception& failure);
+
 }  // namespace vexo::team

@@ -129,6 +129,8 @@ private:
     void CreateMissingIndexes(bool tables_new);
 
     TeamConfig config_;
+    std::string user_;  // who and where, as every log row names them
+    std::string machine_;
     std::unique_ptr<odbc::Connection> db_;
     Dialect dialect_ = Dialect::Other;
 };
