@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform.h"
+#include "sha256.h"
+
+// The journal: an append-only record of every number, each entry chained to the one before by
+// SHA-256, so that a changed, removed or inserted entry breaks the chain. The files keep it in
+// "vexojournal.csv" beside vexo.ini, the team database in a table; both fill the same entries
+// and the same check report.
+namespace vexo::journal {
+
+inline constexpr char kDefaultRange[] = "Standard";
+
+enum class Kind {
+    Issued,      // a number handed out and placed (or drawn without a document)
+    NotPlaced,   // handed out, but placing it into the document failed: reason says why
+    Voided,      // a number that will not be used: reason, and refers_to the entry it voids
+    CounterSet,  // the next counter set by the user: counter is the new next counter, no number
+    TakenOver,   // an issued number taken over from vexolog.csv when the journal was begun
+};
+
+// The kind as stored, in German; the texts are part of the hashed record and never change.
+inline std::string_view KindText(Kind kind) {
+    switch (kind) {
+        case Kind::Issued: return "vergeben";
+        case Kind::NotPlaced: return "nicht eingefügt";
+        case Kind::Voided: return "storniert";
+        case Kind::CounterSet: return "Zähler gesetzt";
+        case Kind::TakenOver: return "übernommen";
+    }
+    return "";
+}
+
+inline std::optional<Kind> KindOfText(std::string_view text) {
+    for (Kind k : {Kind::Issued, Kind::NotPlaced, Kind::Voided, Kind::CounterSet, Kind::TakenOver})
+        if (KindText(k) == text) return k;
+    return std::nullopt;
+}
+
+// Whether an entry of this kind carries a number that counts as issued: such a number text is
+// never issued again.
+inline bool HoldsNumber(Kind kind) {
+    return kind != Kind::CounterSet;
+}
+
+struct Entry {
+    int64_t sequence = 0;  // 1 for the first entry of a journal, then one more each
+    Kind kind = Kind::Issued;
+    std::string number;   // the number text (empty for CounterSet)
+    int64_t counter = 0;  // the counter value the number was composed from
+    std::string range = kDefaultRange;
+    LocalTime local_time;  // issue time, local
+    LocalTime utc_time;    // the same moment in UTC
+    std::string application;
+    std::string user;       // Windows logon name
+    std::string machine;    // computer name
+    std::string reason;     // Voided: why; NotPlaced: the placing failure; else empty
+    int64_t refers_to = 0;  // Voided: sequence of the entry voided; else 0
+    std::string hash;       // ChainHash(previous entry's hash, this entry), 64 hex digits
+};
+
+// The chain's anchor: the "previous hash" of a journal's first entry.
+inline const std::string kFirstPreviousHash(64, '0');
+
+// "yyyy-mm-dd hh:nn:ss"
+inline std::string FormatTime(const LocalTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
+}
+
+// "yyyy-mm-ddThh:nn:ssZ"
+inline std::string FormatUtcTime(const LocalTime& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
+}
+
+// The text the hash covers: every field but the hash, in the order of Entry, each as
+// "<byte length>:<UTF-8 text>;" so no field's content can shift another's. Stores that cannot
+// keep every character (the file's ANSI code page) hash the entry as it reads back.
+inline std::string CanonicalText(const Entry& e) {
+    std::string text;
+    auto field = [&text](std::string_view value) {
+        text += std::to_string(value.size());
+        text += ':';
+        text += value;
+        text += ';';
+    };
+    field(std::to_string(e.sequence));
+    field(KindText(e.kind));
+    field(e.number);
+    field(std::to_string(e.counter));
+    field(e.range);
+    field(FormatTime(e.local_time));
+    field(FormatUtcTime(e.utc_time));
+    field(e.application);
+    field(e.user);
+    field(e.machine);
+    field(e.reason);
+    field(std::to_string(e.refers_to));
+    return text;
+}
+
+// The entry's hash: SHA-256 over the previous entry's hash (hex), a line feed and the entry's
+// canonical text.
+inline std::string ChainHash(std::string_view previous_hash, const Entry& e) {
+    Sha256 sha;
+    sha.Update(previous_hash);
+    sha.Update("\n");
+    sha.Update(CanonicalText(e));
+    return ToHex(sha.Finish());
+}
+
+// Why counters are missing from a range's sequence, or why a number in it is not in use.
+enum class GapReason {
+    Unexplained,
+    Voided,      // the number is voided
+    NotPlaced,   // placing it failed
+    CounterSet,  // the user set the counter past it
+};
+
+struct Gap {
+    std::string range;
+    int64_t first_counter = 0;  // the run of counters first..last
+    int64_t last_counter = 0;
+    GapReason reason = GapReason::Unexplained;
+};
+
+struct Duplicate {
+    std::string number;
+    std::vector<int64_t> sequences;  // every entry that issued it
+};
+
+// The first entry at which the chain fails, and how.
+struct BrokenChain {
+    int64_t sequence = 0;  // the sequence the entry should have had (position from 1)
+    std::string what;      // German: "Prüfsumme stimmt nicht", "Folgenummer fehlt", ...
+};
+
+// A line of vexolog.csv that the journal does not bear out, or an issued number whose log
+// line is missing.
+struct LogDifference {
+    int64_t log_line = 0;  // 1-based line of vexolog.csv, header included; 0 when missing
+    int64_t sequence = 0;  // the journal entry concerned; 0 when none
+    std::string what;      // German
+};
+
+// What a whole reading of the journal finds; the files and the team fill it alike.
+struct CheckReport {
+    int64_t entries = 0;
+    int64_t issued = 0;  // Issued and TakenOver
+    int64_t not_placed = 0;
+    int64_t voided = 0;
+    int64_t counter_sets = 0;
+    std::vector<std::string> ranges;
+    std::string first_number;  // the first and last entry holding a number
+    std::string last_number;
+    std::optional<BrokenChain> broken;
+    std::vector<Duplicate> duplicates;
+    std::vector<Gap> gaps;
+    std::vector<LogDifference> log_differences;
+
+    // Intact chain and no number issued twice: the exit status 0 of "vexo check".
+    bool Passed() const { return !broken && duplicates.empty(); }
+};
+
+}  // namespace vexo::journal

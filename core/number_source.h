@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "journal.h"
+#include "number_format.h"
+#include "platform.h"
+
+namespace vexo {
+
+// The stored number format with the counter of the next number.
+struct Numbering {
+    NumberFormat format;
+    int32_t next_counter = 1;
+};
+
+// A number drawn without a document, and the number that follows it, composed from the
+// drawn counter + 1 (not read again afterwards, where another PC may have drawn already).
+struct Drawn {
+    std::string number;
+    int64_t counter = 0;
+    std::string next_number;
+};
+
+// Days of the export, both inclusive (only year, month and day count); absent is open.
+struct ExportPeriod {
+    std::optional<LocalTime> from;
+    std::optional<LocalTime> to;
+};
+
+struct ExportResult {
+    std::vector<std::string> files;  // full paths of the files written
+    int64_t entries = 0;             // journal entries in the export
+    journal::CheckReport report;     // of the whole journal
+};
+
+// Places an issued number into a document; throws when it cannot.
+using PlaceNumber = std::function<void(const std::string& number)>;
+
+// Where numbers come from: the user's files or the team's database, chosen once by
+// OpenNumberSource. Every failure is a vexo::Error with a German message, after which nothing
+// has changed unless the message says so.
+class NumberSource {
+public:
+    virtual ~NumberSource() = default;
+
+    // The number that the next issue will carry. Changes nothing.
+    virtual std::string ReadNextNumber() = 0;
+    virtual Numbering ReadNumbering() = 0;
+
+    // Issues one number: checks it was never issued, hands it to `place`, records it in the
+    // journal and the log. When `place` throws, its failure passes on; the files then have
+    // used nothing, the team records the number as "nicht eingefügt".
+    virtual std::string Issue(const std::string& application, const PlaceNumber& place) = 0;
+    // Issues one number without a document, as macros and "vexo draw" do.
+    virtual Drawn Draw(const std::string& application) = 0;
+    // Stores format and next counter together, as the options dialog saves them; the journal
+    // records the counter set.
+    virtual void SetCounter(const Numbering& numbering) = 0;
+    // Voids an issued number with a reason; an unknown or already voided number is refused.
+    virtual void Void(const std::string& number, const std::string& reason,
+                      const std::string& application) = 0;
+    // Reads the whole journal.
+    virtual journal::CheckReport Check() = 0;
+    // Writes the journal (entries of `period`), its description index.xml and the check report
+    // into `folder`.
+    virtual ExportResult Export(const std::string& folder, const ExportPeriod& period) = 0;
+};
+
+// The files' implementation: vexo.ini, vexojournal.csv and vexolog.csv in the data folder.
+std::unique_ptr<NumberSource> OpenFileNumberSource();
+
+// The one choice: the team's database when vexo.ini names a team connection, else the files.
+// Defined in the team layer, which knows both.
+std::unique_ptr<NumberSource> OpenNumberSource();
+
+}  // namespace vexo
