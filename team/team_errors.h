@@ -37,6 +37,10 @@ inline constexpr char kNothingChanged[] = "Es wurde nichts geändert.";
 std::string RangeMissingText(const std::string& range);
 std::string CounterAtMaximumText(const std::string& range);
 std::string CounterRefusedText(const std::string& range, int64_t wanted, int64_t highest);
+// A number text already in the range's journal: when and as what, and the counter to set.
+std::string IssuedBeforeText(const std::string& range, const std::string& number,
+                             const std::string& when, const std::string& kind,
+                             int64_t safe_counter);
 // The commit's answer was lost and a new connection could not tell whether it went through.
 std::string UncertainCommitText(const std::string& range, const std::string& number,
                                 const odbc::Failure& lost);

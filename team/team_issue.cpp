@@ -1,6 +1,7 @@
 // Issuing from the team range: one transaction per number, and what follows when the commit's
 // answer is lost or the number cannot be placed.
 #include "error.h"
+#include "journal_rows.h"
 #include "odbc.h"
 #include "team_errors.h"
 #include "team_sql.h"
@@ -31,17 +32,39 @@ Issued TeamStore::Draw(const std::string& application) {
             ReadRange();  // throws for a missing range
             throw Error(CounterAtMaximumText(config_.range));
         }
-        Range r = ToRange(
-            db_->Query(std::string("SELECT ") + kRangeColumns + " FROM vexo_ranges WHERE name = ?",
-                       {range}, kRangeKinds, 1)
-                .at(0));
+        // The range and the head of its journal in one round trip.
+        std::vector<Column> kinds = kRangeKinds;
+        kinds.insert(kinds.end(), {Column::Integer, Column::Text});
+        odbc::Row row =
+            db_->Query(std::string("SELECT ") + kRangeColumns +
+                           ", sequence_no, hash FROM vexo_ranges LEFT JOIN vexo_journal ON "
+                           "range_name = name AND sequence_no = (SELECT MAX(sequence_no) FROM "
+                           "vexo_journal WHERE range_name = ?) WHERE name = ?",
+                       {range, range}, kinds, 1)
+                .at(0);
+        Range r = ToRange(row);
+        ChainHead head;
+        if (row[8].kind != Value::Kind::Null) head = {row[8].integer, row[9].text};
         issued.counter = r.next_counter - 1;
         issued.number = ComposeNumber(r.format, issued.counter);
+        journal::Entry entry = NewEntry(journal::Kind::Issued, application);
+        entry.number = issued.number;
+        entry.counter = issued.counter;
+        Seal(entry, head);
+        // Added only when the number text was never recorded in the range, under any kind.
+        std::vector<Value> values = ToValues(entry);
+        values.insert(values.end(), {range, Value::Text(issued.number)});
+        if (db_->Execute(std::string("INSERT INTO vexo_journal (") + kJournalColumns +
+                             ") SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS "
+                             "(SELECT 1 FROM vexo_journal WHERE range_name = ? AND number = ?)",
+                         values) != 1)
+            throw Error(IssuedBefore(issued.number));
+        issued.sequence = entry.sequence;
         db_->Execute(
             "INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
             "user_login, machine, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             {range, Value::Int(issued.counter), Value::Text(issued.number),
-             Value::At(CurrentPlatform().Now()), Value::Text(application), Value::Text(user_),
+             Value::At(entry.local_time), Value::Text(application), Value::Text(user_),
              Value::Text(machine_), Value::Text(kStatusIssued)});
         try {
             tx.Commit();
@@ -60,6 +83,20 @@ Issued TeamStore::Draw(const std::string& application) {
     return issued;
 }
 
+// Inside the issue's transaction: when and as what the number was recorded, and the lowest
+// counter that is safe, for the message.
+std::string TeamStore::IssuedBefore(const std::string& number) {
+    const Value range = Value::Text(config_.range);
+    auto first = db_->Query(
+        "SELECT local_time, kind FROM vexo_journal WHERE range_name = ? AND number = ? ORDER BY "
+        "sequence_no OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
+        {range, Value::Text(number)}, {Column::Time, Column::Text}, 1);
+    auto top = db_->Query("SELECT MAX(counter) FROM vexo_journal WHERE range_name = ?", {range},
+                          {Column::Integer}, 1);
+    return IssuedBeforeText(config_.range, number, journal::FormatTime(first.at(0)[0].time),
+                            first.at(0)[1].text, top.at(0)[0].integer + 1);
+}
+
 Issued TeamStore::ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost) {
     std::vector<odbc::Row> rows;
     try {
@@ -73,17 +110,6 @@ Issued TeamStore::ConfirmAfterLostCommit(const Issued& issued, const odbc::Failu
     }
     if (!rows.empty() && rows[0][0].text == issued.number) return issued;
     Fail(lost, kNothingIssued);
-}
-
-void TeamStore::MarkNotPlaced(const Issued& issued, const std::string& reason) {
-    try {
-        if (!db_) db_ = std::make_unique<odbc::Connection>(config_.connection, kTimeoutSeconds);
-        db_->Execute("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND counter = ?",
-                     {Value::Text(kStatusNotPlaced), Value::Text(config_.range),
-                      Value::Int(issued.counter)});
-    } catch (const std::exception& e) {
-        throw Error(NotMarkedText(issued.number, reason, e));
-    }
 }
 
 }  // namespace vexo::team

@@ -59,20 +59,25 @@ void TeamStore::SaveRange(const Range& range) {
     }
 }
 
-// The log's indexes that a database set up before they existed lacks. Only the owner may
-// create them; a PC's user who runs init on a database without them leaves them missing.
+// The indexes that a database set up before they existed lacks. Only the owner may create
+// them; a PC's user who runs init on a database without them leaves them missing.
 void TeamStore::CreateMissingIndexes(bool tables_new) {
     std::string catalog;
     if (dialect_ == Dialect::PostgreSQL)
-        catalog = "SELECT indexname FROM pg_indexes WHERE tablename = 'vexo_issue_log'";
+        catalog =
+            "SELECT indexname FROM pg_indexes WHERE tablename IN ('vexo_issue_log', "
+            "'vexo_journal')";
     else if (dialect_ == Dialect::SqlServer)
-        catalog = "SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID('vexo_issue_log')";
+        catalog =
+            "SELECT name FROM sys.indexes WHERE object_id IN (OBJECT_ID('vexo_issue_log'), "
+            "OBJECT_ID('vexo_journal'))";
+    if (catalog.empty() && !tables_new) return;
     std::vector<std::string> present;
-    if (!tables_new) {
-        if (catalog.empty()) return;
+    if (!catalog.empty())
         for (auto& r : db_->Query(catalog, {}, {Column::Text})) present.push_back(r[0].text);
-    }
-    for (const auto& index : LogIndexes()) {
+    std::vector<LogIndex> indexes = LogIndexes();
+    indexes.push_back(JournalNumberIndex());
+    for (const auto& index : indexes) {
         if (std::find(present.begin(), present.end(), index.name) != present.end()) continue;
         try {
             db_->Execute(index.create);
@@ -82,27 +87,55 @@ void TeamStore::CreateMissingIndexes(bool tables_new) {
     }
 }
 
-bool TeamStore::TablesExist() {
+// The PCs' role and its rights, as "vexo team sql" prints them. Only the owner may grant;
+// init run by a PC's user leaves the rights as they are.
+void TeamStore::GrantIssuerRights() {
+    std::string exists;
+    if (dialect_ == Dialect::PostgreSQL)
+        exists = "SELECT COUNT(*) FROM pg_roles WHERE rolname = 'vexo_issuer'";
+    else if (dialect_ == Dialect::SqlServer)
+        exists = "SELECT COUNT(*) FROM sys.database_principals WHERE name = 'vexo_issuer'";
+    else
+        return;
     try {
-        return db_->Query(
-                      "SELECT COUNT(*) FROM information_schema.tables WHERE table_name IN "
-                      "('vexo_ranges', 'vexo_issue_log')",
-                      {}, {Column::Integer}, 1)
-                   .at(0)[0]
-                   .integer == 2;
+        if (db_->Query(exists, {}, {Column::Integer}, 1).at(0)[0].integer == 0)
+            db_->Execute(CreateRoleStatement(dialect_));
+        for (const auto& grant : GrantStatements(dialect_)) db_->Execute(grant);
+    } catch (const odbc::Failure& f) {
+        if (Classify(f) != Trouble::NoRights) throw;
+    }
+}
+
+std::vector<std::string> TeamStore::MissingTables() {
+    std::vector<std::string> missing;
+    try {
+        auto rows = db_->Query(
+            "SELECT table_name FROM information_schema.tables WHERE table_name IN "
+            "('vexo_ranges', 'vexo_issue_log', 'vexo_journal')",
+            {}, {Column::Text});
+        for (const auto& table : CreateTableStatements(dialect_)) {
+            bool found = std::any_of(rows.begin(), rows.end(),
+                                     [&](const odbc::Row& r) { return r[0].text == table.name; });
+            if (!found) missing.push_back(table.name);
+        }
     } catch (const std::exception& e) {
         Fail(e, "");
     }
+    return missing;
+}
+
+bool TeamStore::TablesExist() {
+    return MissingTables().empty();
 }
 
 Range TeamStore::Init(const Range& initial) {
     try {
-        bool created = false;
-        if (!TablesExist()) {
-            for (const auto& statement : CreateTableStatements(dialect_)) db_->Execute(statement);
-            created = true;
-        }
-        CreateMissingIndexes(created);
+        std::vector<std::string> missing = MissingTables();
+        for (const auto& table : CreateTableStatements(dialect_))
+            if (std::find(missing.begin(), missing.end(), table.name) != missing.end())
+                db_->Execute(table.create);
+        CreateMissingIndexes(!missing.empty());
+        GrantIssuerRights();
         Transaction tx(*db_);
         const Value name = Value::Text(config_.range);
         const Value counter = Value::Int(initial.next_counter);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error.h"
+#include "journal.h"
 #include "number_format.h"
 #include "platform.h"
 
@@ -19,6 +20,8 @@ class Failure;
 // Team numbering: one number range shared by several PCs, kept in a database server reached
 // through ODBC. Switched on by section "Team" of vexo.ini; without it nothing here is used.
 namespace vexo::team {
+
+struct ChainHead;
 
 struct TeamConfig {
     std::string connection;  // ODBC connection string
@@ -59,6 +62,7 @@ struct LogRow {
 struct Issued {
     std::string number;
     int32_t counter = 0;
+    int64_t sequence = 0;  // its entry in the range's journal
 };
 
 enum class Dialect { PostgreSQL, SqlServer, Other };
@@ -127,6 +131,15 @@ private:
     [[noreturn]] void Fail(const std::exception& e, const char* doing);
     Issued ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost);
     void CreateMissingIndexes(bool tables_new);
+    void GrantIssuerRights();
+    std::string IssuedBefore(const std::string& number);
+    // A journal entry of this PC, now, in the store's range; Seal numbers and hashes it.
+    journal::Entry NewEntry(journal::Kind kind, const std::string& application);
+    static void Seal(journal::Entry& entry, const ChainHead& head);
+    // Takes the range's row lock and reads the head of its journal (inside a transaction).
+    ChainHead LockChain();
+    void Append(const journal::Entry& entry);
+    std::vector<std::string> MissingTables();
 
     TeamConfig config_;
     std::string user_;  // who and where, as every log row names them
