@@ -1,10 +1,12 @@
-// One team issue on loopback beside the file-based issue, in the same run. Needs a server:
-// scripts/team-bench starts one and passes its connection string in VEXO_TEAM_CONNECTION.
+// One team issue on loopback beside its floor and the file-based issue, in the same run. Needs
+// a server: scripts/team-bench starts one (flushing at each commit) and passes its connection
+// string in VEXO_TEAM_CONNECTION.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "counter.h"
+#include "odbc.h"
 #include "support/test_platform.h"
 #include "team_store.h"
 
@@ -15,12 +17,40 @@ vexo::team::TeamConfig Config() {
     return {c ? c : "", "Bench"};
 }
 
-void PrepareRange() {
-    vexo::team::TeamStore store(Config());
+void PrepareRange(const std::string& name = "Bench") {
+    vexo::team::TeamStore store({Config().connection, name});
     vexo::team::Range start;
     start.format.TextBefore = "RE-";
     store.Init(start);
 }
+
+// The floor of a team issue: the least an issue must ask of the server, through the same
+// driver: advance the counter, read it, add one log row, commit.
+void BM_TeamFloor(benchmark::State& state) {
+    using vexo::odbc::Value;
+    vexo::testing::TestPlatform platform;
+    PrepareRange("BenchFloor");
+    vexo::odbc::Connection db(Config().connection, 5);
+    db.SetAutoCommit(false);
+    const Value range = Value::Text("BenchFloor");
+    for (auto _ : state) {
+        db.Execute("UPDATE vexo_ranges SET next_counter = next_counter + 1 WHERE name = ?",
+                   {range});
+        int64_t counter = db.Query("SELECT next_counter FROM vexo_ranges WHERE name = ?", {range},
+                                   {vexo::odbc::Column::Integer}, 1)
+                              .at(0)[0]
+                              .integer -
+                          1;
+        db.Execute(
+            "INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
+            "user_login, machine, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {range, Value::Int(counter), Value::Text("RE-" + std::to_string(counter)),
+             Value::At(platform.now), Value::Text("Makro "), Value::Text("bench"),
+             Value::Text("bench"), Value::Text("vergeben")});
+        db.Commit();
+    }
+}
+BENCHMARK(BM_TeamFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A PC that keeps its connection (vexo draw N).
 void BM_TeamIssue(benchmark::State& state) {
@@ -29,7 +59,7 @@ void BM_TeamIssue(benchmark::State& state) {
     vexo::team::TeamStore store(Config());
     for (auto _ : state) benchmark::DoNotOptimize(store.Draw("Makro "));
 }
-BENCHMARK(BM_TeamIssue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeamIssue)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One click of "Einfügen": connect, draw, disconnect.
 void BM_TeamIssueWithConnect(benchmark::State& state) {
@@ -37,14 +67,14 @@ void BM_TeamIssueWithConnect(benchmark::State& state) {
     PrepareRange();
     for (auto _ : state) benchmark::DoNotOptimize(vexo::team::TeamStore(Config()).Draw("Word "));
 }
-BENCHMARK(BM_TeamIssueWithConnect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeamIssueWithConnect)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same issue on the local files (lock, settings write with flush, log append).
 void BM_FileIssue(benchmark::State& state) {
     vexo::testing::TestPlatform platform;
     for (auto _ : state) benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
 }
-BENCHMARK(BM_FileIssue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileIssue)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -51,21 +51,8 @@ Issued TeamStore::Draw(const std::string& application) {
         entry.number = issued.number;
         entry.counter = issued.counter;
         Seal(entry, head);
-        // Added only when the number text was never recorded in the range, under any kind.
-        std::vector<Value> values = ToValues(entry);
-        values.insert(values.end(), {range, Value::Text(issued.number)});
-        if (db_->Execute(std::string("INSERT INTO vexo_journal (") + kJournalColumns +
-                             ") SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS "
-                             "(SELECT 1 FROM vexo_journal WHERE range_name = ? AND number = ?)",
-                         values) != 1)
-            throw Error(IssuedBefore(issued.number));
         issued.sequence = entry.sequence;
-        db_->Execute(
-            "INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
-            "user_login, machine, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {range, Value::Int(issued.counter), Value::Text(issued.number),
-             Value::At(entry.local_time), Value::Text(application), Value::Text(user_),
-             Value::Text(machine_), Value::Text(kStatusIssued)});
+        if (!AppendIssued(entry, application)) throw Error(IssuedBefore(issued.number));
         try {
             tx.Commit();
         } catch (const odbc::Failure& f) {
@@ -81,6 +68,39 @@ Issued TeamStore::Draw(const std::string& application) {
     // new connection, once the transaction above has let go of the old one.
     if (lost_commit) return ConfirmAfterLostCommit(issued, *lost_commit);
     return issued;
+}
+
+// The issue's journal entry and its log row, the entry only when the number text was never
+// recorded in the range under any kind; false when it was, and nothing was added. PostgreSQL
+// takes both in one statement, sparing a round trip per issue.
+bool TeamStore::AppendIssued(const journal::Entry& entry, const std::string& application) {
+    const Value range = Value::Text(config_.range);
+    std::vector<Value> values = ToValues(entry);
+    values.insert(values.end(), {range, Value::Text(entry.number)});
+    const std::string journal_row = std::string("INSERT INTO vexo_journal (") + kJournalColumns +
+                                    ") SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT "
+                                    "EXISTS (SELECT 1 FROM vexo_journal WHERE range_name = ? AND "
+                                    "number = ?)";
+    const std::vector<Value> log = {range,
+                                    Value::Int(entry.counter),
+                                    Value::Text(entry.number),
+                                    Value::At(entry.local_time),
+                                    Value::Text(application),
+                                    Value::Text(user_),
+                                    Value::Text(machine_),
+                                    Value::Text(kStatusIssued)};
+    const char* log_columns =
+        "INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
+        "user_login, machine, status)";
+    if (dialect_ == Dialect::PostgreSQL) {
+        values.insert(values.end(), log.begin(), log.end());
+        return db_->Execute("WITH added AS (" + journal_row + " RETURNING sequence_no) " +
+                                log_columns + " SELECT ?, ?, ?, ?, ?, ?, ?, ? FROM added",
+                            values) == 1;
+    }
+    if (db_->Execute(journal_row, values) != 1) return false;
+    db_->Execute(std::string(log_columns) + " VALUES (?, ?, ?, ?, ?, ?, ?, ?)", log);
+    return true;
 }
 
 // Inside the issue's transaction: when and as what the number was recorded, and the lowest

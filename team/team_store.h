@@ -133,6 +133,7 @@ private:
     void CreateMissingIndexes(bool tables_new);
     void GrantIssuerRights();
     std::string IssuedBefore(const std::string& number);
+    bool AppendIssued(const journal::Entry& entry, const std::string& application);
     // A journal entry of this PC, now, in the store's range; Seal numbers and hashes it.
     journal::Entry NewEntry(journal::Kind kind, const std::string& application);
     static void Seal(journal::Entry& entry, const ChainHead& head);
