@@ -3,6 +3,7 @@
 // string in VEXO_TEAM_CONNECTION.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "counter.h"
@@ -26,31 +27,70 @@ void PrepareRange(const std::string& name = "Bench") {
 
 // The floor of a team issue: the least an issue must ask of the server, through the same
 // driver: advance the counter, read it, add one log row, commit.
-void BM_TeamFloor(benchmark::State& state) {
-    using vexo::odbc::Value;
-    vexo::testing::TestPlatform platform;
-    PrepareRange("BenchFloor");
-    vexo::odbc::Connection db(Config().connection, 5);
-    db.SetAutoCommit(false);
-    const Value range = Value::Text("BenchFloor");
-    for (auto _ : state) {
-        db.Execute("UPDATE vexo_ranges SET next_counter = next_counter + 1 WHERE name = ?",
-                   {range});
-        int64_t counter = db.Query("SELECT next_counter FROM vexo_ranges WHERE name = ?", {range},
-                                   {vexo::odbc::Column::Integer}, 1)
+class Floor {
+public:
+    Floor() : db_(Config().connection, 5) {
+        PrepareRange("BenchFloor");
+        db_.SetAutoCommit(false);
+    }
+    void Issue() {
+        using vexo::odbc::Value;
+        const Value range = Value::Text("BenchFloor");
+        db_.Execute("UPDATE vexo_ranges SET next_counter = next_counter + 1 WHERE name = ?",
+                    {range});
+        int64_t counter = db_.Query("SELECT next_counter FROM vexo_ranges WHERE name = ?", {range},
+                                    {vexo::odbc::Column::Integer}, 1)
                               .at(0)[0]
                               .integer -
                           1;
-        db.Execute(
+        db_.Execute(
             "INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
             "user_login, machine, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             {range, Value::Int(counter), Value::Text("RE-" + std::to_string(counter)),
-             Value::At(platform.now), Value::Text("Makro "), Value::Text("bench"),
+             Value::At(vexo::CurrentPlatform().Now()), Value::Text("Makro "), Value::Text("bench"),
              Value::Text("bench"), Value::Text("vergeben")});
-        db.Commit();
+        db_.Commit();
     }
+
+private:
+    vexo::odbc::Connection db_;
+};
+
+void BM_TeamFloor(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    Floor floor;
+    for (auto _ : state) floor.Issue();
 }
 BENCHMARK(BM_TeamFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Issue and floor taken in turns, so that both see the same load of the machine and the same
+// state of the server's disk; "ratio" is the issue's time over the floor's.
+void BM_TeamIssueOverFloor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    vexo::testing::TestPlatform platform;
+    PrepareRange();
+    vexo::team::TeamStore store(Config());
+    Floor floor;
+    Clock::duration issue{}, bare{};
+    bool floor_first = true;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (floor_first) floor.Issue();
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(store.Draw("Makro "));
+        auto t2 = Clock::now();
+        if (!floor_first) floor.Issue();
+        issue += t2 - t1;
+        bare += floor_first ? t1 - t0 : Clock::now() - t2;
+        floor_first = !floor_first;
+    }
+    using Us = std::chrono::duration<double, std::micro>;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_us"] = Us(bare).count() / n;
+    state.counters["issue_us"] = Us(issue).count() / n;
+    state.counters["ratio"] = Us(issue).count() / Us(bare).count();
+}
+BENCHMARK(BM_TeamIssueOverFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A PC that keeps its connection (vexo draw N).
 void BM_TeamIssue(benchmark::State& state) {
