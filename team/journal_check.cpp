@@ -11,9 +11,9 @@ void JournalCheck::Add(const journal::Entry& e) {
     ++report_.entries;
     if (!report_.broken) {
         if (e.sequence != position)
-            report_.broken = journal::BrokenChain{
-                position, e.sequence < position ? "Folgenummer doppelt oder zurück"
-                                                : "Folgenummer fehlt"};
+            report_.broken = journal::BrokenChain{position, e.sequence < position
+                                                                ? "Folgenummer doppelt oder zurück"
+                                                                : "Folgenummer fehlt"};
         else if (journal::ChainHash(previous_hash_, e) != e.hash)
             report_.broken = journal::BrokenChain{position, "Prüfsumme stimmt nicht"};
     }
@@ -68,14 +68,15 @@ journal::CheckReport JournalCheck::Finish() {
         if (previous != 0 && counter > previous + 1) {
             bool set = std::find(counter_sets_.begin(), counter_sets_.end(), counter) !=
                        counter_sets_.end();
-            report_.gaps.push_back({range, previous + 1, counter - 1,
-                                    set ? journal::GapReason::CounterSet
-                                        : journal::GapReason::Unexplained});
+            report_.gaps.push_back(
+                {range, previous + 1, counter - 1,
+                 set ? journal::GapReason::CounterSet : journal::GapReason::Unexplained});
         }
         previous = counter;
     }
     // Numbers issued but not in use: voided, or never placed into their document.
-    for (const auto& [counter, reason] : unused_) report_.gaps.push_back({range, counter, counter, reason});
+    for (const auto& [counter, reason] : unused_)
+        report_.gaps.push_back({range, counter, counter, reason});
     std::sort(report_.gaps.begin(), report_.gaps.end(),
               [](const auto& a, const auto& b) { return a.first_counter < b.first_counter; });
     return std::move(report_);

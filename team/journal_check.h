@@ -25,9 +25,9 @@ private:
     journal::CheckReport report_;
     std::string previous_hash_ = journal::kFirstPreviousHash;
     std::unordered_map<std::string, std::vector<int64_t>> issued_;  // number -> sequences
-    std::map<int64_t, std::string> counters_;                        // issued counter -> number
-    std::map<int64_t, journal::GapReason> unused_;  // voided / not placed counters
-    std::vector<int64_t> counter_sets_;             // the next counters the user set
+    std::map<int64_t, std::string> counters_;                       // issued counter -> number
+    std::map<int64_t, journal::GapReason> unused_;                  // voided / not placed counters
+    std::vector<int64_t> counter_sets_;  // the next counters the user set
 };
 
 }  // namespace vexo::team

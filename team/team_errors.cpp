@@ -120,6 +120,29 @@ std::string IssuedBeforeText(const std::string& range, const std::string& number
            std::to_string(safe_counter) + ".";
 }
 
+std::string VoidWithoutReasonText(const std::string& number) {
+    return "Die Nummer " + number +
+           " wurde nicht storniert: Bitte geben Sie einen Grund für die Stornierung an.";
+}
+
+std::string VoidedBeforeText(const std::string& number, const std::string& when) {
+    return "Die Nummer " + number + " ist bereits am " + when +
+           " storniert worden; sie wurde nicht noch einmal storniert.";
+}
+
+std::string VoidUnknownText(const std::string& range, const std::string& number) {
+    return "Die Nummer " + number + " wurde im Nummernkreis \"" + range +
+           "\" nicht vergeben und kann daher nicht storniert werden.";
+}
+
+std::string LogRowUnknownText(const std::string& number) {
+    return "Die Nummer " + number + " steht im Team-Log, aber nicht im Journal.";
+}
+
+std::string LogRowDiffersText(const std::string& logged, const std::string& journaled) {
+    return "Im Team-Log steht " + logged + ", im Journal unter demselben Zähler " + journaled + ".";
+}
+
 std::string UncertainCommitText(const std::string& range, const std::string& number,
                                 const odbc::Failure& lost) {
     return TroubleText(Trouble::ConnectionLost, range) + " Ob die Nummer " + number +

@@ -41,6 +41,12 @@ std::string CounterRefusedText(const std::string& range, int64_t wanted, int64_t
 std::string IssuedBeforeText(const std::string& range, const std::string& number,
                              const std::string& when, const std::string& kind,
                              int64_t safe_counter);
+std::string VoidWithoutReasonText(const std::string& number);
+std::string VoidedBeforeText(const std::string& number, const std::string& when);
+std::string VoidUnknownText(const std::string& range, const std::string& number);
+// A row of the team's log that the journal does not bear out.
+std::string LogRowUnknownText(const std::string& number);
+std::string LogRowDiffersText(const std::string& logged, const std::string& journaled);
 // The commit's answer was lost and a new connection could not tell whether it went through.
 std::string UncertainCommitText(const std::string& range, const std::string& number,
                                 const odbc::Failure& lost);

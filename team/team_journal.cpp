@@ -1,6 +1,7 @@
 // The range's journal in the database: entries added under the range's row lock, each
 // chained to the one before, so the rows are serialized exactly as the issues are.
 #include "error.h"
+#include "journal_check.h"
 #include "journal_rows.h"
 #include "odbc.h"
 #include "team_errors.h"
@@ -67,6 +68,90 @@ void TeamStore::MarkNotPlaced(const Issued& issued, const std::string& reason) {
     } catch (const std::exception& e) {
         throw Error(NotMarkedText(issued.number, reason, e));
     }
+}
+
+void TeamStore::Void(const std::string& number, const std::string& reason,
+                     const std::string& application) {
+    if (reason.find_first_not_of(" \t") == std::string::npos)
+        throw Error(VoidWithoutReasonText(number));
+    const Value range = Value::Text(config_.range);
+    try {
+        Transaction tx(*db_);
+        ChainHead head = LockChain();
+        auto rows = db_->Query(
+            "SELECT sequence_no, kind, counter, local_time FROM vexo_journal WHERE range_name = ? "
+            "AND number = ? ORDER BY sequence_no",
+            {range, Value::Text(number)},
+            {Column::Integer, Column::Text, Column::Integer, Column::Time});
+        const odbc::Row* issuing = nullptr;
+        for (const auto& r : rows) {
+            auto kind = journal::KindOfText(r[1].text);
+            if (kind == journal::Kind::Voided)
+                throw Error(VoidedBeforeText(number, journal::FormatTime(r[3].time)));
+            if (!issuing && kind && journal::HoldsNumber(*kind)) issuing = &r;
+        }
+        if (!issuing) throw Error(VoidUnknownText(config_.range, number));
+        journal::Entry entry = NewEntry(journal::Kind::Voided, application);
+        entry.number = number;
+        entry.counter = (*issuing)[2].integer;
+        entry.reason = reason;
+        entry.refers_to = (*issuing)[0].integer;
+        Seal(entry, head);
+        Append(entry);
+        db_->Execute("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND counter = ?",
+                     {Value::Text(std::string(journal::KindText(journal::Kind::Voided))), range,
+                      Value::Int(entry.counter)});
+        tx.Commit();
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(e, kNothingChanged);
+    }
+}
+
+std::vector<journal::Entry> TeamStore::ReadJournal(int64_t after_sequence, int64_t count) {
+    try {
+        auto rows =
+            db_->Query(std::string("SELECT ") + kJournalColumns +
+                           " FROM vexo_journal WHERE range_name = ? AND sequence_no > ? "
+                           "ORDER BY sequence_no OFFSET 0 ROWS FETCH NEXT " +
+                           std::to_string(count) + " ROWS ONLY",
+                       {Value::Text(config_.range), Value::Int(after_sequence)}, JournalKinds());
+        std::vector<journal::Entry> entries;
+        entries.reserve(rows.size());
+        for (const auto& r : rows) entries.push_back(ToEntry(r));
+        return entries;
+    } catch (const std::exception& e) {
+        Fail(e, "");
+    }
+}
+
+journal::CheckReport TeamStore::Check() {
+    constexpr int64_t kPage = 10000;
+    JournalCheck check;
+    // Pages follow the stored sequence numbers; a missing or repeated one is the check's to name.
+    int64_t after = 0;
+    for (;;) {
+        auto entries = ReadJournal(after, kPage);
+        for (const auto& e : entries) check.Add(e);
+        if (static_cast<int64_t>(entries.size()) < kPage) break;
+        after = entries.back().sequence;
+    }
+    // The log beside it: each row must carry the number its counter was issued as.
+    int64_t position = 0;
+    for (int64_t first = 0;; first += kPage) {
+        auto rows = ReadLog(first, kPage);
+        for (const auto& row : rows) {
+            ++position;
+            const std::string* number = check.IssuedNumber(row.counter);
+            if (!number)
+                check.AddLogDifference({position, 0, LogRowUnknownText(row.number)});
+            else if (*number != row.number)
+                check.AddLogDifference({position, 0, LogRowDiffersText(row.number, *number)});
+        }
+        if (static_cast<int64_t>(rows.size()) < kPage) break;
+    }
+    return check.Finish();
 }
 
 }  // namespace vexo::team

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "error.h"
+#include "journal_rows.h"
 #include "odbc.h"
 #include "schema.h"
 #include "team_errors.h"
@@ -31,19 +32,25 @@ std::optional<Range> TeamStore::FindRange() {
     return ToRange(rows[0]);
 }
 
+void TeamStore::RecordCounterSet(const ChainHead& head, int64_t next_counter,
+                                 const std::string& application) {
+    journal::Entry entry = NewEntry(journal::Kind::CounterSet, application);
+    entry.counter = next_counter;
+    Seal(entry, head);
+    Append(entry);
+}
+
 void TeamStore::SaveRange(const Range& range) {
     const Value name = Value::Text(config_.range);
     try {
         Transaction tx(*db_);
-        if (db_->Execute("UPDATE vexo_ranges SET next_counter = next_counter WHERE name = ?",
-                         {name}) != 1) {
-            ReadRange();
-        }
+        ChainHead head = LockChain();
         auto top = db_->Query("SELECT MAX(counter) FROM vexo_issue_log WHERE range_name = ?",
                               {name}, {Column::Integer}, 1);
         int64_t highest = top.empty() ? 0 : top[0][0].integer;
         if (range.next_counter <= highest)
             throw CounterRefused(CounterRefusedText(config_.range, range.next_counter, highest));
+        const int32_t before = ReadRange().next_counter;
         db_->Execute(
             "UPDATE vexo_ranges SET text_before = ?, prefix = ?, sep = ?, text_after = ?, "
             "padding = ?, leading_text = ?, next_counter = ? WHERE name = ?",
@@ -51,6 +58,7 @@ void TeamStore::SaveRange(const Range& range) {
              Value::Int(range.format.Sep), Value::Text(range.format.TextAfter),
              Value::Int(range.format.Width - 1), Value::Int(range.format.LeadingText ? 1 : 0),
              Value::Int(range.next_counter), name});
+        if (range.next_counter != before) RecordCounterSet(head, range.next_counter, "");
         tx.Commit();
     } catch (const Error&) {
         throw;
@@ -138,16 +146,22 @@ Range TeamStore::Init(const Range& initial) {
         GrantIssuerRights();
         Transaction tx(*db_);
         const Value name = Value::Text(config_.range);
-        const Value counter = Value::Int(initial.next_counter);
-        if (db_->Execute("UPDATE vexo_ranges SET next_counter = CASE WHEN next_counter < ? THEN ? "
-                         "ELSE next_counter END WHERE name = ?",
-                         {counter, counter, name}) == 0) {
+        auto found = FindRange();
+        if (!found) {
             const NumberFormat& f = initial.format;
             db_->Execute("INSERT INTO vexo_ranges (" + std::string(kRangeColumns) +
                              ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                          {name, Value::Text(f.TextBefore), Value::Int(f.Prefix), Value::Int(f.Sep),
                           Value::Text(f.TextAfter), Value::Int(f.Width - 1),
-                          Value::Int(f.LeadingText ? 1 : 0), counter});
+                          Value::Int(f.LeadingText ? 1 : 0), Value::Int(initial.next_counter)});
+        }
+        ChainHead head = LockChain();
+        // A range begun above 1, or raised to this PC's counter, says so in its journal.
+        const int32_t before = found ? ReadRange().next_counter : 1;
+        if (initial.next_counter > before) {
+            db_->Execute("UPDATE vexo_ranges SET next_counter = ? WHERE name = ?",
+                         {Value::Int(initial.next_counter), name});
+            RecordCounterSet(head, initial.next_counter, "vexo team init");
         }
         tx.Commit();
     } catch (const Error&) {

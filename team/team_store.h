@@ -101,6 +101,14 @@ public:
     // After a commit whose number could not be placed into the document.
     void MarkNotPlaced(const Issued& issued, const std::string& reason);
 
+    // Records the number as voided with `reason`, and marks its log row so; a number never
+    // issued in the range, or voided already, is refused.
+    void Void(const std::string& number, const std::string& reason, const std::string& application);
+    // `count` entries of the range's journal after `after_sequence`, in sequence order.
+    std::vector<journal::Entry> ReadJournal(int64_t after_sequence, int64_t count);
+    // Reads the range's whole journal and its log beside it.
+    journal::CheckReport Check();
+
     Range ReadRange();  // refuses a missing range
     std::optional<Range> FindRange();
     // Format and counter in one transaction; a counter at or below the highest number
@@ -140,6 +148,8 @@ private:
     // Takes the range's row lock and reads the head of its journal (inside a transaction).
     ChainHead LockChain();
     void Append(const journal::Entry& entry);
+    void RecordCounterSet(const ChainHead& head, int64_t next_counter,
+                          const std::string& application);
     std::vector<std::string> MissingTables();
 
     TeamConfig config_;
