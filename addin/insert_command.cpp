@@ -1,7 +1,7 @@
 #include "addin_module.h"
 #include "counter.h"
-#include "issue.h"
 #include "messages.h"
+#include "number_source.h"
 #include "platform.h"
 #include "settings.h"
 #include "team_store.h"
@@ -59,19 +59,12 @@ void TAddInModule::InsertNumber() {
 }
 
 // The refusals run before the number is drawn, so no message box waits while the data lock is
-// held. From drawing the number until its log line the lock keeps every other process from
-// issuing the same number. The log is open before the number reaches the document, so a log
-// held by another program refuses the insert before anything is written. The host's version
-// is read before the commit: a host failing there leaves no number without its log line.
+// held. The number source (files or team, chosen once) checks, places and records the number;
+// it asks for the host's version when it records it (the files: under their lock, after
+// placing; the team: before its transaction).
 template <typename Place>
 std::string TAddInModule::Issue(const std::string& label, Place&& place) {
-    // Team mode: the range lives in the team's database; its transaction replaces the lock.
-    if (auto team = team::ReadTeamConfig())
-        return team::IssueAndPlace(*team, label + host_.Version(), place);
-    PendingIssue issue;
-    place(issue.number());
-    issue.Complete(label + host_.Version());
-    return issue.number();
+    return OpenNumberSource()->IssueNamedBy([&] { return label + host_.Version(); }, place);
 }
 
 void TAddInModule::InsertIntoWorkbook() {

@@ -13,6 +13,7 @@
 #include "host_state.h"
 #include "module.h"
 #include "module_version.h"
+#include "number_source.h"
 #include "settings.h"
 #include "team_store.h"
 #include "type_library.h"
@@ -174,25 +175,15 @@ STDMETHODIMP TVexoClass::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPAR
 }
 
 STDMETHODIMP TVexoClass::get_ReadCounter(VARIANT* value) {
-    return TextMember(value, [] {
-        if (auto team = team::ReadTeamConfig()) return team::TeamStore(*team).ReadNextNumber();
-        return ReadNextNumber();
-    });
+    return TextMember(value, [] { return OpenNumberSource()->ReadNextNumber(); });
 }
 
 STDMETHODIMP TVexoClass::get_SetCounter(VARIANT* value) {
     return TextMember(value, [] {
-        if (auto team = team::ReadTeamConfig()) {
-            team::TeamStore store(*team);
-            store.Draw(HostAppName(HostKind) + HostVersion);
-            return store.ReadNextNumber();
-        }
         // A script may draw before any Office host has made the data folder.
         files::CreateDirectories(GetDataFolder());
-        // The number after ours, read under the same lock, so no other issue slips between.
-        DataLock lock;
-        DrawNumber(HostAppName(HostKind) + HostVersion);
-        return ReadNextNumber();
+        // The number after ours, composed from the counter drawn: no other issue slips between.
+        return OpenNumberSource()->Draw(HostAppName(HostKind) + HostVersion).next_number;
     });
 }
 

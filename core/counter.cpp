@@ -5,16 +5,29 @@
 #include "error.h"
 #include "issue.h"
 #include "platform.h"
+#include "text.h"
 
 namespace vexo {
-namespace {
+static_assert(kLastCounter == std::numeric_limits<int32_t>::max());
 
-constexpr int32_t kLastCounter = std::numeric_limits<int32_t>::max();
-
-[[noreturn]] void RefuseExhaustedCounter() {
+void RefuseExhaustedCounter() {
     throw Error(
         "Der Zähler hat seinen Höchstwert 2147483647 erreicht; es kann keine weitere Nummer "
         "vergeben werden. Setzen Sie in den Einstellungen einen neuen Zählerstand.");
+}
+
+namespace {
+
+// The stored counter, refused unless it is a whole number from 1 to the largest; absent: 1.
+int32_t StrictCounter(const Settings& s) {
+    auto stored = s.ini().Value(keys::kCounterSection, keys::kCounter);
+    if (!stored) return 1;
+    std::optional<int32_t> value = ParseInt32(*stored);
+    if (value && *value >= 1) return *value;
+    throw Error("Der Zählerstand \"" + *stored + "\" in " + SettingsPath() +
+                " ist keine ganze Zahl von 1 bis 2.147.483.646. Damit keine Nummer doppelt "
+                "vergeben wird, vergibt Vexo keine Nummer. Stellen Sie in den Einstellungen "
+                "unter \"Nächster Zähler\" den richtigen Zählerstand ein.");
 }
 
 }  // namespace
@@ -35,21 +48,25 @@ int32_t ReadCounterValue(const Settings& s) {
     return s.Integer(keys::kCounterSection, keys::kCounter, 1);
 }
 
+int32_t ReadCounterToIssue(const Settings& s) {
+    int32_t counter = StrictCounter(s);
+    if (counter == kLastCounter) RefuseExhaustedCounter();
+    return counter;
+}
+
 std::string ReadNextNumber() {
     Settings s = Settings::Load();
-    return ComposeNumber(ReadNumberFormat(s), ReadCounterValue(s));
+    return ComposeNumber(ReadNumberFormat(s), StrictCounter(s));
 }
 
 std::string ReadNumberToIssue() {
     Settings s = Settings::Load();
-    int32_t counter = ReadCounterValue(s);
-    if (counter == kLastCounter) RefuseExhaustedCounter();
-    return ComposeNumber(ReadNumberFormat(s), counter);
+    return ComposeNumber(ReadNumberFormat(s), ReadCounterToIssue(s));
 }
 
 void CommitCounter() {
     UpdateSettings([](Settings& s) {
-        int32_t c = ReadCounterValue(s);
+        int32_t c = ReadCounterToIssue(s);
         if (c == kLastCounter) RefuseExhaustedCounter();
         s.SetInteger(keys::kCounterSection, keys::kCounter, int64_t{c} + 1);
     });

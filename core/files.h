@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform.h"
+
 // File operations of the core, one implementation per platform. Paths and texts are UTF-8;
 // file contents are bytes as they stand on disk. None of them throws: each tells its outcome
 // by its result, and the caller, which knows what the file is for, words the message.
@@ -25,6 +27,14 @@ std::optional<uint64_t> FileSize(const std::string& path);
 // read-only target is refused. Returns false on failure, with the old file intact.
 bool ReplaceAtomically(const std::string& path, std::string_view content);
 
+// ReplaceAtomically in two steps, for an issue that must know the new content is on the disk
+// before it records anything: PrepareReplace writes and flushes "<path>.tmp" (false, with
+// nothing left behind, when it cannot); CompleteReplace swaps it in without flushing the
+// folder (a swap lost to a power cut leaves the old, whole file); AbandonReplace removes it.
+bool PrepareReplace(const std::string& path, std::string_view content);
+bool CompleteReplace(const std::string& path);
+void AbandonReplace(const std::string& path);
+
 bool Remove(const std::string& path);
 
 // A file open for appending whole lines, shared with readers only: on Windows a program
@@ -39,10 +49,16 @@ public:
     enum class Result { Opened, InUse, Failed };
     // A missing file is created with `header` as its content, flushed and put in place whole,
     // so a crash never leaves a log without its header.
-    Result Open(const std::string& path, std::string_view header);
-    // Writes `data` at the end with one write and flushes it to the disk. On failure cuts off
-    // whatever part of it was written and returns false.
-    bool Write(std::string_view data);
+    // `kind` names the writes for the test platform's faults.
+    Result Open(const std::string& path, std::string_view header,
+                FileWrite kind = FileWrite::LogLine);
+    // Writes `data` at the end with one write and, with `flush`, flushes it to the disk. On
+    // failure cuts off whatever part of it was written and returns false.
+    bool Write(std::string_view data, bool flush = true);
+    // The file's size now; nullopt when it is not open or cannot be asked.
+    std::optional<uint64_t> Size();
+    // Cuts the file back to `size` and flushes: takes back a write that must not stand.
+    bool TruncateTo(uint64_t size);
     void Close();
     bool created() const { return created_; }
 
@@ -56,7 +72,40 @@ private:
     int fd_ = -1;
 #endif
     bool created_ = false;
+    FileWrite kind_ = FileWrite::LogLine;
 };
+
+// A file read and written at offsets, never flushed: for data that can be rebuilt (an index).
+class RandomFile {
+public:
+    RandomFile() = default;
+    ~RandomFile();
+    RandomFile(const RandomFile&) = delete;
+    RandomFile& operator=(const RandomFile&) = delete;
+
+    // Opens for reading and writing, creating it when missing; false when it cannot.
+    bool Open(const std::string& path);
+    // Up to `size` bytes at `offset` into `out` (fewer at the end); false on a read error.
+    bool Read(uint64_t offset, size_t size, std::string& out);
+    bool Write(uint64_t offset, std::string_view data);
+    std::optional<uint64_t> Size();
+    bool Resize(uint64_t size);
+    void Close();
+    bool is_open() const;
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+// Up to `size` bytes of the file at `offset`, without keeping it open.
+bool ReadAt(const std::string& path, uint64_t offset, size_t size, std::string& out);
+
+// Renames `from` to `to`, replacing it, without flushing: for files that can be rebuilt.
+bool Rename(const std::string& from, const std::string& to);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -5,6 +5,7 @@
 #include "counter.h"
 #include "error.h"
 #include "issue_log.h"
+#include "journal_file.h"
 #include "platform.h"
 #include "settings.h"
 
@@ -30,10 +31,46 @@ bool RestoreSettings(const std::optional<std::string>& before) noexcept {
     }
 }
 
+std::string IssuedBeforeMessage(const std::string& number, const journal::Entry& e,
+                                int64_t highest) {
+    std::string when = journal::FormatTime(e.local_time);
+    std::string what = e.kind == journal::Kind::Voided ? "storniert" : "vergeben";
+    return "Die Nummer " + number + " wurde bereits am " + when.substr(8, 2) + "." +
+           when.substr(5, 2) + "." + when.substr(0, 4) + " um " + when.substr(11) + " " + what +
+           " (Journal, Eintrag " + std::to_string(e.sequence) +
+           "). Eine Nummer wird nie zweimal vergeben; es wurde nichts geändert. Stellen Sie in "
+           "den Einstellungen unter \"Nächster Zähler\" einen Zählerstand über dem höchsten "
+           "vergebenen (" +
+           std::to_string(highest) + ") ein.";
+}
+
 }  // namespace
 
 PendingIssue::PendingIssue() {
-    number_ = ReadNumberToIssue();
+    Settings settings = Settings::Load();
+    counter_ = ReadCounterToIssue(settings);
+    format_ = ReadNumberFormat(settings);
+    journal_.Open();
+    const journal::Checkpoint& state = journal_.state();
+    if (!journal_.empty() && state.next_counter > 0 && counter_ != state.next_counter) {
+        // One ahead: an issue died between moving the counter and its journal entry. Its
+        // number is used up; it is recorded as not placed, so it stays explained and unused.
+        std::string lost = ComposeNumber(format_, state.next_counter);
+        if (counter_ == state.next_counter + 1 && journal_.FindAll(lost).empty()) {
+            journal::Entry e;
+            e.kind = journal::Kind::NotPlaced;
+            e.number = lost;
+            e.counter = state.next_counter;
+            e.reason = "Vergabe abgebrochen: Zähler weitergezählt, Eintrag fehlte";
+            repaired_.push_back(e);
+        } else {
+            counter_set_ = true;
+        }
+    }
+    number_ = ComposeNumber(format_, counter_);
+    std::vector<journal::Entry> issued = journal_.FindAll(number_);
+    if (!issued.empty())
+        throw Error(IssuedBeforeMessage(number_, issued.front(), state.highest_counter));
     OpenIssueLog(log_);
     CurrentPlatform().Reached(IssueStep::Composed);
 }
@@ -44,22 +81,51 @@ PendingIssue::~PendingIssue() {
     files::Remove(LogPath());
 }
 
+std::string PendingIssue::NextNumber() const {
+    return ComposeNumber(format_, int64_t{counter_} + 1);
+}
+
 void PendingIssue::Complete(const std::string& application) {
     std::optional<std::string> before = Settings::ReadFile();
+    std::string path = SettingsPath();
+    {
+        Settings s = Settings::Load();
+        if (counter_ == kLastCounter) RefuseExhaustedCounter();
+        s.SetInteger(keys::kCounterSection, keys::kCounter, int64_t{counter_} + 1);
+        if (!files::PrepareReplace(path, ToAnsi(s.ini().Text()))) throw SettingsWriteError(path);
+    }
+    std::vector<journal::Entry> entries = repaired_;
+    if (counter_set_) {
+        journal::Entry set;
+        set.kind = journal::Kind::CounterSet;
+        set.counter = counter_;
+        entries.push_back(set);
+    }
+    journal::Entry issued;
+    issued.kind = journal::Kind::Issued;
+    issued.number = number_;
+    issued.counter = counter_;
+    entries.push_back(issued);
+    for (journal::Entry& e : entries) e.application = application;
+
     bool logging = false;
     try {
-        CommitCounter();
+        // The swap is not flushed: the journal's flush carries it to the disk, and a counter
+        // that moved without its entry is recorded as not placed at the next issue.
+        if (!files::CompleteReplace(path)) throw SettingsWriteError(path);
+        journal_.Append(entries);
         logging = true;
-        LocalTime time = CurrentPlatform().Now();
-        if (!log_.Write(IssueLogBytes(number_, application, time))) throw Error(LogWriteFailure());
+        if (!log_.Write(ToAnsi(journal::LogLineOf(entries.back()) + "\r\n"), false))
+            throw Error(LogWriteFailure());
     } catch (const std::exception& e) {
-        bool restored = RestoreSettings(before);
+        bool restored = journal_.TakeBack() && RestoreSettings(before);
         if (!logging) throw;
         throw Error(std::string(e.what()) + ". Die Nummer " + number_ +
                     (restored ? " wurde nicht vergeben; der Zähler ist unverändert."
                               : " ist verbraucht, steht aber nicht im Logfile; der Zähler konnte "
                                 "nicht zurückgesetzt werden."));
     }
+    journal_.Commit();
     completed_ = true;
     CurrentPlatform().Reached(IssueStep::LogWritten);
 }

@@ -1,17 +1,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data_lock.h"
+#include "file_journal.h"
 #include "files.h"
+#include "number_format.h"
 
 namespace vexo {
 
 // One issue, from drawing the number to its log line, under the data lock. Making one opens
-// the log (creating it with its header) and composes the number, and writes nothing: a log
-// that cannot be written refuses the issue before anything changes. Complete advances the
-// counter and puts the log line on the disk; when the line cannot be written the counter is
-// put back, so a number counts as issued only together with its line.
+// the journal (verifying its chain from the last checkpoint) and the log, composes the number
+// and checks that the journal never had it: a number issued before, a broken journal or a log
+// that cannot be written refuse the issue before anything changes. Complete writes the new
+// settings beside the old (flushed), swaps them in, records the number in the journal (one
+// flushed write, which also carries the swap to the disk) and appends the log line; when the
+// entry or the line cannot be written, both and the counter are taken back, so a number counts
+// as issued only with its line. A counter that a crash moved without its entry is recorded
+// at the next issue as "nicht eingefügt".
 class PendingIssue {
 public:
     // Throws vexo::Error (lock held elsewhere, settings unreadable, log not writable, counter
@@ -23,6 +30,9 @@ public:
     PendingIssue& operator=(const PendingIssue&) = delete;
 
     const std::string& number() const { return number_; }
+    int64_t counter() const { return counter_; }
+    // The number after this one, composed from the same format and counter + 1.
+    std::string NextNumber() const;
 
     // Advances the counter and logs the number with `application` and the time of now.
     // Throws vexo::Error when either fails; the counter and the log are then as they were,
@@ -31,8 +41,13 @@ public:
 
 private:
     DataLock lock_;  // first in, last out: held until the removal of an unused log
+    journal::FileJournal journal_;
     files::AppendFile log_;
     std::string number_;
+    int32_t counter_ = 0;
+    NumberFormat format_;
+    bool counter_set_ = false;              // the counter differs from the journal's: record it
+    std::vector<journal::Entry> repaired_;  // a number used up without its entry
     bool completed_ = false;
 };
 

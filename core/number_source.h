@@ -57,6 +57,14 @@ public:
     // journal and the log. When `place` throws, its failure passes on; the files then have
     // used nothing, the team records the number as "nicht eingefügt".
     virtual std::string Issue(const std::string& application, const PlaceNumber& place) = 0;
+    // Issue for a caller that learns its application text only by asking the host, which may
+    // fail after the number was placed: `application` is asked once, when the source needs
+    // it. The default asks first (as a draw that precedes placing must); the files ask after
+    // placing, so a host failing there has placed the number and used nothing.
+    virtual std::string IssueNamedBy(const std::function<std::string()>& application,
+                                     const PlaceNumber& place) {
+        return Issue(application(), place);
+    }
     // Issues one number without a document, as macros and "vexo draw" do.
     virtual Drawn Draw(const std::string& application) = 0;
     // Stores format and next counter together, as the options dialog saves them; the journal

@@ -21,11 +21,12 @@ enum class IssueStep {
     Composed,             // number composed, log open; nothing written
     SettingsTempWritten,  // the new settings lie flushed beside the old file
     SettingsSwapped,      // the new settings are in place
+    JournalWritten,       // the journal entry is on disk, the settings not yet swapped
     LogWritten,           // the log line is on disk
 };
 
 // The file writes that can fail, and how a platform makes them fail on purpose.
-enum class FileWrite { SettingsTemp, LogOpen, LogLine };
+enum class FileWrite { SettingsTemp, LogOpen, LogLine, JournalLine };
 enum class FileFault { None, DiskFull, AccessDenied, InUse };
 
 // The facts of the machine that the core asks for. The native implementation talks to the
@@ -38,6 +39,10 @@ public:
     virtual std::string AppDataFolder() = 0;
     virtual std::string LogonUserName() = 0;
     virtual LocalTime Now() = 0;
+    // The same moment in UTC; a platform without a clock of its own answers its local time.
+    virtual LocalTime UtcNow() { return Now(); }
+    // The computer's name as Windows shows it; empty when unknown.
+    virtual std::string MachineName() { return ""; }
     // A modal message with an OK button (stderr where there is no desktop).
     virtual void ShowMessage(const std::string& text, MessageKind kind) = 0;
 

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "cp1252.h"
 #include "data_lock.h"
 #include "error.h"
 #include "files.h"
@@ -30,6 +31,13 @@ std::string SettingsPath() {
 
 namespace {
 
+// Whether the bytes are well-formed UTF-8: decoding and encoding again gives them back.
+bool IsValidUtf8(std::string_view bytes) {
+    std::string again;
+    for (size_t i = 0; i < bytes.size();) AppendUtf8(again, NextCodePoint(bytes, i));
+    return again == bytes;
+}
+
 constexpr char kKeepsTheFile[] =
     " Damit kein Zählerstand verloren geht, liest und schreibt Vexo sie nicht. Bitte stellen "
     "Sie die Datei wieder her.";
@@ -58,7 +66,16 @@ std::optional<std::string> Settings::ReadFile() {
 
 Settings Settings::Load() {
     auto bytes = ReadFile();
-    return Settings(bytes ? IniFile(FromAnsi(*bytes)) : IniFile());
+    if (!bytes) return Settings();
+    // Notepad's "UTF-8 with BOM": read as UTF-8, else the BOM would hide the first section.
+    // Written back in the ANSI code page as every file.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (std::string_view(*bytes).substr(0, 3) == kBom) {
+        std::string_view utf8 = std::string_view(*bytes).substr(3);
+        if (IsValidUtf8(utf8)) return Settings(IniFile(utf8));
+        return Settings(IniFile(FromAnsi(utf8)));
+    }
+    return Settings(IniFile(FromAnsi(*bytes)));
 }
 
 std::string Settings::Text(std::string_view section, std::string_view key,

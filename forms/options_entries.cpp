@@ -4,6 +4,7 @@
 
 #include "counter.h"
 #include "number_format.h"
+#include "number_source.h"
 #include "settings.h"
 
 namespace vexo::forms {
@@ -49,18 +50,16 @@ bool CheckCounterText(const std::string& text) {
 }
 
 bool SaveOptionsEntries(const OptionsEntries& e) {
-    int32_t counter = 0;
-    if (!ValidateCounterText(e.counter_text, counter)) return false;
-    UpdateSettings([&](Settings& s) {
-        using namespace keys;
-        s.SetInteger(kCounterSection, kCounter, counter);
-        s.SetQuotedText(kOptions, kTextBefore, e.text_before);
-        s.SetInteger(kOptions, kPrefix, e.prefix_index);
-        s.SetInteger(kOptions, kSep, e.sep_index);
-        s.SetQuotedText(kOptions, kTextAfter, e.text_after);
-        s.SetInteger(kOptions, kPadding, e.padding_index);
-        s.SetBoolean(kOptions, kLeadingText, e.leading_text);
-    });
+    Numbering n;
+    if (!ValidateCounterText(e.counter_text, n.next_counter)) return false;
+    n.format.TextBefore = e.text_before;
+    n.format.Prefix = e.prefix_index;
+    n.format.Sep = e.sep_index;
+    n.format.TextAfter = e.text_after;
+    n.format.Width = e.padding_index + 1;
+    n.format.LeadingText = e.leading_text;
+    // Through the files' source: the journal records a counter set by hand.
+    OpenFileNumberSource()->SetCounter(n);
     return true;
 }
 

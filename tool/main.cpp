@@ -5,14 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "counter.h"
+#include "data_lock.h"
 #include "error.h"
+#include "file_journal.h"
 #include "files.h"
 #include "issue_log.h"
+#include "journal_check.h"
+#include "journal_export.h"
+#include "journal_file.h"
 #include "module_version.h"
+#include "number_source.h"
 #include "platform.h"
 #include "settings.h"
 #include "team_commands.h"
+#include "team_store.h"
 
 namespace {
 
@@ -23,6 +29,15 @@ constexpr const char* kUsage =
     "  next        zeigt die nächste Rechnungsnummer, ohne etwas zu ändern\n"
     "  draw [N]    vergibt N Nummern (Vorgabe 1) und gibt jede auf einer Zeile aus\n"
     "  log         zeigt das Logfile als Tabelle\n"
+    "  check [--csv] [--rebuild]\n"
+    "              prüft das Journal: Kette, doppelte Nummern, Lücken, Logfile;\n"
+    "              --csv als Tabelle, --rebuild legt ein fehlendes Journal aus\n"
+    "              vexolog.csv an; Status 0 nur bei unversehrter Kette ohne Doppelte\n"
+    "  void NUMMER --reason TEXT\n"
+    "              storniert eine vergebene Nummer mit Grund\n"
+    "  export ORDNER [--from DATUM] [--to DATUM]\n"
+    "              schreibt das Journal für die Betriebsprüfung (CSV, index.xml,\n"
+    "              Prüfbericht); DATUM als TT.MM.JJJJ oder JJJJ-MM-TT"
     "  team ...    richtet den Team-Betrieb ein (vexo team --help)\n"
     "\n"
     "Optionen:\n"
@@ -41,6 +56,8 @@ public:
     }
     std::string LogonUserName() override { return native_->LogonUserName(); }
     vexo::LocalTime Now() override { return native_->Now(); }
+    vexo::LocalTime UtcNow() override { return native_->UtcNow(); }
+    std::string MachineName() override { return native_->MachineName(); }
     void ShowMessage(const std::string& text, vexo::MessageKind) override {
         std::cerr << text << '\n';
     }
@@ -78,6 +95,67 @@ int Usage() {
     return 2;
 }
 
+int Refuse(const std::string& message) {
+    std::cerr << "vexo: " << message << '\n';
+    return 2;
+}
+
+int Check(const std::vector<std::string>& args) {
+    bool csv = false, rebuild = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--csv")
+            csv = true;
+        else if (args[i] == "--rebuild")
+            rebuild = true;
+        else
+            return Usage();
+    }
+    if (rebuild) {
+        if (vexo::team::ReadTeamConfig())
+            return Refuse("--rebuild gilt nur für das Journal der Dateien, nicht im Teambetrieb.");
+        vexo::DataLock lock;
+        bool missing = !vexo::files::Exists(vexo::journal::JournalPath());
+        vexo::journal::FileJournal journal;
+        journal.Open();
+        std::cerr << (missing && !journal.empty()
+                          ? "Journal aus vexolog.csv angelegt: " +
+                                std::to_string(journal.state().last_sequence) +
+                                " Einträge übernommen.\n"
+                          : std::string("Das Journal besteht bereits; nichts übernommen.\n"));
+    }
+    vexo::journal::CheckReport report = vexo::OpenNumberSource()->Check();
+    std::cout << (csv ? vexo::journal::FormatReportCsv(report)
+                      : vexo::journal::FormatReport(report));
+    return report.Passed() ? 0 : 1;
+}
+
+int Void(const std::vector<std::string>& args) {
+    if (args.size() != 4 || args[2] != "--reason") return Usage();
+    vexo::OpenNumberSource()->Void(args[1], args[3], "vexo");
+    std::cout << "Die Nummer " << args[1] << " ist storniert.\n";
+    return 0;
+}
+
+int Export(const std::vector<std::string>& args) {
+    if (args.size() < 2 || args[1].rfind("--", 0) == 0) return Usage();
+    vexo::ExportPeriod period;
+    for (size_t i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size() || (args[i] != "--from" && args[i] != "--to")) return Usage();
+        auto day = vexo::journal::ParseDay(args[i + 1]);
+        if (!day)
+            return Refuse("\"" + args[i + 1] +
+                          "\" ist kein Datum. Geben Sie es als TT.MM.JJJJ oder JJJJ-MM-TT an.");
+        (args[i] == "--from" ? period.from : period.to) = day;
+    }
+    vexo::ExportResult result = vexo::OpenNumberSource()->Export(args[1], period);
+    std::cout << result.entries << " Einträge exportiert:\n";
+    for (const std::string& file : result.files) std::cout << "  " << file << '\n';
+    if (!result.report.Passed())
+        std::cout << "Achtung: Die Prüfung des Journals hat Fehler gefunden (siehe "
+                  << vexo::journal::kExportReport << ").\n";
+    return 0;
+}
+
 // A count for "draw": a whole number from 1 to 1,000,000.
 bool ParseCount(const std::string& text, int& count) {
     if (text.empty() || text.size() > 7 ||
@@ -104,12 +182,15 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
     }
     // Team mode: the number range lives in a database server named in vexo.ini.
     if (command == "team") return vexo::tool::RunTeamCommand(args);
-    if (command == "next" || command == "draw" || command == "log") {
+    if (command == "log") {
         int status = vexo::tool::RunInTeamMode(args);
         if (status >= 0) return status;
     }
+    if (command == "check") return Check(args);
+    if (command == "void") return Void(args);
+    if (command == "export") return Export(args);
     if (command == "next" && args.size() == 1) {
-        std::cout << vexo::ReadNextNumber() << '\n';
+        std::cout << vexo::OpenNumberSource()->ReadNextNumber() << '\n';
         return 0;
     }
     if (command == "log" && args.size() == 1) {
@@ -120,7 +201,8 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
         int count = 1;
         if (args.size() == 2 && !ParseCount(args[1], count)) return Usage();
         vexo::files::CreateDirectories(vexo::GetDataFolder());
-        for (int i = 0; i < count; ++i) std::cout << vexo::DrawNumber("Makro ") << std::endl;
+        auto source = vexo::OpenNumberSource();
+        for (int i = 0; i < count; ++i) std::cout << source->Draw("Makro ").number << std::endl;
         return 0;
     }
     return Usage();

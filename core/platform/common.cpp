@@ -20,9 +20,11 @@ void SetPlatform(Platform* platform) {
 
 namespace files {
 
-AppendFile::Result AppendFile::Open(const std::string& path, std::string_view header) {
+AppendFile::Result AppendFile::Open(const std::string& path, std::string_view header,
+                                    FileWrite kind) {
     Close();
     created_ = false;
+    kind_ = kind;
     switch (CurrentPlatform().InjectedFault(FileWrite::LogOpen)) {
         case FileFault::None: return OpenFile(path, header);
         case FileFault::InUse: return Result::InUse;

@@ -46,6 +46,19 @@ public:
         return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
     }
 
+    LocalTime UtcNow() override {
+        std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        gmtime_r(&now, &tm);
+        return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    }
+
+    std::string MachineName() override {
+        char name[256] = {};
+        if (gethostname(name, sizeof name - 1) != 0) return "";
+        return name;
+    }
+
     void ShowMessage(const std::string& text, MessageKind) override {
         std::cerr << text << std::endl;
     }
@@ -137,7 +150,7 @@ std::optional<uint64_t> FileSize(const std::string& path) {
     return static_cast<uint64_t>(st.st_size);
 }
 
-bool ReplaceAtomically(const std::string& path, std::string_view content) {
+bool PrepareReplace(const std::string& path, std::string_view content) {
     struct stat st {};
     mode_t mode = 0644;
     if (stat(path.c_str(), &st) == 0) {
@@ -157,13 +170,58 @@ bool ReplaceAtomically(const std::string& path, std::string_view content) {
         WriteAll(f.fd, content.substr(0, content.size() / 2));
     ok = close(f.fd) == 0 && ok;
     f.fd = -1;
-    if (ok) CurrentPlatform().Reached(IssueStep::SettingsTempWritten);
-    if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
+    if (!ok) {
         unlink(temp.c_str());
         return false;
     }
-    FlushFolder(path);
+    CurrentPlatform().Reached(IssueStep::SettingsTempWritten);
+    return true;
+}
+
+namespace {
+
+bool SwapIn(const std::string& path, bool flush_folder) {
+    std::string temp = path + ".tmp";
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    if (flush_folder) FlushFolder(path);
     CurrentPlatform().Reached(IssueStep::SettingsSwapped);
+    return true;
+}
+
+}  // namespace
+
+bool CompleteReplace(const std::string& path) {
+    return SwapIn(path, false);
+}
+
+void AbandonReplace(const std::string& path) {
+    unlink((path + ".tmp").c_str());
+}
+
+bool ReplaceAtomically(const std::string& path, std::string_view content) {
+    return PrepareReplace(path, content) && SwapIn(path, true);
+}
+
+bool Rename(const std::string& from, const std::string& to) {
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool ReadAt(const std::string& path, uint64_t offset, size_t size, std::string& out) {
+    Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0) return false;
+    out.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(f.fd, out.data() + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
     return true;
 }
 
@@ -198,22 +256,86 @@ AppendFile::Result AppendFile::OpenFile(const std::string& path, std::string_vie
     return Result::Failed;
 }
 
-bool AppendFile::Write(std::string_view data) {
+bool AppendFile::Write(std::string_view data, bool flush) {
     if (fd_ < 0) return false;
     off_t start = lseek(fd_, 0, SEEK_END);
-    FileFault fault = CurrentPlatform().InjectedFault(FileWrite::LogLine);
+    FileFault fault = CurrentPlatform().InjectedFault(kind_);
     bool ok = false;
     if (fault == FileFault::None)
-        ok = WriteAll(fd_, data) && fsync(fd_) == 0;
+        ok = WriteAll(fd_, data) && (!flush || fdatasync(fd_) == 0);
     else if (fault == FileFault::DiskFull)  // stops half-way
         WriteAll(fd_, data.substr(0, data.size() / 2));
     if (!ok && start >= 0 && ftruncate(fd_, start) == 0) fsync(fd_);
     return ok;
 }
 
+std::optional<uint64_t> AppendFile::Size() {
+    struct stat st {};
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool AppendFile::TruncateTo(uint64_t size) {
+    return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(size)) == 0 && fsync(fd_) == 0;
+}
+
 void AppendFile::Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+}
+
+RandomFile::~RandomFile() {
+    Close();
+}
+
+bool RandomFile::Open(const std::string& path) {
+    Close();
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+}
+
+bool RandomFile::Read(uint64_t offset, size_t size, std::string& out) {
+    out.resize(size);
+    size_t done = 0;
+    while (fd_ >= 0 && done < size) {
+        ssize_t n = pread(fd_, out.data() + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    return fd_ >= 0;
+}
+
+bool RandomFile::Write(uint64_t offset, std::string_view data) {
+    while (fd_ >= 0 && !data.empty()) {
+        ssize_t n = pwrite(fd_, data.data(), data.size(), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<size_t>(n));
+        offset += static_cast<uint64_t>(n);
+    }
+    return fd_ >= 0;
+}
+
+std::optional<uint64_t> RandomFile::Size() {
+    struct stat st {};
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+bool RandomFile::Resize(uint64_t size) {
+    return fd_ >= 0 && ftruncate(fd_, static_cast<off_t>(size)) == 0;
+}
+
+void RandomFile::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+bool RandomFile::is_open() const {
+    return fd_ >= 0;
 }
 
 bool Exists(const std::string& path) {

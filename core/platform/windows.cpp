@@ -45,6 +45,18 @@ public:
         return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
     }
 
+    LocalTime UtcNow() override {
+        SYSTEMTIME t;
+        GetSystemTime(&t);
+        return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+    }
+
+    std::string MachineName() override {
+        wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+        DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+        return GetComputerNameW(name, &size) ? Narrow(name) : "";
+    }
+
     void ShowMessage(const std::string& text, MessageKind kind) override {
         UINT icon = kind == MessageKind::Error         ? MB_ICONERROR
                     : kind == MessageKind::Warning     ? MB_ICONWARNING
@@ -153,7 +165,7 @@ std::optional<uint64_t> FileSize(const std::string& path) {
     return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-bool ReplaceAtomically(const std::string& path, std::string_view content) {
+bool PrepareReplace(const std::string& path, std::string_view content) {
     std::wstring target = Wide(path);
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
@@ -171,16 +183,27 @@ bool ReplaceAtomically(const std::string& path, std::string_view content) {
     else  // a full disk stops the write half-way
         WriteAll(f.Get(), content.substr(0, content.size() / 2));
     f.Reset();
-    if (ok) CurrentPlatform().Reached(IssueStep::SettingsTempWritten);
-    for (int attempt = 0; ok; ++attempt) {
-        if (MoveFileExW(temp.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!ok) {
+        DeleteFileW(temp.c_str());
+        return false;
+    }
+    CurrentPlatform().Reached(IssueStep::SettingsTempWritten);
+    return true;
+}
+
+namespace {
+
+bool SwapIn(const std::string& path, DWORD flush_flag) {
+    std::wstring target = Wide(path);
+    std::wstring temp = target + L".tmp";
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | flush_flag)) {
             CurrentPlatform().Reached(IssueStep::SettingsSwapped);
             return true;
         }
         // Windows refuses to replace a file while anyone has it open, with delete sharing or
         // not: a reader outside the lock (another Vexo reading the counter, a virus scanner,
-        // an editor) holds it for moments. A read-only target was refused above.
+        // an editor) holds it for moments. A read-only target was refused before.
         DWORD error = GetLastError();
         if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == 40)
             break;
@@ -188,6 +211,55 @@ bool ReplaceAtomically(const std::string& path, std::string_view content) {
     }
     DeleteFileW(temp.c_str());
     return false;
+}
+
+}  // namespace
+
+bool CompleteReplace(const std::string& path) {
+    return SwapIn(path, 0);
+}
+
+void AbandonReplace(const std::string& path) {
+    DeleteFileW((Wide(path) + L".tmp").c_str());
+}
+
+bool ReplaceAtomically(const std::string& path, std::string_view content) {
+    return PrepareReplace(path, content) && SwapIn(path, MOVEFILE_WRITE_THROUGH);
+}
+
+bool Rename(const std::string& from, const std::string& to) {
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+namespace {
+
+bool ReadHandleAt(HANDLE h, uint64_t offset, size_t size, std::string& out) {
+    out.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1 << 24));
+        DWORD n = 0;
+        if (!ReadFile(h, out.data() + done, want, &n, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            return false;
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    out.resize(done);
+    return true;
+}
+
+}  // namespace
+
+bool ReadAt(const std::string& path, uint64_t offset, size_t size, std::string& out) {
+    Handle f(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return f.Valid() && ReadHandleAt(f.Get(), offset, size, out);
 }
 
 bool Remove(const std::string& path) {
@@ -240,14 +312,14 @@ AppendFile::Result AppendFile::OpenFile(const std::string& path, std::string_vie
     }
 }
 
-bool AppendFile::Write(std::string_view data) {
+bool AppendFile::Write(std::string_view data, bool flush) {
     if (!handle_) return false;
     LARGE_INTEGER zero{}, start{};
     if (!SetFilePointerEx(handle_, zero, &start, FILE_END)) return false;
-    FileFault fault = CurrentPlatform().InjectedFault(FileWrite::LogLine);
+    FileFault fault = CurrentPlatform().InjectedFault(kind_);
     bool ok = false;
     if (fault == FileFault::None)
-        ok = WriteAll(handle_, data) && FlushFileBuffers(handle_);
+        ok = WriteAll(handle_, data) && (!flush || FlushFileBuffers(handle_));
     else if (fault == FileFault::DiskFull)  // stops half-way
         WriteAll(handle_, data.substr(0, data.size() / 2));
     if (!ok && SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) && SetEndOfFile(handle_))
@@ -255,9 +327,71 @@ bool AppendFile::Write(std::string_view data) {
     return ok;
 }
 
+std::optional<uint64_t> AppendFile::Size() {
+    LARGE_INTEGER size{};
+    if (!handle_ || !GetFileSizeEx(handle_, &size)) return std::nullopt;
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+bool AppendFile::TruncateTo(uint64_t size) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(size);
+    return handle_ && SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle_) &&
+           FlushFileBuffers(handle_);
+}
+
 void AppendFile::Close() {
     Handle(handle_).Reset();
     handle_ = nullptr;
+}
+
+RandomFile::~RandomFile() {
+    Close();
+}
+
+bool RandomFile::Open(const std::string& path) {
+    Close();
+    HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    handle_ = h;
+    return true;
+}
+
+bool RandomFile::Read(uint64_t offset, size_t size, std::string& out) {
+    return handle_ && ReadHandleAt(handle_, offset, size, out);
+}
+
+bool RandomFile::Write(uint64_t offset, std::string_view data) {
+    if (!handle_) return false;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD written = 0;
+    return WriteFile(handle_, data.data(), static_cast<DWORD>(data.size()), &written, &at) &&
+           written == data.size();
+}
+
+std::optional<uint64_t> RandomFile::Size() {
+    LARGE_INTEGER size{};
+    if (!handle_ || !GetFileSizeEx(handle_, &size)) return std::nullopt;
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+bool RandomFile::Resize(uint64_t size) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(size);
+    return handle_ && SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) && SetEndOfFile(handle_);
+}
+
+void RandomFile::Close() {
+    Handle(handle_).Reset();
+    handle_ = nullptr;
+}
+
+bool RandomFile::is_open() const {
+    return handle_ != nullptr;
 }
 
 bool Exists(const std::string& path) {

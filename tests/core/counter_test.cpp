@@ -30,12 +30,43 @@ TEST(Counter, ComposesFromTheStoredFormat) {
     EXPECT_EQ(ReadNextNumber(), "RE-2008-03/0042");
 }
 
-TEST(Counter, NonIntegerCounterReadsAsOne) {
+// A counter that is no whole number from 1 to 2,147,483,646 once read as 1 and issued numbers
+// again; now it is refused, named, and nothing changes. Only an absent key means 1.
+TEST(Counter, CounterThatIsNoWholeNumberIsRefusedByName) {
+    struct Bad {
+        const char* stored;  // in the file's code page
+        const char* shown;   // in the message
+    };
+    const Bad kBad[] = {{"zw\xF6lf", "zwölf"},
+                        {"5OO", "5OO"},
+                        {"", ""},
+                        {"0", "0"},
+                        {"-3", "-3"},
+                        {"2147483648", "2147483648"},
+                        {"99999999999", "99999999999"},
+                        {"1.000", "1.000"}};
+    for (const auto& [stored, shown] : kBad) {
+        SCOPED_TRACE(shown);
+        TestPlatform p;
+        const std::string ini = std::string("[Zaehler]\r\nCounter=") + stored + "\r\n";
+        p.WriteDataFile("vexo.ini", ini);
+        for (auto attempt :
+             {+[] { ReadNextNumber(); }, +[] { DrawNumber("Makro "); }, +[] { CommitCounter(); }}) {
+            try {
+                attempt();
+                ADD_FAILURE() << "not refused";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find("\"" + std::string(shown) + "\""),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+        EXPECT_EQ(p.ReadDataFile("vexo.ini"), ini);
+        EXPECT_FALSE(p.DataFileExists("vexolog.csv"));
+    }
     TestPlatform p;
-    p.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=zwölf\r\n");
-    EXPECT_EQ(ReadNextNumber(), "0001");
-    CommitCounter();
-    EXPECT_EQ(ReadNextNumber(), "0002");
+    p.WriteDataFile("vexo.ini", "[Zaehler]\r\nAnderes=1\r\n");
+    EXPECT_EQ(DrawNumber("Makro "), "0001");
 }
 
 TEST(Counter, CommitRereadsTheStoredValue) {

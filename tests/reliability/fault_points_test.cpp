@@ -70,7 +70,8 @@ TEST_P(FaultPointTest, DeathAtTheStepLeavesConsistentData) {
     for (bool first_issue : {true, false}) {
         SCOPED_TRACE(first_issue ? "first issue, no log yet" : "log with two lines");
         platform.WriteDataFile("vexo.ini", ReliabilitySettings(17));
-        std::remove((platform.DataFolder() + "vexolog.csv").c_str());
+        for (const char* name : {"vexolog.csv", "vexojournal.csv", "vexojournal.idx"})
+            std::remove((platform.DataFolder() + name).c_str());
         if (!first_issue) {
             DrawNumber("Makro ");
             DrawNumber("Makro ");

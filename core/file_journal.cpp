@@ -1,0 +1,321 @@
+#include "file_journal.h"
+
+#include <algorithm>
+
+#include "error.h"
+#include "issue_log.h"
+#include "journal_file.h"
+#include "platform.h"
+
+namespace vexo::journal {
+namespace {
+
+const std::string kHeaderLine = ToAnsi(std::string(kFileHeader)) + "\r\n";
+
+bool IssuesNumber(Kind k) {
+    return k == Kind::Issued || k == Kind::TakenOver;
+}
+
+// The journal's whole line at `offset` (without its line break), as bytes.
+std::optional<std::string> LineAt(const std::string& path, uint64_t offset) {
+    std::string bytes;
+    for (size_t size = 512; size <= (1u << 20); size *= 4) {
+        if (!files::ReadAt(path, offset, size, bytes)) return std::nullopt;
+        size_t end = bytes.find('\n');
+        if (end != std::string::npos) {
+            bytes.resize(end);
+            return bytes;
+        }
+        if (bytes.size() < size) return std::nullopt;  // no line break before the end
+    }
+    return std::nullopt;
+}
+
+std::string JournalWriteFailure() {
+    return "In das Journal " + JournalPath() +
+           " kann nicht geschrieben werden. Es wurde keine Nummer vergeben.";
+}
+
+// The entries of vexolog.csv, marked as taken over: the start of a journal for a log kept
+// before there was one. The old log knows no counter and no UTC time.
+std::string TakeOverLog(const std::string& log_bytes) {
+    std::string out = kHeaderLine;
+    std::string previous = kFirstPreviousHash;
+    int64_t sequence = 0;
+    std::vector<LogRecord> records = ParseLog(FromAnsi(log_bytes));
+    std::string machine = CurrentPlatform().MachineName();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const LogRecord& r = records[i];
+        Entry e;
+        e.sequence = ++sequence;
+        e.kind = Kind::TakenOver;
+        e.number = r.number;
+        e.counter = 0;
+        e.local_time = ParseTime(r.time).value_or(LocalTime{});
+        e.utc_time = e.local_time;
+        e.application = r.application;
+        e.user = r.user;
+        e.reason = "aus vexolog.csv, Zeile " + std::to_string(i + 2);
+        e = AsStored(e);
+        e.hash = ChainHash(previous, e);
+        previous = e.hash;
+        out += FileLine(e);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string BrokenChainMessage(int64_t sequence, const std::string& what) {
+    return "Das Journal " + JournalPath() + " ist nicht mehr unverändert: Eintrag " +
+           std::to_string(sequence) + " " + what +
+           ". Vexo vergibt keine Nummer, bis das geklärt ist. Sehen Sie mit \"vexo check\" "
+           "nach, was sich geändert hat, und stellen Sie das Journal aus der Sicherung wieder "
+           "her.";
+}
+
+std::optional<std::string> VerifyLine(std::string_view line, int64_t sequence,
+                                      const std::string& previous_hash, Entry& entry) {
+    auto parsed = ParseFileLine(line);
+    if (!parsed) return std::string("ist keine lesbare Zeile");
+    entry = std::move(*parsed);
+    if (entry.sequence != sequence) {
+        return entry.sequence > sequence
+                   ? "fehlt (es folgt Eintrag " + std::to_string(entry.sequence) + ")"
+                   : "steht an falscher Stelle (gelesen: Eintrag " +
+                         std::to_string(entry.sequence) + ")";
+    }
+    if (ChainHash(previous_hash, entry) != entry.hash)
+        return std::string("wurde geändert (Prüfsumme stimmt nicht)");
+    return std::nullopt;
+}
+
+std::string LogLineOf(const Entry& e) {
+    return FormatLogLine(e.number, e.local_time, e.application, e.user);
+}
+
+void FileJournal::Broken(int64_t sequence, const std::string& what) {
+    throw Error(BrokenChainMessage(sequence, what));
+}
+
+void FileJournal::Open() {
+    std::string path = JournalPath();
+    auto size = files::FileSize(path);
+    if (!size || *size == 0) {
+        std::string log;
+        if (files::ReadAll(LogPath(), log) == files::ReadResult::Read &&
+            !ParseLog(FromAnsi(log)).empty()) {
+            if (!files::ReplaceAtomically(path, TakeOverLog(log)))
+                throw Error(JournalWriteFailure());
+            size = files::FileSize(path);
+        }
+    }
+    if (!size) {
+        size_ = 0;
+        header_missing_ = true;
+        Checkpoint none;
+        if (!index_.Open() || index_.checkpoint().covered != 0) index_.Create(none, {});
+        return;
+    }
+    header_missing_ = false;
+    if (!index_.Open() || index_.checkpoint().covered > *size || index_.checkpoint().covered == 0) {
+        Rebuild();
+        return;
+    }
+    const Checkpoint& c = index_.checkpoint();
+    if (c.last_sequence > 0) {
+        auto line = LineAt(path, c.last_offset);
+        Entry last;
+        if (!line || !ParseFileLine(*line) || ParseFileLine(*line)->hash != c.last_hash ||
+            ParseFileLine(*line)->sequence != c.last_sequence ||
+            c.last_offset + line->size() + 1 != c.covered) {
+            Rebuild();
+            return;
+        }
+    }
+    CatchUp(*size);
+}
+
+void FileJournal::Adopt(const Entry& e, uint64_t offset, uint64_t end) {
+    Checkpoint c = index_.checkpoint();
+    c.covered = end;
+    c.last_sequence = e.sequence;
+    c.last_offset = offset;
+    c.last_hash = e.hash;
+    if (e.kind == Kind::CounterSet) {
+        c.next_counter = e.counter;
+        c.last_issues = false;
+    } else if (e.kind != Kind::Voided && e.counter > 0) {
+        c.next_counter = e.counter + 1;
+        c.last_counter = e.counter;
+        c.last_issues = IssuesNumber(e.kind);
+    }
+    if (HoldsNumber(e.kind)) c.highest_counter = std::max(c.highest_counter, e.counter);
+    index_.set_checkpoint(c);
+}
+
+void FileJournal::Rebuild() {
+    std::string path = JournalPath(), bytes;
+    if (files::ReadAll(path, bytes) != files::ReadResult::Read)
+        throw Error("Das Journal " + path + " kann nicht gelesen werden.");
+    Lines lines = SplitLines(bytes);
+    index_.Close();
+    Checkpoint c;
+    c.covered = lines.has_header ? bytes.find('\n') + 1 : 0;
+    index_.set_checkpoint(c);
+    std::vector<JournalIndex::Slot> slots;
+    slots.reserve(lines.lines.size());
+    std::string previous = kFirstPreviousHash;
+    int64_t sequence = 0;
+    for (size_t i = 0; i < lines.lines.size(); ++i) {
+        const Line& line = lines.lines[i];
+        if (lines.torn && i + 1 == lines.lines.size()) {
+            torn_at_ = line.offset;
+            break;
+        }
+        Entry e;
+        if (auto what = VerifyLine(line.text, ++sequence, previous, e)) Broken(sequence, *what);
+        previous = e.hash;
+        Adopt(e, line.offset,
+              line.offset + line.text.size() + 1 +
+                  (bytes[line.offset + line.text.size()] == '\r' ? 1 : 0));
+        if (HoldsNumber(e.kind))
+            slots.push_back({JournalIndex::Fingerprint(e.number), line.offset});
+    }
+    c = index_.checkpoint();
+    size_ = c.covered;
+    if (!index_.Create(c, slots))
+        throw Error("Der Index des Journals " + IndexPath() + " kann nicht geschrieben werden.");
+}
+
+void FileJournal::CatchUp(uint64_t size) {
+    size_ = index_.checkpoint().covered;
+    if (size <= size_) return;
+    std::string bytes;
+    if (!files::ReadAt(JournalPath(), size_, size - size_, bytes))
+        throw Error("Das Journal " + JournalPath() + " kann nicht gelesen werden.");
+    Lines lines = SplitLines(bytes, size_, false);
+    for (size_t i = 0; i < lines.lines.size(); ++i) {
+        const Line& line = lines.lines[i];
+        if (lines.torn && i + 1 == lines.lines.size()) {
+            torn_at_ = line.offset;
+            break;
+        }
+        const Checkpoint& c = index_.checkpoint();
+        Entry e;
+        if (auto what = VerifyLine(line.text, c.last_sequence + 1, c.last_hash, e))
+            Broken(c.last_sequence + 1, *what);
+        uint64_t local = line.offset - size_;
+        uint64_t end =
+            line.offset + line.text.size() + 1 + (bytes[local + line.text.size()] == '\r');
+        if (HoldsNumber(e.kind)) {
+            if (index_.Full()) return Rebuild();
+            index_.Add(e.number, line.offset);
+        }
+        Adopt(e, line.offset, end);
+    }
+    size_ = index_.checkpoint().covered;
+    index_.SaveCheckpoint();
+}
+
+std::optional<Entry> FileJournal::EntryAt(uint64_t offset) {
+    auto line = LineAt(JournalPath(), offset);
+    if (!line) return std::nullopt;
+    return ParseFileLine(*line);
+}
+
+std::vector<Entry> FileJournal::FindAll(const std::string& number) {
+    Entry probe;
+    probe.number = number;
+    std::string stored = AsStored(probe).number;
+    std::vector<Entry> found;
+    index_.Find(stored, [&](uint64_t offset) {
+        if (offset >= size_) return false;
+        auto e = EntryAt(offset);
+        if (e && e->number == stored) found.push_back(std::move(*e));
+        return false;
+    });
+    std::sort(found.begin(), found.end(),
+              [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
+    return found;
+}
+
+void FileJournal::Append(std::vector<Entry>& entries) {
+    appended_.clear();
+    std::string path = JournalPath();
+    if (!file_.Size()) {
+        switch (file_.Open(path, kHeaderLine, FileWrite::JournalLine)) {
+            case files::AppendFile::Result::Opened: break;
+            case files::AppendFile::Result::InUse:
+                throw Error("Das Journal " + path +
+                            " ist in einem anderen Programm geöffnet und kann nicht beschrieben "
+                            "werden. Schließen Sie es dort und versuchen Sie es erneut. Es wurde "
+                            "keine Nummer vergeben.");
+            case files::AppendFile::Result::Failed: throw Error(JournalWriteFailure());
+        }
+        if (header_missing_) size_ = file_.Size().value_or(0);
+        header_missing_ = false;
+        if (index_.checkpoint().covered == 0) {
+            Checkpoint c = index_.checkpoint();
+            c.covered = size_;
+            index_.set_checkpoint(c);
+        }
+    }
+    if (torn_at_ && !file_.TruncateTo(*torn_at_)) throw Error(JournalWriteFailure());
+    torn_at_.reset();
+    before_append_ = size_;
+    const Checkpoint& c = index_.checkpoint();
+    std::string previous = c.last_hash.empty() ? kFirstPreviousHash : c.last_hash;
+    int64_t sequence = c.last_sequence;
+    std::string bytes;
+    Platform& platform = CurrentPlatform();
+    for (Entry& e : entries) {
+        e.sequence = ++sequence;
+        if (e.local_time.year == 0) e.local_time = platform.Now();
+        if (e.utc_time.year == 0) e.utc_time = platform.UtcNow();
+        if (e.user.empty()) e.user = GetLogonUserName();
+        if (e.machine.empty()) e.machine = platform.MachineName();
+        e = AsStored(e);
+        e.hash = ChainHash(previous, e);
+        previous = e.hash;
+        appended_.push_back({e, size_ + bytes.size()});
+        bytes += FileLine(e);
+    }
+    if (!file_.Write(bytes, true)) {
+        appended_.clear();
+        throw Error(JournalWriteFailure());
+    }
+    size_ += bytes.size();
+    platform.Reached(IssueStep::JournalWritten);
+}
+
+bool FileJournal::TakeBack() {
+    if (appended_.empty()) return true;
+    appended_.clear();
+    bool ok = file_.TruncateTo(before_append_);
+    if (ok) size_ = before_append_;
+    return ok;
+}
+
+void FileJournal::Commit() {
+    for (size_t i = 0; i < appended_.size(); ++i) {
+        const Entry& e = appended_[i].entry;
+        uint64_t end = i + 1 < appended_.size() ? appended_[i + 1].offset : size_;
+        if (HoldsNumber(e.kind)) {
+            if (index_.Full()) {  // grown past half: built anew, larger, at the next open
+                Checkpoint stale = index_.checkpoint();
+                stale.covered = 0;
+                index_.set_checkpoint(stale);
+                index_.SaveCheckpoint();
+                appended_.clear();
+                return;
+            }
+            index_.Add(e.number, appended_[i].offset);
+        }
+        Adopt(e, appended_[i].offset, end);
+    }
+    appended_.clear();
+    index_.SaveCheckpoint();
+}
+
+}  // namespace vexo::journal
