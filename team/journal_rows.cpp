@@ -1,7 +1,5 @@
 #include "journal_rows.h"
 
-#include <ctime>
-
 #include "error.h"
 
 namespace vexo::team {
@@ -52,25 +50,6 @@ std::vector<Value> ToValues(const journal::Entry& e) {
             Value::Text(e.reason),
             Value::Int(e.refers_to),
             Value::Text(e.hash)};
-}
-
-LocalTime UtcOf(const LocalTime& local) {
-    std::tm t{};
-    t.tm_year = local.year - 1900;
-    t.tm_mon = local.month - 1;
-    t.tm_mday = local.day;
-    t.tm_hour = local.hour;
-    t.tm_min = local.minute;
-    t.tm_sec = local.second;
-    t.tm_isdst = -1;
-    std::time_t when = std::mktime(&t);
-    std::tm u{};
-#ifdef _WIN32
-    if (when == -1 || gmtime_s(&u, &when) != 0) return local;
-#else
-    if (when == -1 || !gmtime_r(&when, &u)) return local;
-#endif
-    return {u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour, u.tm_min, u.tm_sec};
 }
 
 }  // namespace vexo::team

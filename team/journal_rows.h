@@ -24,7 +24,4 @@ struct ChainHead {
     std::string hash = journal::kFirstPreviousHash;
 };
 
-// The same moment in UTC, by the C library's idea of this PC's time zone.
-LocalTime UtcOf(const LocalTime& local);
-
 }  // namespace vexo::team

@@ -47,6 +47,7 @@ Issued TeamStore::Draw(const std::string& application) {
         if (row[8].kind != Value::Kind::Null) head = {row[8].integer, row[9].text};
         issued.counter = r.next_counter - 1;
         issued.number = ComposeNumber(r.format, issued.counter);
+        issued.next_number = ComposeNumber(r.format, r.next_counter);
         journal::Entry entry = NewEntry(journal::Kind::Issued, application);
         entry.number = issued.number;
         entry.counter = issued.counter;

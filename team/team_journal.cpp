@@ -1,9 +1,9 @@
 // The range's journal in the database: entries added under the range's row lock, each
 // chained to the one before, so the rows are serialized exactly as the issues are.
 #include "error.h"
-#include "journal_check.h"
 #include "journal_rows.h"
 #include "odbc.h"
+#include "team_check.h"
 #include "team_errors.h"
 #include "team_sql.h"
 #include "team_store.h"
@@ -18,7 +18,7 @@ journal::Entry TeamStore::NewEntry(journal::Kind kind, const std::string& applic
     e.kind = kind;
     e.range = config_.range;
     e.local_time = CurrentPlatform().Now();
-    e.utc_time = UtcOf(e.local_time);
+    e.utc_time = CurrentPlatform().UtcNow();
     e.application = application;
     e.user = user_;
     e.machine = machine_;
@@ -128,7 +128,7 @@ std::vector<journal::Entry> TeamStore::ReadJournal(int64_t after_sequence, int64
 
 journal::CheckReport TeamStore::Check() {
     constexpr int64_t kPage = 10000;
-    JournalCheck check;
+    TeamJournalCheck check;
     // Pages follow the stored sequence numbers; a missing or repeated one is the check's to name.
     int64_t after = 0;
     for (;;) {

@@ -62,7 +62,8 @@ struct LogRow {
 struct Issued {
     std::string number;
     int32_t counter = 0;
-    int64_t sequence = 0;  // its entry in the range's journal
+    int64_t sequence = 0;     // its entry in the range's journal
+    std::string next_number;  // the counter after it in the format it was composed in
 };
 
 enum class Dialect { PostgreSQL, SqlServer, Other };

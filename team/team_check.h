@@ -1,7 +1,8 @@
 #pragma once
 
-// The whole reading of a journal, one entry at a time in sequence order, into the check
-// report. Memory grows with the distinct numbers, not with the entries' texts.
+// The whole reading of a range's journal from the database, one entry at a time in sequence
+// order, into the check report that the files fill too. A number not placed is a second entry
+// here (the issue was committed before placing), so it is no second issue of that number.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace vexo::team {
 
-class JournalCheck {
+class TeamJournalCheck {
 public:
     void Add(const journal::Entry& entry);
     // The number that the journal records as issued (or taken over) with this counter, for
@@ -26,8 +27,8 @@ private:
     std::string previous_hash_ = journal::kFirstPreviousHash;
     std::unordered_map<std::string, std::vector<int64_t>> issued_;  // number -> sequences
     std::map<int64_t, std::string> counters_;                       // issued counter -> number
-    std::map<int64_t, journal::GapReason> unused_;                  // voided / not placed counters
-    std::vector<int64_t> counter_sets_;  // the next counters the user set
+    int64_t next_ = 0;          // the counter expected next; 0 before the first
+    bool counter_set_ = false;  // a counter set since the last issue
 };
 
 }  // namespace vexo::team
