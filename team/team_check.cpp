@@ -30,11 +30,16 @@ void TeamJournalCheck::Add(const journal::Entry& e) {
             ++report_.issued;
             issued_[e.number].push_back(e.sequence);
             counters_.emplace(e.counter, e.number);
-            // Counters skipped since the last issue: explained when the counter was set.
-            if (next_ > 0 && e.counter > next_)
-                report_.gaps.push_back({e.range, next_, e.counter - 1,
-                                        counter_set_ ? journal::GapReason::CounterSet
-                                                     : journal::GapReason::Unexplained});
+            // Counters skipped since the last issue: explained as far as the counter was set.
+            if (next_ > 0 && e.counter > next_) {
+                int64_t explained_to = counter_set_ ? std::min(set_to_, e.counter) : next_;
+                if (explained_to > next_)
+                    report_.gaps.push_back(
+                        {e.range, next_, explained_to - 1, journal::GapReason::CounterSet});
+                if (e.counter > std::max(next_, explained_to))
+                    report_.gaps.push_back({e.range, std::max(next_, explained_to), e.counter - 1,
+                                            journal::GapReason::Unexplained});
+            }
             next_ = e.counter + 1;
             counter_set_ = false;
             break;
@@ -48,7 +53,7 @@ void TeamJournalCheck::Add(const journal::Entry& e) {
             break;
         case Kind::CounterSet:
             ++report_.counter_sets;
-            next_ = e.counter;
+            set_to_ = e.counter;
             counter_set_ = true;
             break;
     }

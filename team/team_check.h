@@ -29,6 +29,7 @@ private:
     std::map<int64_t, std::string> counters_;                       // issued counter -> number
     int64_t next_ = 0;          // the counter expected next; 0 before the first
     bool counter_set_ = false;  // a counter set since the last issue
+    int64_t set_to_ = 0;        // the next counter it set
 };
 
 }  // namespace vexo::team
