@@ -120,6 +120,15 @@ std::string IssuedBeforeText(const std::string& range, const std::string& number
            std::to_string(safe_counter) + ".";
 }
 
+std::string TakeOverConflictText(const std::string& range, const std::string& number,
+                                 const std::string& when, const std::string& machine) {
+    return "Die Nummer " + number + " aus dem Journal dieses PCs ist im Nummernkreis \"" + range +
+           "\" bereits am " + when + " auf " + machine +
+           " vergeben worden; sie wäre damit doppelt vergeben. Es wurde nichts übernommen. Wählen "
+           "Sie einen anderen Nummernkreis oder klären Sie die doppelte Nummer mit \"vexo "
+           "check\".";
+}
+
 std::string VoidWithoutReasonText(const std::string& number) {
     return "Die Nummer " + number +
            " wurde nicht storniert: Bitte geben Sie einen Grund für die Stornierung an.";

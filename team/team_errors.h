@@ -41,6 +41,9 @@ std::string CounterRefusedText(const std::string& range, int64_t wanted, int64_t
 std::string IssuedBeforeText(const std::string& range, const std::string& number,
                              const std::string& when, const std::string& kind,
                              int64_t safe_counter);
+// A number of the PC's journal that the range already holds from elsewhere.
+std::string TakeOverConflictText(const std::string& range, const std::string& number,
+                                 const std::string& when, const std::string& machine);
 std::string VoidWithoutReasonText(const std::string& number);
 std::string VoidedBeforeText(const std::string& number, const std::string& when);
 std::string VoidUnknownText(const std::string& range, const std::string& number);

@@ -66,6 +66,13 @@ struct Issued {
     std::string next_number;  // the counter after it in the format it was composed in
 };
 
+struct TakeOverResult {
+    int64_t taken = 0;    // numbers taken over now
+    int64_t voided = 0;   // of them voided
+    int64_t already = 0;  // numbers taken over by an earlier run
+    std::string next_number;
+};
+
 enum class Dialect { PostgreSQL, SqlServer, Other };
 
 // The columns the log can be ordered by; rows with equal values follow in counter order.
@@ -109,6 +116,12 @@ public:
     std::vector<journal::Entry> ReadJournal(int64_t after_sequence, int64_t count);
     // Reads the range's whole journal and its log beside it.
     journal::CheckReport Check();
+
+    // Takes a PC's own journal into the range in one transaction: each number it holds as
+    // "übernommen" (voided ones voided again), the range's counter raised above the highest.
+    // A number the range issued itself is refused, and nothing changes; entries taken by an
+    // earlier run are skipped.
+    TakeOverResult TakeOver(const std::vector<journal::Entry>& local);
 
     Range ReadRange();  // refuses a missing range
     std::optional<Range> FindRange();
