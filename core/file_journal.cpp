@@ -124,11 +124,11 @@ void FileJournal::Open() {
     }
     const Checkpoint& c = index_.checkpoint();
     if (c.last_sequence > 0) {
+        // The checkpoint's entry as it stands now must still be the one verified.
         auto line = LineAt(path, c.last_offset);
         Entry last;
-        if (!line || !ParseFileLine(*line) || ParseFileLine(*line)->hash != c.last_hash ||
-            ParseFileLine(*line)->sequence != c.last_sequence ||
-            c.last_offset + line->size() + 1 != c.covered) {
+        if (!line || c.last_offset + line->size() + 1 != c.covered ||
+            VerifyLine(*line, c.last_sequence, c.previous_hash, last) || last.hash != c.last_hash) {
             Rebuild();
             return;
         }
@@ -141,6 +141,7 @@ void FileJournal::Adopt(const Entry& e, uint64_t offset, uint64_t end) {
     c.covered = end;
     c.last_sequence = e.sequence;
     c.last_offset = offset;
+    c.previous_hash = c.last_hash.empty() ? kFirstPreviousHash : c.last_hash;
     c.last_hash = e.hash;
     if (e.kind == Kind::CounterSet) {
         c.next_counter = e.counter;

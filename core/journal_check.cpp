@@ -19,7 +19,7 @@ bool Issues(Kind k) {
 }
 
 struct RangeState {
-    int64_t next = 0;  // counter expected next; 0 before the first
+    int64_t next = 0;  // the counter after the last issued; 0 before the first
     bool set = false;  // a counter set since the last issue
 };
 
@@ -98,7 +98,6 @@ CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes
             r.last_number = e.number;
         }
         if (e.kind == Kind::CounterSet) {
-            range.next = e.counter;
             range.set = true;
         } else if (Issues(e.kind)) {
             fingerprints.push_back({JournalIndex::Fingerprint(e.number), e.sequence});

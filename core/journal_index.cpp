@@ -35,6 +35,9 @@ std::string Header(uint64_t slots, const Checkpoint& c) {
     Put64(h, 72, static_cast<uint64_t>(c.highest_counter));
     h[88] = static_cast<char>(c.last_hash.size());
     std::memcpy(h.data() + 89, c.last_hash.data(), std::min<size_t>(c.last_hash.size(), 64));
+    h[153] = static_cast<char>(c.previous_hash.size());
+    std::memcpy(h.data() + 154, c.previous_hash.data(),
+                std::min<size_t>(c.previous_hash.size(), 64));
     return h;
 }
 
@@ -75,6 +78,8 @@ bool JournalIndex::Open() {
     c.highest_counter = static_cast<int64_t>(Get64(h, 72));
     size_t hash_size = static_cast<unsigned char>(h[88]);
     c.last_hash.assign(h.data() + 89, std::min<size_t>(hash_size, 64));
+    hash_size = static_cast<unsigned char>(h[153]);
+    c.previous_hash.assign(h.data() + 154, std::min<size_t>(hash_size, 64));
     auto size = file_.Size();
     bool power_of_two = slots_ != 0 && (slots_ & (slots_ - 1)) == 0;
     if (!power_of_two || !size || *size != kHeaderSize + slots_ * kSlotSize) {

@@ -23,6 +23,7 @@ struct Checkpoint {
     int64_t last_sequence = 0;
     uint64_t last_offset = 0;     // where the last entry's line starts
     std::string last_hash;        // the last entry's hash; empty before the first entry
+    std::string previous_hash;    // the hash before it, to verify the last entry again
     int64_t next_counter = 0;     // the counter that follows the last entry (0: no entry yet)
     int64_t last_counter = 0;     // the last entry's counter
     bool last_issues = false;     // the last entry issued a number (Issued or TakenOver)

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "data_check.h"
+#include "journal_check.h"
 #include "support/process.h"
 
 #ifdef _WIN32
@@ -119,6 +120,11 @@ void ExpectNothingLost(const char* what, const Killing& k, int target, int64_t r
               << " drawers in " << k.seconds << " s; " << reported << " numbers reported, "
               << check.log_lines << " logged, counter " << check.counter << "\n";
     EXPECT_GT(reported, 0u);
+    // The journal the kills left: an intact chain, no number twice, and every reported
+    // number in it.
+    journal::CheckReport report = journal::CheckFileJournal();
+    EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
+    EXPECT_GE(report.issued, static_cast<int64_t>(reported));
     ExpectNextDrawWorks();
 }
 
@@ -133,6 +139,8 @@ TEST(Crash, KillsDuringConcurrentDrawsLoseNothingReported) {
     Killing k =
         KillDrawers([&] { return command; }, outputs.path(), kKills, std::chrono::seconds(50));
     ExpectNothingLost("vexo draw", k, kKills, 0);
+    auto check = testing::Run({SiblingProgram("vexo"), "--app-data", platform.app_data, "check"});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
 }
 
 #ifdef _WIN32

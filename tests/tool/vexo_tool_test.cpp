@@ -117,8 +117,8 @@ TEST_F(VexoTool, ProcessesDrawingAtOnceNeverShareANumber) {
     std::set<std::string> numbers;
     int issued = 0;
     for (int i = 0; i < kProcesses; ++i) {
-        std::ifstream err(std::filesystem::u8path(outputs.path() + "/out" + std::to_string(i) +
-                                                  ".err"));
+        std::ifstream err(
+            std::filesystem::u8path(outputs.path() + "/out" + std::to_string(i) + ".err"));
         ASSERT_EQ(children[i]->Wait(), 0) << std::string(std::istreambuf_iterator<char>(err), {});
     }
     for (int i = 0; i < kProcesses; ++i) {
@@ -136,6 +136,71 @@ TEST_F(VexoTool, ProcessesDrawingAtOnceNeverShareANumber) {
     EXPECT_EQ(platform.ReadDataFile("vexo.ini"), "[Zaehler]\r\nCounter=401\r\n");
     std::string log = platform.ReadDataFile("vexolog.csv");
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), kProcesses * kDraws + 1);
+}
+
+// check, void and export as scripts and auditors use them: exit status, output, files.
+TEST_F(VexoTool, CheckPassesAnIntactJournalAndFailsATamperedOne) {
+    ASSERT_EQ(Vexo({"draw", "3"}).exit_code, 0);
+    auto r = Vexo({"check"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("Einträge: 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Kette: unversehrt"), std::string::npos) << r.out;
+    auto csv = Vexo({"check", "--csv"});
+    EXPECT_EQ(csv.exit_code, 0);
+    EXPECT_EQ(csv.out.rfind("Befund;Eintrag;Zeile;", 0), 0u) << csv.out;
+
+    std::string journal = platform.ReadDataFile("vexojournal.csv");
+    journal.replace(journal.find("\"0002\""), 6, "\"0009\"");
+    platform.WriteDataFile("vexojournal.csv", journal);
+    r = Vexo({"check"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("unterbrochen bei Eintrag 2"), std::string::npos) << r.out;
+    auto draw = Vexo({"draw"});
+    EXPECT_EQ(draw.exit_code, 0) << "a change before the checkpoint is the check's to find";
+}
+
+TEST_F(VexoTool, CheckRebuildTakesOverTheLogOnce) {
+    ASSERT_EQ(Vexo({"draw", "2"}).exit_code, 0);
+    std::remove((platform.DataFolder() + "vexojournal.csv").c_str());
+    auto r = Vexo({"check", "--rebuild"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("2 Einträge übernommen"), std::string::npos) << r.err;
+    EXPECT_NE(platform.ReadDataFile("vexojournal.csv")
+                  .find("\"\xFC"
+                        "bernommen\""),  // ANSI
+              std::string::npos);
+    r = Vexo({"check", "--rebuild"});
+    EXPECT_NE(r.err.find("nichts übernommen"), std::string::npos) << r.err;
+}
+
+TEST_F(VexoTool, VoidRecordsTheReasonAndRefusesTwice) {
+    ASSERT_EQ(Vexo({"draw", "2"}).exit_code, 0);
+    auto r = Vexo({"void", "0001", "--reason", "Testrechnung"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(platform.ReadDataFile("vexojournal.csv").find("\"storniert\";\"0001\""),
+              std::string::npos);
+    r = Vexo({"void", "0001", "--reason", "nochmal"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("bereits am"), std::string::npos) << r.err;
+    r = Vexo({"void", "0077", "--reason", "x"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("nie vergeben"), std::string::npos) << r.err;
+    EXPECT_EQ(Vexo({"void", "0002"}).exit_code, 2) << "the reason is required";
+    EXPECT_EQ(Vexo({"check"}).exit_code, 0);
+}
+
+TEST_F(VexoTool, ExportWritesTheAuditorsFiles) {
+    ASSERT_EQ(Vexo({"draw", "2"}).exit_code, 0);
+    testing::TempFolder out;
+    auto r = Vexo({"export", out.path(), "--from", "2000-01-01"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("2 Einträge exportiert"), std::string::npos) << r.out;
+    for (const char* name : {"vexojournal.csv", "index.xml", "pruefbericht.txt"})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(out.path() + "/" + name)))
+            << name;
+    r = Vexo({"export", out.path(), "--to", "31.13.2008"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("\"31.13.2008\" ist kein Datum"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+// The journal file: its lines read back as written, the chain links them, and every kind of
+// tampering is found and named, by the check and, where it reaches the checkpoint, by issuing.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "counter.h"
+#include "error.h"
+#include "issue_log.h"
+#include "journal_check.h"
+#include "journal_file.h"
+#include "support/test_platform.h"
+
+namespace vexo::journal {
+namespace {
+
+using testing::TestPlatform;
+
+Entry Sample() {
+    Entry e;
+    e.sequence = 7;
+    e.kind = Kind::Voided;
+    e.number = "RE-2008/03-0017; \"Ω\"";  // separator, quotes, a letter 1252 lacks
+    e.counter = 17;
+    e.local_time = {2008, 3, 5, 14, 7, 9};
+    e.utc_time = {2008, 3, 5, 13, 7, 9};
+    e.application = "Excel 12.0";
+    e.user = "buchhaltung";
+    e.machine = "BUERO-PC";
+    e.reason = "Testrechnung\r\nverworfen";
+    e.refers_to = 3;
+    return e;
+}
+
+TEST(JournalFile, LinesReadBackAsStoredAndTheHashCoversExactlyThat) {
+    Entry e = AsStored(Sample());
+    e.hash = ChainHash(kFirstPreviousHash, e);
+    std::string line = FileLine(e);
+    ASSERT_EQ(line.substr(line.size() - 2), "\r\n");
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
+    auto back = ParseFileLine(line.substr(0, line.size() - 2));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->number, "RE-2008/03-0017; \"?\"");
+    EXPECT_EQ(back->reason, "Testrechnung  verworfen");
+    EXPECT_EQ(CanonicalText(*back), CanonicalText(e));
+    EXPECT_EQ(ChainHash(kFirstPreviousHash, *back), back->hash);
+    EXPECT_EQ(back->utc_time.hour, 13);
+    EXPECT_EQ(back->refers_to, 3);
+    EXPECT_EQ(back->kind, Kind::Voided);
+}
+
+TEST(JournalFile, EveryFieldIsCoveredByTheHash) {
+    const Entry e = AsStored(Sample());
+    const std::string hash = ChainHash(kFirstPreviousHash, e);
+    const std::function<void(Entry&)> changes[] = {
+        [](Entry& x) { x.sequence++; },        [](Entry& x) { x.kind = Kind::Issued; },
+        [](Entry& x) { x.number += "1"; },     [](Entry& x) { x.counter++; },
+        [](Entry& x) { x.range = "Filiale"; }, [](Entry& x) { x.local_time.second++; },
+        [](Entry& x) { x.utc_time.hour++; },   [](Entry& x) { x.application = "Word"; },
+        [](Entry& x) { x.user = "chef"; },     [](Entry& x) { x.machine = "PC2"; },
+        [](Entry& x) { x.reason = ""; },       [](Entry& x) { x.refers_to = 4; },
+    };
+    for (const auto& change : changes) {
+        Entry x = e;
+        change(x);
+        EXPECT_NE(ChainHash(kFirstPreviousHash, x), hash);
+    }
+    EXPECT_NE(ChainHash(std::string(64, '1'), e), hash) << "the previous entry counts";
+}
+
+TEST(JournalFile, FieldsCannotShiftIntoEachOther) {
+    Entry a, b;
+    a.application = "Excel;";
+    b.application = "Excel";
+    b.user = ";";
+    EXPECT_NE(CanonicalText(a), CanonicalText(b));
+}
+
+// A data folder with five numbers issued, to be damaged one way at a time.
+class Tampering : public ::testing::Test {
+protected:
+    TestPlatform platform;
+    void SetUp() override {
+        for (int i = 0; i < 5; ++i) DrawNumber("Makro ");
+    }
+    std::string Journal() const { return platform.ReadDataFile("vexojournal.csv"); }
+    // The journal's lines with CR LF; [0] is the header.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::string j = Journal();
+        for (size_t start = 0, end; (end = j.find("\r\n", start)) != std::string::npos;
+             start = end + 2)
+            lines.push_back(j.substr(start, end - start + 2));
+        return lines;
+    }
+    void Write(const std::vector<std::string>& lines) const {
+        std::string j;
+        for (const auto& l : lines) j += l;
+        platform.WriteDataFile("vexojournal.csv", j);
+    }
+};
+
+TEST_F(Tampering, AnUntouchedJournalPasses) {
+    CheckReport r = CheckFileJournal();
+    EXPECT_TRUE(r.Passed()) << FormatReport(r);
+    EXPECT_EQ(r.entries, 5);
+    EXPECT_EQ(r.first_number, "0001");
+    EXPECT_EQ(r.last_number, "0005");
+    EXPECT_TRUE(r.gaps.empty());
+    EXPECT_TRUE(r.log_differences.empty()) << FormatReport(r);
+}
+
+struct Damage {
+    const char* name;
+    std::function<void(std::vector<std::string>&)> apply;
+    int64_t entry;     // the entry the check names
+    const char* what;  // part of its finding
+};
+
+const Damage kDamages[] = {
+    {"NumberChanged", [](auto& l) { l[3].replace(l[3].find("0003"), 4, "0033"); }, 3, "geändert"},
+    {"UserChanged", [](auto& l) { l[2].replace(l[2].find("buchhaltung"), 11, "chef"); }, 2,
+     "geändert"},
+    {"EntryRemoved", [](auto& l) { l.erase(l.begin() + 3); }, 3, "fehlt"},
+    {"EntryInserted", [](auto& l) { l.insert(l.begin() + 3, l[1]); }, 3, "falscher Stelle"},
+    {"LastEntryGarbled", [](auto& l) { l.back() = "kaputt\r\n"; }, 5, "keine lesbare Zeile"},
+};
+
+class TamperingCase : public Tampering, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(TamperingCase, IsFoundAndTheEntryNamed) {
+    auto lines = Lines();
+    GetParam().apply(lines);
+    Write(lines);
+    CheckReport r = CheckFileJournal();
+    EXPECT_FALSE(r.Passed());
+    ASSERT_TRUE(r.broken);
+    EXPECT_EQ(r.broken->sequence, GetParam().entry);
+    EXPECT_NE(r.broken->what.find(GetParam().what), std::string::npos) << r.broken->what;
+    EXPECT_NE(FormatReport(r).find("unterbrochen bei Eintrag " + std::to_string(GetParam().entry)),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, TamperingCase, ::testing::ValuesIn(kDamages),
+                         [](const auto& d) { return std::string(d.param.name); });
+
+TEST_F(Tampering, IssuingRefusesAChangedLastEntry) {
+    auto lines = Lines();
+    lines.back().replace(lines.back().find("0005"), 4, "0055");
+    Write(lines);
+    const std::string ini = platform.ReadDataFile("vexo.ini");
+    try {
+        DrawNumber("Makro ");
+        ADD_FAILURE() << "issued";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("vexo check"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini);
+}
+
+TEST_F(Tampering, IssuingRefusesAChangeAnywhereOnceTheIndexIsRebuilt) {
+    auto lines = Lines();
+    lines[2].replace(lines[2].find("0002"), 4, "0022");
+    Write(lines);
+    std::remove((platform.DataFolder() + "vexojournal.idx").c_str());
+    const std::string log = platform.ReadDataFile("vexolog.csv");
+    EXPECT_THROW(DrawNumber("Makro "), Error);
+    EXPECT_EQ(platform.ReadDataFile("vexolog.csv"), log);
+}
+
+TEST_F(Tampering, AnEditedLogLineIsNamed) {
+    std::string log = platform.ReadDataFile("vexolog.csv");
+    log.replace(log.find("\"0004\""), 6, "\"0044\"");
+    platform.WriteDataFile("vexolog.csv", log);
+    CheckReport r = CheckFileJournal();
+    EXPECT_TRUE(r.Passed()) << "the journal itself is intact";
+    ASSERT_EQ(r.log_differences.size(), 1u) << FormatReport(r);
+    EXPECT_EQ(r.log_differences[0].log_line, 5);  // header, 0001..0003, then this
+    EXPECT_EQ(r.log_differences[0].sequence, 4);
+}
+
+TEST_F(Tampering, ADeletedLogLineIsNamed) {
+    std::string log = platform.ReadDataFile("vexolog.csv");
+    size_t at = log.find("\"0002\"");
+    log.erase(at, log.find("\r\n", at) + 2 - at);
+    platform.WriteDataFile("vexolog.csv", log);
+    CheckReport r = CheckFileJournal();
+    ASSERT_EQ(r.log_differences.size(), 1u) << FormatReport(r);
+    EXPECT_EQ(r.log_differences[0].sequence, 2);
+    EXPECT_NE(r.log_differences[0].what.find("fehlt"), std::string::npos);
+}
+
+TEST(JournalCheck, DuplicatesAndGapsWithTheirExplanation) {
+    std::string journal = std::string(kFileHeader) + "\r\n";
+    std::string previous = kFirstPreviousHash;
+    int64_t sequence = 0;
+    auto add = [&](Kind kind, const std::string& number, int64_t counter) {
+        Entry e;
+        e.sequence = ++sequence;
+        e.kind = kind;
+        e.number = number;
+        e.counter = counter;
+        e.local_time = e.utc_time = {2008, 3, 5, 14, 7, 9};
+        e.hash = ChainHash(previous, e);
+        previous = e.hash;
+        journal += FileLine(e);
+    };
+    add(Kind::Issued, "0001", 1);
+    add(Kind::NotPlaced, "0002", 2);
+    add(Kind::Issued, "0003", 3);
+    add(Kind::Voided, "0003", 3);
+    add(Kind::Issued, "0006", 6);  // 4 and 5 skipped unexplained
+    add(Kind::CounterSet, "", 10);
+    add(Kind::Issued, "0010", 10);  // 7 to 9 skipped by the counter set
+    add(Kind::Issued, "0001", 1);   // issued twice
+    CheckReport r = CheckJournalBytes(journal, "");
+    EXPECT_FALSE(r.Passed());
+    EXPECT_FALSE(r.broken);
+    ASSERT_EQ(r.duplicates.size(), 1u);
+    EXPECT_EQ(r.duplicates[0].number, "0001");
+    EXPECT_EQ(r.duplicates[0].sequences, (std::vector<int64_t>{1, 8}));
+    std::vector<std::tuple<int64_t, int64_t, GapReason>> gaps;
+    for (const Gap& g : r.gaps) gaps.emplace_back(g.first_counter, g.last_counter, g.reason);
+    EXPECT_EQ(gaps, (std::vector<std::tuple<int64_t, int64_t, GapReason>>{
+                        {2, 2, GapReason::NotPlaced},
+                        {3, 3, GapReason::Voided},
+                        {4, 5, GapReason::Unexplained},
+                        {7, 9, GapReason::CounterSet}}));
+    EXPECT_EQ(r.voided, 1);
+    EXPECT_EQ(r.not_placed, 1);
+    EXPECT_EQ(r.counter_sets, 1);
+    EXPECT_NE(FormatReportCsv(r).find("Doppelt vergeben;8;"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vexo::journal
