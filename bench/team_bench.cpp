@@ -101,6 +101,61 @@ void BM_TeamIssue(benchmark::State& state) {
 }
 BENCHMARK(BM_TeamIssue)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// A range whose journal and log hold 1,000,000 entries, put in by the server in one statement
+// each (the hashes are not a chain; the issue does not read them).
+void PrepareMillion() {
+    constexpr int64_t kEntries = 1000000;
+    PrepareRange("BenchMillion");
+    vexo::odbc::Connection db(Config().connection, 600);
+    if (db.Query("SELECT COUNT(*) FROM vexo_journal WHERE range_name = 'BenchMillion'", {},
+                 {vexo::odbc::Column::Integer}, 1)
+            .at(0)[0]
+            .integer >= kEntries)
+        return;
+    db.Execute(
+        "INSERT INTO vexo_journal SELECT 'BenchMillion', g, 'vergeben', 'RE-' || g, g, "
+        "TIMESTAMP '2008-01-01' + g * INTERVAL '37 second', TIMESTAMP '2008-01-01' + g * "
+        "INTERVAL '37 second', 'Makro ', 'bench', 'bench', '', 0, md5(g::text) || md5(g::text) "
+        "FROM generate_series(1, 1000000) g");
+    db.Execute(
+        "INSERT INTO vexo_issue_log SELECT 'BenchMillion', g, 'RE-' || g, TIMESTAMP "
+        "'2008-01-01' + g * INTERVAL '37 second', 'Makro ', 'bench', 'bench', 'vergeben' FROM "
+        "generate_series(1, 1000000) g");
+    db.Execute("UPDATE vexo_ranges SET next_counter = 1000001 WHERE name = 'BenchMillion'");
+    db.Execute("VACUUM ANALYZE vexo_journal");  // as autovacuum would
+    db.Execute("VACUUM ANALYZE vexo_issue_log");
+}
+
+// An issue on a range with 1,000,000 entries beside one on a range that has few, in turns:
+// "ratio" shows whether "issued before?" grows with the journal.
+void BM_TeamIssueAtMillionOverFew(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    vexo::testing::TestPlatform platform;
+    PrepareMillion();
+    vexo::team::TeamStore million({Config().connection, "BenchMillion"});
+    PrepareRange("BenchFew");
+    vexo::team::TeamStore few({Config().connection, "BenchFew"});
+    Clock::duration at_million{}, at_few{};
+    bool few_first = true;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (few_first) few.Draw("Makro ");
+        auto t1 = Clock::now();
+        million.Draw("Makro ");
+        auto t2 = Clock::now();
+        if (!few_first) few.Draw("Makro ");
+        at_million += t2 - t1;
+        at_few += few_first ? t1 - t0 : Clock::now() - t2;
+        few_first = !few_first;
+    }
+    using Us = std::chrono::duration<double, std::micro>;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["few_us"] = Us(at_few).count() / n;
+    state.counters["million_us"] = Us(at_million).count() / n;
+    state.counters["ratio"] = Us(at_million).count() / Us(at_few).count();
+}
+BENCHMARK(BM_TeamIssueAtMillionOverFew)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // One click of "Einfügen": connect, draw, disconnect.
 void BM_TeamIssueWithConnect(benchmark::State& state) {
     vexo::testing::TestPlatform platform;
