@@ -40,6 +40,51 @@ void TeamStore::RecordCounterSet(const ChainHead& head, int64_t next_counter,
     Append(entry);
 }
 
+// A range whose log was kept before there was a journal: its rows become the journal's first
+// entries, marked as taken over, so that none of their numbers is issued again. Rows go in
+// batches; the log knows no UTC time, so the local time stands in for it.
+ChainHead TeamStore::TakeOverLog(ChainHead head) {
+    constexpr int64_t kPage = 10000;
+    constexpr size_t kBatch = 50;
+    std::vector<journal::Entry> batch;
+    auto flush = [&] {
+        if (batch.empty()) return;
+        std::string sql = std::string("INSERT INTO vexo_journal (") + kJournalColumns + ") VALUES ";
+        std::vector<Value> values;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            sql += std::string(i ? ", " : "") + "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+            auto v = ToValues(batch[i]);
+            values.insert(values.end(), v.begin(), v.end());
+        }
+        db_->Execute(sql, values);
+        batch.clear();
+    };
+    for (int64_t first = 0;; first += kPage) {
+        auto rows = ReadLog(first, kPage);
+        for (const LogRow& row : rows) {
+            journal::Entry e;
+            e.kind = journal::Kind::TakenOver;
+            e.number = row.number;
+            e.counter = row.counter;
+            e.range = config_.range;
+            e.local_time = row.time;
+            e.utc_time = row.time;
+            e.application = row.application;
+            e.user = row.user;
+            e.machine = row.machine;
+            e.reason = row.status == kStatusIssued ? "aus dem Team-Log"
+                                                   : "aus dem Team-Log, " + row.status;
+            Seal(e, head);
+            head = {e.sequence, e.hash};
+            batch.push_back(std::move(e));
+            if (batch.size() == kBatch) flush();
+        }
+        if (static_cast<int64_t>(rows.size()) < kPage) break;
+    }
+    flush();
+    return head;
+}
+
 void TeamStore::SaveRange(const Range& range) {
     const Value name = Value::Text(config_.range);
     try {
@@ -156,6 +201,7 @@ Range TeamStore::Init(const Range& initial) {
                           Value::Int(f.LeadingText ? 1 : 0), Value::Int(initial.next_counter)});
         }
         ChainHead head = LockChain();
+        if (head.sequence == 0) head = TakeOverLog(head);
         // A range begun above 1, or raised to this PC's counter, says so in its journal.
         const int32_t before = found ? ReadRange().next_counter : 1;
         if (initial.next_counter > before) {

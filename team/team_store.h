@@ -145,7 +145,8 @@ public:
 
     // Creates the tables when missing, and the range when missing, from `initial`. An
     // existing range's counter is raised to `initial`'s when that is higher, never lowered.
-    // Returns the range as it stands afterwards.
+    // A range with a log but no journal yet (kept before there was one) has its log rows taken
+    // into the journal. Returns the range as it stands afterwards.
     Range Init(const Range& initial);
     bool TablesExist();
 
@@ -162,6 +163,7 @@ private:
     // Takes the range's row lock and reads the head of its journal (inside a transaction).
     ChainHead LockChain();
     void Append(const journal::Entry& entry);
+    ChainHead TakeOverLog(ChainHead head);
     void RecordCounterSet(const ChainHead& head, int64_t next_counter,
                           const std::string& application);
     std::vector<std::string> MissingTables();

@@ -198,6 +198,32 @@ TEST_F(TeamJournal, GapsAreExplainedByACounterSetOrANumberNotPlacedButNotByAHand
     }
 }
 
+// A database from before the journal: its log rows become the journal's first entries at the
+// next "vexo team init", so a number logged then is refused too.
+TEST_F(TeamJournal, InitTakesAnOlderLogIntoTheJournal) {
+    Draws(3);
+    team::TeamStore(config).MarkNotPlaced({"RE-0003", 3, 3, ""}, "Zelle gesperrt");
+    Sql("DELETE FROM vexo_journal WHERE range_name = " + Quoted());
+    team::TeamStore(config).Init({});
+    auto entries = Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].kind, Kind::TakenOver);
+    EXPECT_EQ(entries[0].number, "RE-0001");
+    EXPECT_EQ(entries[2].reason, "aus dem Team-Log, nicht eingefügt");
+    auto report = Check();
+    EXPECT_TRUE(report.Passed());
+    EXPECT_EQ(report.issued, 3);
+    EXPECT_TRUE(report.log_differences.empty());
+    // A second init takes nothing again.
+    team::TeamStore(config).Init({});
+    EXPECT_EQ(Entries().size(), 3u);
+
+    Sql("DELETE FROM vexo_issue_log WHERE counter = 2 AND range_name = " + Quoted());
+    Sql("UPDATE vexo_ranges SET next_counter = 2 WHERE name = " + Quoted());
+    std::string text = Message([&] { team::TeamStore(config).Draw("Makro "); });
+    EXPECT_NE(text.find("Die Nummer RE-0002"), std::string::npos) << text;
+}
+
 // PCs on one range at once: the row lock orders their entries, so the chain has no fork.
 TEST_F(TeamJournal, ConcurrentIssuersKeepOneUnbrokenChain) {
     constexpr int kThreads = 4, kDraws = 25;
