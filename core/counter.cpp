@@ -20,7 +20,7 @@ namespace {
 
 // The stored counter, refused unless it is a whole number from 1 to the largest; absent: 1.
 int32_t StrictCounter(const Settings& s) {
-    auto stored = s.ini().Value(keys::kCounterSection, keys::kCounter);
+    auto stored = s.ini().Value(setting::kCounter.section, setting::kCounter.key);
     if (!stored) return 1;
     std::optional<int32_t> value = ParseInt32(*stored);
     if (value && *value >= 1) return *value;

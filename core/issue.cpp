@@ -91,7 +91,7 @@ void PendingIssue::Complete(const std::string& application) {
     {
         Settings s = Settings::Load();
         if (counter_ == kLastCounter) RefuseExhaustedCounter();
-        s.SetInteger(keys::kCounterSection, keys::kCounter, int64_t{counter_} + 1);
+        s.Set(setting::kCounter, int64_t{counter_} + 1);
         if (!files::PrepareReplace(path, ToAnsi(s.ini().Text()))) throw SettingsWriteError(path);
     }
     std::vector<journal::Entry> entries = repaired_;

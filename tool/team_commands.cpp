@@ -6,9 +6,13 @@
 #include <iostream>
 
 #include "counter.h"
+#include "data_lock.h"
 #include "error.h"
+#include "file_journal.h"
 #include "files.h"
 #include "issue_log.h"
+#include "journal_check.h"
+#include "journal_file.h"
 #include "settings.h"
 #include "team_store.h"
 
@@ -71,6 +75,25 @@ void Probe(const TeamConfig& config) {
     std::cout << team::TestConnection(config) << '\n';
 }
 
+// This PC's journal into the team range, under the data lock so no local issue runs beside it.
+// A PC with only vexolog.csv has its journal built from it first, as its first issue would.
+void Migrate(const TeamConfig& config) {
+    DataLock lock;
+    if (!files::Exists(journal::JournalPath()) && !files::Exists(LogPath()))
+        throw Error("Auf diesem PC gibt es kein Journal (" + journal::JournalPath() +
+                    ") und kein Logfile; es ist nichts zu übernehmen.");
+    journal::FileJournal local;
+    local.Open();  // refuses a broken chain, naming the entry
+    std::string bytes;
+    if (files::ReadAll(journal::JournalPath(), bytes) == files::ReadResult::Failed)
+        throw Error("Das Journal " + journal::JournalPath() + " kann nicht gelesen werden.");
+    auto result = TeamStore(config).TakeOver(journal::ReadEntries(bytes));
+    std::cout << result.taken << " Nummern in den Nummernkreis \"" << config.range
+              << "\" übernommen (davon storniert: " << result.voided << ")";
+    if (result.already > 0) std::cout << ", " << result.already << " waren bereits übernommen";
+    std::cout << "; nächste Nummer " << result.next_number << '\n';
+}
+
 constexpr const char* kTeamUsage =
     "Aufruf: vexo [--app-data ORDNER] team BEFEHL\n"
     "\n"
@@ -80,6 +103,8 @@ constexpr const char* kTeamUsage =
     "  init                               legt Tabellen und Nummernkreis an; Format und Zähler\n"
     "                                     kommen aus vexo.ini, ein bestehender Zähler wird nur\n"
     "                                     erhöht\n"
+    "  migrate                            übernimmt das Journal dieses PCs in den Nummernkreis;\n"
+    "                                     keine seiner Nummern wird dort noch einmal vergeben\n"
     "  off                                schaltet den Team-Betrieb an diesem PC aus\n"
     "  sql [postgresql|sqlserver]         zeigt die Tabellen und Rechte zum Einrichten\n";
 
@@ -107,6 +132,10 @@ int RunTeamCommand(const std::vector<std::string>& args) {
         team::Range r = store.Init(LocalRange(config.range));
         std::cout << "Nummernkreis \"" << r.name << "\" bereit; nächste Nummer "
                   << ComposeNumber(r.format, r.next_counter) << '\n';
+        return 0;
+    }
+    if (sub == "migrate" && args.size() == 2) {
+        Migrate(RequireConfig());
         return 0;
     }
     if (sub == "off" && args.size() == 2) {
