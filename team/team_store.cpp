@@ -6,6 +6,7 @@
 #include "error.h"
 #include "issue_log.h"
 #include "odbc.h"
+#include "policy.h"
 #include "schema.h"
 #include "settings.h"
 #include "team_errors.h"
@@ -71,9 +72,12 @@ private:
 std::optional<TeamConfig> ReadTeamConfig() {
     Settings s = Settings::Load();
     TeamConfig config;
-    config.connection = Trim(s.Text(kSection, kConnectionKey, ""));
+    config.connection = policy::Value(policy::kConnection);
+    config.by_policy = !config.connection.empty();
+    if (!config.by_policy) config.connection = Trim(s.Text(kSection, kConnectionKey, ""));
     if (config.connection.empty()) return std::nullopt;
-    config.range = Trim(s.Text(kSection, kRangeKey, kDefaultRange));
+    config.range = policy::Value(policy::kRange);
+    if (config.range.empty()) config.range = Trim(s.Text(kSection, kRangeKey, kDefaultRange));
     if (config.range.empty()) config.range = kDefaultRange;
     return config;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "counter.h"
 #include "error.h"
 #include "files.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Aufruf: vexo [--app-data ORDNER] BEFEHL\n"
+    "Aufruf: vexo [--app-data ORDNER] [--utf8] BEFEHL\n"
     "\n"
     "Befehle:\n"
     "  next        zeigt die nächste Rechnungsnummer, ohne etwas zu ändern\n"
@@ -28,8 +29,28 @@ constexpr const char* kUsage =
     "Optionen:\n"
     "  --app-data ORDNER  ORDNER statt des Anwendungsdatenordners des Benutzers;\n"
     "                     Vexos Dateien liegen dann in ORDNER/Ostrak/Vexo\n"
+    "  --utf8             umgeleitete Ausgabe in UTF-8 statt in der Codepage der Konsole\n"
     "  --version          zeigt die Version\n"
-    "  --help             zeigt diese Hilfe\n";
+    "  --help             zeigt diese Hilfe; vexo BEFEHL --help zeigt die des Befehls\n";
+
+// "vexo COMMAND --help" for the commands without sub-commands.
+struct CommandHelp {
+    const char* command;
+    const char* text;
+};
+constexpr CommandHelp kCommandHelp[] = {
+    {"next",
+     "Aufruf: vexo next\n"
+     "Zeigt die nächste Rechnungsnummer (im Team-Betrieb die des Nummernkreises), ohne etwas\n"
+     "zu ändern.\n"},
+    {"draw",
+     "Aufruf: vexo draw [N]\n"
+     "Vergibt N Nummern (1 bis 1000000, Vorgabe 1), jede auf einer Zeile, und schreibt jede\n"
+     "mit der Anwendung \"Makro\" ins Logfile.\n"},
+    {"log",
+     "Aufruf: vexo log\n"
+     "Zeigt das Logfile (im Team-Betrieb das Team-Log) als Tabelle.\n"},
+};
 
 // The native platform, with messages on stderr and an optional application-data folder.
 class ToolPlatform : public vexo::Platform {
@@ -73,8 +94,9 @@ void PrintLog() {
     }
 }
 
-int Usage() {
-    std::cerr << kUsage;
+// A wrong command line: what is wrong, then the usage; status 2.
+int Usage(const std::string& what) {
+    std::cerr << "vexo: " << what << "\n\n" << kUsage;
     return 2;
 }
 
@@ -87,12 +109,25 @@ bool ParseCount(const std::string& text, int& count) {
     return count >= 1 && count <= 1000000;
 }
 
-int Run(std::vector<std::string> args, ToolPlatform& platform) {
-    if (args.size() >= 2 && args[0] == "--app-data") {
-        platform.app_data = args[1];
-        args.erase(args.begin(), args.begin() + 2);
+// The options before the command; the rest of `args` is the command line. Returns a text
+// that says what is wrong, empty when all is well.
+std::string TakeOptions(std::vector<std::string>& args, ToolPlatform& platform, bool& utf8) {
+    while (!args.empty()) {
+        if (args[0] == "--utf8") {
+            utf8 = true;
+            args.erase(args.begin());
+        } else if (args[0] == "--app-data") {
+            if (args.size() < 2 || args[1].empty()) return "Nach --app-data fehlt der Ordner.";
+            platform.app_data = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
+            break;
+        }
     }
-    if (args.empty()) return Usage();
+    return "";
+}
+
+int Run(std::vector<std::string> args) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
         std::cout << kUsage;
@@ -104,26 +139,38 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
     }
     // Team mode: the number range lives in a database server named in vexo.ini.
     if (command == "team") return vexo::tool::RunTeamCommand(args);
-    if (command == "next" || command == "draw" || command == "log") {
-        int status = vexo::tool::RunInTeamMode(args);
-        if (status >= 0) return status;
-    }
-    if (command == "next" && args.size() == 1) {
-        std::cout << vexo::ReadNextNumber() << '\n';
+    const CommandHelp* help = nullptr;
+    for (const auto& h : kCommandHelp)
+        if (command == h.command) help = &h;
+    if (!help) return Usage("Unbekannter Befehl \"" + command + "\".");
+    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+        std::cout << help->text;
         return 0;
     }
-    if (command == "log" && args.size() == 1) {
-        PrintLog();
-        return 0;
-    }
-    if (command == "draw" && args.size() <= 2) {
+    if (command == "draw") {
         int count = 1;
-        if (args.size() == 2 && !ParseCount(args[1], count)) return Usage();
+        if (args.size() > 2) return Usage("Zu viele Angaben nach \"draw\": \"" + args[2] + "\".");
+        if (args.size() == 2 && !ParseCount(args[1], count))
+            return Usage("Die Anzahl \"" + args[1] + "\" ist keine ganze Zahl von 1 bis 1000000.");
+    } else if (args.size() > 1) {
+        return Usage("Zu viele Angaben nach \"" + command + "\": \"" + args[1] + "\".");
+    }
+    int status = vexo::tool::RunInTeamMode(args);
+    if (status >= 0) return status;
+    if (command == "next") {
+        std::cout << vexo::ReadNextNumber() << '\n';
+    } else if (command == "log") {
+        if (!vexo::files::Exists(vexo::LogPath()))
+            std::cout << "Es gibt noch kein Logfile (" << vexo::LogPath() << ").\n";
+        else
+            PrintLog();
+    } else {
+        int count = 1;
+        if (args.size() == 2) ParseCount(args[1], count);
         vexo::files::CreateDirectories(vexo::GetDataFolder());
         for (int i = 0; i < count; ++i) std::cout << vexo::DrawNumber("Makro ") << std::endl;
-        return 0;
     }
-    return Usage();
+    return 0;
 }
 
 }  // namespace
@@ -131,10 +178,22 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
 int main(int argc, char** argv) {
     ToolPlatform platform;
     vexo::SetPlatform(&platform);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool utf8 = false;
+    std::string wrong = TakeOptions(args, platform, utf8);
+    vexo::tool::InstallConsoleOutput(utf8);
+    int status;
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc), platform);
+        if (!wrong.empty())
+            status = Usage(wrong);
+        else if (args.empty())
+            status = Usage("Es fehlt der Befehl.");
+        else
+            status = Run(args);
     } catch (const std::exception& e) {
         std::cerr << "vexo: " << e.what() << '\n';
-        return 1;
+        status = 1;
     }
+    vexo::tool::FlushConsoleOutput();
+    return status;
 }

@@ -87,6 +87,71 @@ TEST_F(VexoTool, WrongCommandLinesShowUsage) {
     EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
 }
 
+TEST_F(VexoTool, AWrongCommandLineSaysWhatIsWrongBeforeTheUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{}, "vexo: Es fehlt der Befehl."},
+        {{"frobnicate"}, "vexo: Unbekannter Befehl \"frobnicate\"."},
+        {{"draw", "0"}, "vexo: Die Anzahl \"0\" ist keine ganze Zahl von 1 bis 1000000."},
+        {{"draw", "1", "2"}, "vexo: Zu viele Angaben nach \"draw\": \"2\"."},
+        {{"next", "now"}, "vexo: Zu viele Angaben nach \"next\": \"now\"."},
+        {{"team"}, "vexo: Nach \"team\" fehlt der Befehl."},
+        {{"team", "connect"}, "vexo: Nach \"team connect\" fehlt die Verbindung."},
+        {{"team", "off", "now"}, "vexo: Unbekannte Angabe \"now\" nach \"team off\"."},
+        {{"team", "init", "--range"}, "vexo: Nach --range fehlt der Wert."},
+        {{"team", "sql", "oracle"}, "vexo: \"team sql\" kennt nur postgresql und sqlserver."},
+    };
+    for (const auto& c : cases) {
+        auto r = Vexo(c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.reason;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.reason);
+        EXPECT_NE(r.err.find("\n\nAufruf: vexo"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+}
+
+TEST_F(VexoTool, AnEmptyOrMissingAppDataFolderIsRefused) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{exe, "--app-data", "", "next"}, {exe, "--app-data"}}) {
+        auto r = testing::Run(args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "vexo: Nach --app-data fehlt der Ordner.");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(VexoTool, LogWithoutALogSaysThereIsNoneYet) {
+    auto r = Vexo({"log"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.rfind("Es gibt noch kein Logfile (", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("vexolog.csv)"), std::string::npos) << r.out;
+    EXPECT_FALSE(platform.DataFileExists("vexolog.csv"));
+}
+
+TEST_F(VexoTool, EachCommandHasItsOwnHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string first_line;
+    };
+    const Case cases[] = {
+        {{"next", "--help"}, "Aufruf: vexo next"},
+        {{"draw", "--help"}, "Aufruf: vexo draw [N]"},
+        {{"log", "-h"}, "Aufruf: vexo log"},
+        {{"team", "--help"}, "Aufruf: vexo [--app-data ORDNER] [--utf8] team BEFEHL"},
+        {{"team", "off", "--help"}, "Aufruf: vexo [--app-data ORDNER] [--utf8] team BEFEHL"},
+    };
+    for (const auto& c : cases) {
+        auto r = Vexo(c.args);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.first_line);
+    }
+    EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+}
+
 TEST_F(VexoTool, FailuresAreGermanOnStderrWithStatusOne) {
     platform.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=3\r\n");
     platform.SetReadOnly("vexo.ini", true);
@@ -117,8 +182,8 @@ TEST_F(VexoTool, ProcessesDrawingAtOnceNeverShareANumber) {
     std::set<std::string> numbers;
     int issued = 0;
     for (int i = 0; i < kProcesses; ++i) {
-        std::ifstream err(std::filesystem::u8path(outputs.path() + "/out" + std::to_string(i) +
-                                                  ".err"));
+        std::ifstream err(
+            std::filesystem::u8path(outputs.path() + "/out" + std::to_string(i) + ".err"));
         ASSERT_EQ(children[i]->Wait(), 0) << std::string(std::istreambuf_iterator<char>(err), {});
     }
     for (int i = 0; i < kProcesses; ++i) {
