@@ -1,5 +1,6 @@
-// Policy values from the registry. The 64-bit view is read from 32-bit Office too, so both
-// builds see what a 64-bit Group Policy client or package wrote.
+// Policy values from the registry. Windows shares Software\Policies between its two views;
+// Wine does not, so the 64-bit view is read first and then the 32-bit one, and either build
+// sees what a package of either bitness or Group Policy wrote.
 #include <windows.h>
 
 #include "../platform.h"
@@ -9,11 +10,12 @@
 
 namespace vexo {
 
-std::string NativePolicyValue(PolicyScope scope, const std::string& name) {
-    HKEY root = scope == PolicyScope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+namespace {
+
+std::string ValueInView(HKEY root, REGSAM view, const std::string& name) {
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, win32::Wide(policy::kKeyPath).c_str(), 0,
-                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, win32::Wide(policy::kKeyPath).c_str(), 0, KEY_QUERY_VALUE | view,
+                      &opened) != ERROR_SUCCESS)
         return "";
     win32::RegistryHandle key(opened);
     std::wstring value_name = win32::Wide(name);
@@ -28,6 +30,14 @@ std::string NativePolicyValue(PolicyScope scope, const std::string& name) {
         return "";
     text.resize(wcsnlen(text.c_str(), text.size()));
     return win32::Narrow(text);
+}
+
+}  // namespace
+
+std::string NativePolicyValue(PolicyScope scope, const std::string& name) {
+    HKEY root = scope == PolicyScope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    std::string value = ValueInView(root, KEY_WOW64_64KEY, name);
+    return value.empty() ? ValueInView(root, KEY_WOW64_32KEY, name) : value;
 }
 
 }  // namespace vexo

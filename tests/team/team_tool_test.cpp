@@ -28,7 +28,8 @@ protected:
         return "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=vexo;UID=x";
     }
     std::vector<std::string> Vexo(std::vector<std::string> args) {
-        args.insert(args.begin(), {exe, "--app-data", platform.app_data});
+        // --utf8: the output is compared as UTF-8, whatever the console's code page.
+        args.insert(args.begin(), {exe, "--utf8", "--app-data", platform.app_data});
         return args;
     }
 };

@@ -25,7 +25,8 @@ protected:
     std::string exe = testing::SiblingProgram("vexo");
 
     testing::RunResult Vexo(std::vector<std::string> args) {
-        args.insert(args.begin(), {exe, "--app-data", platform.app_data});
+        // --utf8: the output is compared as UTF-8, whatever the console's code page.
+        args.insert(args.begin(), {exe, "--utf8", "--app-data", platform.app_data});
         return testing::Run(args);
     }
 };
