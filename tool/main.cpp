@@ -31,7 +31,9 @@ constexpr const char* kUsage =
     "                     Vexos Dateien liegen dann in ORDNER/Ostrak/Vexo\n"
     "  --utf8             umgeleitete Ausgabe in UTF-8 statt in der Codepage der Konsole\n"
     "  --version          zeigt die Version\n"
-    "  --help             zeigt diese Hilfe; vexo BEFEHL --help zeigt die des Befehls\n";
+    "  --help             zeigt diese Hilfe; vexo BEFEHL --help zeigt die des Befehls\n"
+    "\n"
+    "Rückgabewert: 0 erledigt, 1 Fehler (die Meldung steht auf stderr), 2 falscher Aufruf\n";
 
 // "vexo COMMAND --help" for the commands without sub-commands.
 struct CommandHelp {

@@ -14,7 +14,11 @@ namespace vexo {
 namespace {
 
 std::string Read(const std::string& relative) {
-    std::ifstream in(std::string(VEXO_SOURCE_DIR) + "/installer/policy/" + relative);
+    std::string path = std::string(VEXO_SOURCE_DIR) + "/installer/policy/" + relative;
+#ifdef _WIN32
+    path = "Z:" + path;  // the Unix root as Wine maps it
+#endif
+    std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

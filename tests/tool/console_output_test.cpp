@@ -22,7 +22,8 @@ protected:
 
     void SetUp() override {
         // vexo.ini is ANSI: "Gebührenrechnung € " in 1252.
-        platform.WriteDataFile("vexo.ini", "[Optionen]\r\nTextBefore=\"Geb\xFChrenrechnung \x80 \"\r\n");
+        platform.WriteDataFile("vexo.ini",
+                               "[Optionen]\r\nTextBefore=\"Geb\xFChrenrechnung \x80 \"\r\n");
         if (GetConsoleOutputCP() == 0) AllocConsole();
         code_page_before = GetConsoleOutputCP();
         ASSERT_NE(code_page_before, 0u) << "no console";
@@ -100,8 +101,8 @@ TEST_F(ConsoleOutput, AConsoleReceivesTheTextAsUtf16UnderAnyCodePage) {
         const std::wstring expected = L"Geb\u00FChrenrechnung \u20AC 0001";
         std::wstring text(expected.size() + 2, L'\0');
         DWORD read = 0;
-        ASSERT_TRUE(ReadConsoleOutputCharacterW(screen, text.data(), static_cast<DWORD>(text.size()),
-                                                {0, 0}, &read));
+        ASSERT_TRUE(ReadConsoleOutputCharacterW(screen, text.data(),
+                                                static_cast<DWORD>(text.size()), {0, 0}, &read));
         text.resize(read);
         EXPECT_EQ(text, expected + L"  ");  // the rest of the line is blank
         CONSOLE_SCREEN_BUFFER_INFO info{};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -151,6 +152,28 @@ TEST_F(VexoTool, EachCommandHasItsOwnHelp) {
         EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.first_line);
     }
     EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+}
+
+// docs/cli.md quotes every help text; a help changed without the reference fails here.
+TEST_F(VexoTool, TheReferenceQuotesEveryHelpAsPrinted) {
+    std::string path = std::string(VEXO_SOURCE_DIR) + "/docs/cli.md";
+#ifdef _WIN32
+    path = "Z:" + path;  // the Unix root as Wine maps it
+#endif
+    std::ifstream in(std::filesystem::u8path(path));
+    const std::string reference(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(reference.empty());
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"},
+                                          {"next", "--help"},
+                                          {"draw", "--help"},
+                                          {"log", "--help"},
+                                          {"team", "--help"}}) {
+        auto r = Vexo(args);
+        ASSERT_EQ(r.exit_code, 0);
+        EXPECT_NE(reference.find("```text\n" + r.out + "```\n"), std::string::npos)
+            << "docs/cli.md lacks the help of: " << args[0] << "\n"
+            << r.out;
+    }
 }
 
 TEST_F(VexoTool, FailuresAreGermanOnStderrWithStatusOne) {
