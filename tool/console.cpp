@@ -46,7 +46,7 @@ private:
         }
         std::wstring lines;
         for (wchar_t c : wide) {
-            if (c == L'\n') lines += L'\r';
+            if (c == L'\n' && (lines.empty() || lines.back() != L'\r')) lines += L'\r';
             lines += c;
         }
         std::string bytes = Encode(lines);
