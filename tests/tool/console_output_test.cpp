@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -83,7 +84,7 @@ TEST_F(ConsoleOutput, RedirectedTextIsInTheConsoleCodePageOrUtf8) {
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         EXPECT_EQ(RunNext(file, c.utf8), 0u);
         CloseHandle(file);
-        std::ifstream in(Wide(path), std::ios::binary);
+        std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes);
     }
 }
