@@ -25,7 +25,11 @@ protected:
         // vexo.ini is ANSI: "Gebührenrechnung € " in 1252.
         platform.WriteDataFile("vexo.ini",
                                "[Optionen]\r\nTextBefore=\"Geb\xFChrenrechnung \x80 \"\r\n");
-        if (GetConsoleOutputCP() == 0) AllocConsole();
+        // Wine gives a program started from Unix a console handle that answers nothing.
+        if (GetConsoleOutputCP() == 0) {
+            FreeConsole();
+            AllocConsole();
+        }
         code_page_before = GetConsoleOutputCP();
         ASSERT_NE(code_page_before, 0u) << "no console";
     }
