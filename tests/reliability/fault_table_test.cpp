@@ -297,8 +297,8 @@ TEST_P(FaultTableTest, RefusesOnEverySurfaceAndChangesNothing) {
 
     if (!fault.real || fault.scripts_recover) return;
     // --utf8: the message is compared as UTF-8, whatever the console's code page.
-    auto r = testing::Run(
-        {SiblingProgram("vexo"), "--utf8", "--app-data", platform.app_data, "draw"});
+    auto r =
+        testing::Run({SiblingProgram("vexo"), "--utf8", "--app-data", platform.app_data, "draw"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("vexo: ", 0), 0u) << r.err;
