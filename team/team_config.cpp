@@ -1,5 +1,6 @@
 // Section "Team" of vexo.ini: which database and range this PC numbers from.
 #include "error.h"
+#include "policy.h"
 #include "settings.h"
 #include "team_store.h"
 
@@ -18,9 +19,12 @@ std::string Trim(std::string s) {
 std::optional<TeamConfig> ReadTeamConfig() {
     Settings s = Settings::Load();
     TeamConfig config;
-    config.connection = Trim(s.Get(setting::kTeamConnection));
+    config.connection = policy::Value(policy::kConnection);
+    config.by_policy = !config.connection.empty();
+    if (!config.by_policy) config.connection = Trim(s.Get(setting::kTeamConnection));
     if (config.connection.empty()) return std::nullopt;
-    config.range = Trim(s.Get(setting::kTeamRange));
+    config.range = policy::Value(policy::kRange);
+    if (config.range.empty()) config.range = Trim(s.Get(setting::kTeamRange));
     if (config.range.empty()) config.range = kDefaultRange;
     return config;
 }

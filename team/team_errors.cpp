@@ -25,6 +25,12 @@ bool Mentions(const odbc::Failure& f, const char* fragment) {
 // SQLSTATEs of ODBC, PostgreSQL (through psqlODBC) and SQL Server (native error numbers);
 // psqlODBC reports most connection troubles as 08001 or HY000, so its texts decide those.
 Trouble Classify(const odbc::Failure& f) {
+    if (Mentions(f, "no password supplied") || Mentions(f, "password is required"))
+        return Trouble::PasswordNeeded;
+    if (f.Has("3D000") || f.Has("", 4060) ||
+        (Mentions(f, "database \"") && Mentions(f, "does not exist")) ||
+        Mentions(f, "cannot open database"))
+        return Trouble::NoDatabase;
     if (f.Has("28000") || f.Has("28P01") || Mentions(f, "password authentication failed") ||
         Mentions(f, "no pg_hba.conf entry") || Mentions(f, "authentication failed") ||
         (Mentions(f, "role \"") && Mentions(f, "does not exist")) || Mentions(f, "login failed"))
@@ -62,6 +68,15 @@ std::string TroubleText(Trouble trouble, const std::string& range) {
         case Trouble::LoginRefused:
             return "Der Team-Server hat die Anmeldung abgelehnt. Prüfen Sie Benutzer und "
                    "Kennwort der Verbindung.";
+        case Trouble::PasswordNeeded:
+            return "Der Team-Server verlangt ein Kennwort, die Verbindung nennt keines. Vexo "
+                   "speichert keine Kennwörter: Verwenden Sie die Windows-Anmeldung "
+                   "(Trusted_Connection=yes), eine ODBC-Datenquelle (DSN=...) mit gespeichertem "
+                   "Kennwort oder für PostgreSQL die Datei pgpass.conf.";
+        case Trouble::NoDatabase:
+            return "Der Team-Server ist erreichbar, aber die Datenbank der Verbindung gibt es "
+                   "dort nicht. Prüfen Sie den Datenbanknamen (Database=...) oder legen Sie "
+                   "die Datenbank an.";
         case Trouble::ConnectionLost: return "Die Verbindung zum Team-Server ist abgebrochen.";
         case Trouble::Timeout:
             return "Der Team-Server hat nicht innerhalb von " + std::to_string(kTimeoutSeconds) +

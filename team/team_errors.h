@@ -11,6 +11,8 @@ enum class Trouble {
     NoDriver,        // the connection string names a driver or data source not installed
     Unreachable,     // no server at the address
     LoginRefused,    // user or password not accepted
+    PasswordNeeded,  // the server wants a password and the connection gives none
+    NoDatabase,      // the server is there, the database named in the connection is not
     ConnectionLost,  // the server went away during the work
     Timeout,         // no answer within the statement timeout
     LockWait,        // the range's row stayed locked by another PC

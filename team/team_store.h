@@ -27,6 +27,7 @@ struct ChainHead;
 struct TeamConfig {
     std::string connection;  // ODBC connection string
     std::string range;       // name of the number range
+    bool by_policy = false;  // the connection is the administrator's policy, not vexo.ini's
 };
 
 inline constexpr const auto& kDefaultRange = kDefaultTeamRange;
@@ -34,7 +35,8 @@ inline constexpr const auto& kDefaultRange = kDefaultTeamRange;
 inline constexpr int kTimeoutSeconds = 5;
 inline constexpr int kLockWaitSeconds = 3;
 
-// The team settings of vexo.ini; nullopt when "Connection" is absent or blank.
+// The team settings: each policy value over its key in vexo.ini; nullopt when neither sets
+// "Connection".
 std::optional<TeamConfig> ReadTeamConfig();
 // Stores both keys at once.
 void WriteTeamConfig(const TeamConfig& config);
@@ -182,6 +184,16 @@ std::string SchemaSql(Dialect dialect);
 // Refuses (vexo::Error) a connection string that carries a password ("PWD=", "Password="):
 // vexo.ini stores none.
 void RefusePassword(const std::string& connection);
+
+// Refuses (vexo::Error) to change this PC's team connection where a policy sets it.
+void RefuseWherePolicySets(const std::optional<TeamConfig>& current);
+
+// What leaving team mode risks; the dialog and "vexo team off" ask before they go on.
+extern const char kLeaveWarning[];
+
+// Switches team mode off in vexo.ini. First, when the server answers, the local counter is
+// raised above the highest number of the team's range. Returns what was done, in German.
+std::string LeaveTeamMode(const TeamConfig& config);
 
 // "Verbindung testen": connects and says in German what the connection reaches (tables and
 // range there or not, the next number). Throws vexo::Error with the reason when it cannot.

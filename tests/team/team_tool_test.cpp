@@ -28,7 +28,8 @@ protected:
         return "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=vexo;UID=x";
     }
     std::vector<std::string> Vexo(std::vector<std::string> args) {
-        args.insert(args.begin(), {exe, "--app-data", platform.app_data});
+        // --utf8: the output is compared as UTF-8, whatever the console's code page.
+        args.insert(args.begin(), {exe, "--utf8", "--app-data", platform.app_data});
         return args;
     }
 };
@@ -203,6 +204,50 @@ TEST_F(TeamTool, ConnectTestsAndStoresTheConnectionButNoPassword) {
     EXPECT_EQ(stored->connection, admin);
     EXPECT_EQ(stored->range, config.range);
     EXPECT_EQ(testing::Run(Vexo({"team", "test"})).exit_code, 0);
+}
+
+TEST_F(TeamTool, ConnectingToAMissingRangeFailsAndLeavesVexoIniByteIdentical) {
+    const std::string before = "[Zaehler]\r\nCounter=77\r\n";
+    platform.WriteDataFile("vexo.ini", before);
+    auto r = testing::Run(Vexo({"team", "connect", admin, config.range + "_fehlt"}));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("gibt es in der Team-Datenbank nicht; vexo.ini bleibt unverändert"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("vexo team init --range \"" + config.range + "_fehlt\" --connection"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(platform.ReadDataFile("vexo.ini"), before);
+
+    // What the message offers creates the range and connects.
+    Sql("DELETE FROM vexo_ranges WHERE name = '" + config.range + "_fehlt'", true);
+    auto init = testing::Run(
+        Vexo({"team", "init", "--range", config.range + "_fehlt", "--connection", admin}));
+    EXPECT_EQ(init.exit_code, 0) << init.err;
+    EXPECT_NE(init.out.find("bereit; nächste Nummer 0077"), std::string::npos) << init.out;
+    EXPECT_EQ(team::ReadTeamConfig()->range, config.range + "_fehlt");
+    Sql("DELETE FROM vexo_ranges WHERE name = '" + config.range + "_fehlt'", true);
+}
+
+TEST_F(TeamTool, OffWarnsAndNeedsForceThenMovesTheLocalCounterAboveTheTeamsNumbers) {
+    auto draw = testing::Run(Vexo({"draw", "80"}));
+    ASSERT_EQ(draw.exit_code, 0) << draw.err;
+    const std::string before = platform.ReadDataFile("vexo.ini");
+
+    auto refused = testing::Run(Vexo({"team", "off"}));
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("kann Nummern wiederholen"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("vexo team off --force"), std::string::npos);
+    EXPECT_EQ(platform.ReadDataFile("vexo.ini"), before);
+
+    auto off = testing::Run(Vexo({"team", "off", "--force"}));
+    EXPECT_EQ(off.exit_code, 0) << off.err;
+    EXPECT_NE(off.out.find("steht auf 81"), std::string::npos) << off.out;
+    EXPECT_EQ(testing::Run(Vexo({"next"})).out, "0081\n");
+    auto again = testing::Run(Vexo({"team", "off"}));
+    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_NE(again.out.find("nicht eingeschaltet"), std::string::npos);
 }
 
 }  // namespace
