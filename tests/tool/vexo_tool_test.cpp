@@ -167,6 +167,9 @@ TEST_F(VexoTool, TheReferenceQuotesEveryHelpAsPrinted) {
                                           {"next", "--help"},
                                           {"draw", "--help"},
                                           {"log", "--help"},
+                                          {"check", "--help"},
+                                          {"void", "--help"},
+                                          {"export", "--help"},
                                           {"team", "--help"}}) {
         auto r = Vexo(args);
         ASSERT_EQ(r.exit_code, 0);
