@@ -94,7 +94,7 @@ public:
         });
         if (voided != found.end())
             throw Error("Die Nummer " + number + " wurde bereits am " +
-                        journal::FormatTime(voided->local_time) + " storniert (Journal, Eintrag " +
+                        FormatLogTime(voided->local_time) + " storniert (Journal, Eintrag " +
                         std::to_string(voided->sequence) + "). Es wurde nichts geändert.");
         if (found.empty())
             throw Error("Die Nummer " + number +

@@ -33,7 +33,7 @@ bool RestoreSettings(const std::optional<std::string>& before) noexcept {
 
 std::string IssuedBeforeMessage(const std::string& number, const journal::Entry& e,
                                 int64_t highest) {
-    std::string when = journal::FormatTime(e.local_time);
+    std::string when = FormatLogTime(e.local_time);
     std::string what = e.kind == journal::Kind::Voided ? "storniert" : "vergeben";
     return "Die Nummer " + number + " wurde bereits am " + when.substr(8, 2) + "." +
            when.substr(5, 2) + "." + when.substr(0, 4) + " um " + when.substr(11) + " " + what +

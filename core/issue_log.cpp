@@ -15,13 +15,6 @@ std::string LogPath() {
     return GetDataFolder() + "vexolog.csv";
 }
 
-std::string FormatLogTime(const LocalTime& t) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return buf;
-}
-
 std::string FormatLogLine(const std::string& number, const LocalTime& time,
                           const std::string& application, const std::string& user) {
     const std::string separator = std::string(1, kLogFieldSeparator) + ' ';

@@ -6,6 +6,7 @@
 
 #include "files.h"
 #include "platform.h"
+#include "time_text.h"
 
 namespace vexo {
 
@@ -15,8 +16,6 @@ inline constexpr std::string_view kLogHeaderStart = kLogHeader.substr(0, 5);
 
 std::string LogPath();  // data folder + "vexolog.csv"
 
-// "yyyy-mm-dd hh:nn:ss"
-std::string FormatLogTime(const LocalTime& t);
 
 // One data line without its CR LF: the four fields, each followed by "; ".
 std::string FormatLogLine(const std::string& number, const LocalTime& time,

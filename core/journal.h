@@ -9,6 +9,7 @@
 
 #include "platform.h"
 #include "sha256.h"
+#include "time_text.h"
 
 // The journal: an append-only record of every number, each entry chained to the one before by
 // SHA-256, so that a changed, removed or inserted entry breaks the chain. The files keep it in
@@ -69,22 +70,6 @@ struct Entry {
 // The chain's anchor: the "previous hash" of a journal's first entry.
 inline const std::string kFirstPreviousHash(64, '0');
 
-// "yyyy-mm-dd hh:nn:ss"
-inline std::string FormatTime(const LocalTime& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
-}
-
-// "yyyy-mm-ddThh:nn:ssZ"
-inline std::string FormatUtcTime(const LocalTime& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day,
-                  t.hour, t.minute, t.second);
-    return text;
-}
-
 // The text the hash covers: every field but the hash, in the order of Entry, each as
 // "<byte length>:<UTF-8 text>;" so no field's content can shift another's. Stores that cannot
 // keep every character (the file's ANSI code page) hash the entry as it reads back.
@@ -101,7 +86,7 @@ inline std::string CanonicalText(const Entry& e) {
     field(e.number);
     field(std::to_string(e.counter));
     field(e.range);
-    field(FormatTime(e.local_time));
+    field(FormatLogTime(e.local_time));
     field(FormatUtcTime(e.utc_time));
     field(e.application);
     field(e.user);

@@ -218,7 +218,7 @@ void CompareLog(const std::vector<Line>& lines, const std::vector<Record>& recor
             r.log_differences.push_back({log[i].number, e.sequence,
                                          "Zeile " + number_of(log[i].text) +
                                              " weicht vom Journal ab (dort: " + e.number + ", " +
-                                             FormatTime(e.local_time) + ")"});
+                                             FormatLogTime(e.local_time) + ")"});
             ++i, ++j;
         }
     }

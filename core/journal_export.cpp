@@ -61,7 +61,7 @@ const Column kColumns[] = {
 };
 
 std::string TableRow(const Entry& e) {
-    std::string time = FormatTime(e.local_time);
+    std::string time = FormatLogTime(e.local_time);
     std::string row = std::to_string(e.sequence) + ";" + Quote(KindText(e.kind)) + ";" +
                       Quote(e.number) + ";" + std::to_string(e.counter) + ";" + Quote(e.range) +
                       ";" + GermanDay(e.local_time) + ";" + time.substr(11) + ";" +

@@ -95,7 +95,7 @@ Entry AsStored(Entry e) {
 std::string FileLine(const Entry& e) {
     std::string line = std::to_string(e.sequence) + ";" + Quote(KindText(e.kind)) + ";" +
                        Quote(OneLine(e.number)) + ";" + std::to_string(e.counter) + ";" +
-                       Quote(OneLine(e.range)) + ";" + FormatTime(e.local_time) + ";" +
+                       Quote(OneLine(e.range)) + ";" + FormatLogTime(e.local_time) + ";" +
                        FormatUtcTime(e.utc_time) + ";" + Quote(OneLine(e.application)) + ";" +
                        Quote(OneLine(e.user)) + ";" + Quote(OneLine(e.machine)) + ";" +
                        Quote(OneLine(e.reason)) + ";" + std::to_string(e.refers_to) + ";" + e.hash;

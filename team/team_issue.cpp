@@ -114,7 +114,7 @@ std::string TeamStore::IssuedBefore(const std::string& number) {
         {range, Value::Text(number)}, {Column::Time, Column::Text}, 1);
     auto top = db_->Query("SELECT MAX(counter) FROM vexo_journal WHERE range_name = ?", {range},
                           {Column::Integer}, 1);
-    return IssuedBeforeText(config_.range, number, journal::FormatTime(first.at(0)[0].time),
+    return IssuedBeforeText(config_.range, number, FormatLogTime(first.at(0)[0].time),
                             first.at(0)[1].text, top.at(0)[0].integer + 1);
 }
 

@@ -87,7 +87,7 @@ void TeamStore::Void(const std::string& number, const std::string& reason,
         for (const auto& r : rows) {
             auto kind = journal::KindOfText(r[1].text);
             if (kind == journal::Kind::Voided)
-                throw Error(VoidedBeforeText(number, journal::FormatTime(r[3].time)));
+                throw Error(VoidedBeforeText(number, FormatLogTime(r[3].time)));
             if (!issuing && kind && journal::HoldsNumber(*kind)) issuing = &r;
         }
         if (!issuing) throw Error(VoidUnknownText(config_.range, number));

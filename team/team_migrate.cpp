@@ -48,10 +48,10 @@ TakeOverResult TeamStore::TakeOver(const std::vector<journal::Entry>& local) {
                     const auto& r = here[0];
                     bool same = r[1].text == journal::KindText(Kind::TakenOver) &&
                                 r[2].integer == e.counter &&
-                                journal::FormatTime(r[3].time) == journal::FormatTime(e.local_time);
+                                FormatLogTime(r[3].time) == FormatLogTime(e.local_time);
                     if (!same)
-                        throw Error(TakeOverConflictText(
-                            config_.range, e.number, journal::FormatTime(r[3].time), r[4].text));
+                        throw Error(TakeOverConflictText(config_.range, e.number,
+                                                         FormatLogTime(r[3].time), r[4].text));
                     taken[e.number] = r[0].integer;
                     ++result.already;
                     continue;

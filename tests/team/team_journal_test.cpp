@@ -56,7 +56,7 @@ TEST_F(TeamJournal, EachIssueIsAChainedEntryWithWhoWhenAndWhere) {
         EXPECT_EQ(e.counter, static_cast<int64_t>(i + 1));
         EXPECT_EQ(e.number, "RE-000" + std::to_string(i + 1));
         EXPECT_EQ(e.range, config.range);
-        EXPECT_EQ(journal::FormatTime(e.local_time), "2026-12-13 09:30:05");
+        EXPECT_EQ(FormatLogTime(e.local_time), "2026-12-13 09:30:05");
         EXPECT_EQ(e.application, "Excel 12.0");
         EXPECT_EQ(e.user, GetLogonUserName());
         EXPECT_EQ(e.machine, team::MachineName());
