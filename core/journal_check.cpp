@@ -1,6 +1,7 @@
 #include "journal_check.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -19,8 +20,18 @@ bool Issues(Kind k) {
     return k == Kind::Issued || k == Kind::NotPlaced || k == Kind::TakenOver;
 }
 
+// The check's own prints of texts (not stored anywhere): the library's fast string hash.
 uint64_t Fnv(std::string_view text) {
-    return JournalIndex::Fingerprint(text);
+    return std::hash<std::string_view>{}(text);
+}
+
+// Whether `digest` is what the 64 lowercase hex digits say.
+bool DigestIs(const Sha256::Digest& digest, std::string_view hex) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (size_t i = 0; i < digest.size(); ++i)
+        if (hex[2 * i] != kDigits[digest[i] >> 4] || hex[2 * i + 1] != kDigits[digest[i] & 15])
+            return false;
+    return true;
 }
 
 // What the check keeps of one line: enough for counts, gaps, duplicates and the log, without
@@ -94,7 +105,7 @@ bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view p
             numbers[0] > sequence
                 ? "fehlt (es folgt Eintrag " + std::to_string(numbers[0]) + ")"
                 : "steht an falscher Stelle (gelesen: Eintrag " + std::to_string(numbers[0]) + ")";
-    else if (ToHex(sha.Finish()) != f[12])
+    else if (!DigestIs(sha.Finish(), f[12]))
         r.broken = "wurde geändert (Prüfsumme stimmt nicht)";
     r.parsed = true;
     r.kind = *kind;
