@@ -1,16 +1,20 @@
-// What one issue costs: composing alone, the whole issue with lock, atomic settings write and
-// flushed log line on the real file system, the flushed log line alone, and beside them the
+// What one issue costs: composing alone, the whole issue with lock, settings, journal entry
+// and log line on the real file system (with an empty journal and with 1,000,000 entries),
+// the flushed log line alone, the check of a 1,000,000-entry journal, and beside them the
 // floor that any durable write on this disk costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "counter.h"
 #include "data_lock.h"
 #include "files.h"
 #include "issue_log.h"
+#include "journal_check.h"
+#include "journal_file.h"
 #include "number_format.h"
 #include "support/test_platform.h"
 
@@ -32,6 +36,130 @@ void BM_DrawNumber(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
 }
 BENCHMARK(BM_DrawNumber)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+constexpr int64_t kMillion = 1000000;
+const char kBenchSettings[] =
+    "[Optionen]\r\nTextBefore=\"RE-\"\r\nPrefix=3\r\nSep=2\r\nTextAfter=\"/\"\r\nPadding=6\r\n";
+
+// A journal of `count` issued numbers RE-2008-03/0000001 on, as issues write it.
+std::string JournalOf(int64_t count) {
+    vexo::NumberFormat f{"RE-", vexo::kPrefixYYYY_MM, vexo::kSepDash, "/", 7, false};
+    const vexo::LocalTime date{2008, 3, 5, 14, 7, 9};
+    std::string bytes = vexo::ToAnsi(std::string(vexo::journal::kFileHeader)) + "\r\n";
+    bytes.reserve(static_cast<size_t>(count) * 230);
+    std::string previous = vexo::journal::kFirstPreviousHash;
+    for (int64_t i = 1; i <= count; ++i) {
+        vexo::journal::Entry e;
+        e.sequence = i;
+        e.number = vexo::ComposeNumber(f, i, date);
+        e.counter = i;
+        e.local_time = e.utc_time = date;
+        e.application = "Excel 12.0";
+        e.user = "buchhaltung";
+        e.machine = "BUERO-PC";
+        e.hash = vexo::journal::ChainHash(previous, e);
+        previous = e.hash;
+        bytes += vexo::journal::FileLine(e);
+    }
+    return bytes;
+}
+
+// 300 bytes into a temporary file, flushed, renamed over the target, folder flushed.
+bool DurableWrite(const std::string& folder) {
+    const std::string temp = folder + "/floor.tmp", target = folder + "/floor";
+    const std::string bytes(300, 'x');
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == 300 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dir >= 0 && fsync(dir) == 0;
+    if (dir >= 0) close(dir);
+    return ok;
+}
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// An issue and the durable-write floor in turns, so that both see the same load of a shared
+// machine: their ratio is the figure (the issue's target: at most 1.35).
+void BM_IssueBesideTheFloor(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=1\r\n");
+    vexo::testing::TempFolder floor;
+    double issue_ms = 0, floor_ms = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+        issue_ms += Since(start);
+        start = Clock::now();
+        if (!DurableWrite(floor.path())) state.SkipWithError("durable write failed");
+        floor_ms += Since(start);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["issue_ms"] = issue_ms / n;
+    state.counters["floor_ms"] = floor_ms / n;
+    state.counters["ratio"] = issue_ms / floor_ms;
+}
+BENCHMARK(BM_IssueBesideTheFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Issues in turns into a journal of 1,000,000 entries and into one that starts empty: the
+// ratio is the figure (target: at most 1.05).
+void BM_IssueAtAMillionBesideEmpty(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    vexo::testing::TempFolder empty;
+    const std::string full = platform.app_data;
+    platform.WriteDataFile("vexojournal.csv", JournalOf(kMillion));
+    platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=" +
+                                           std::to_string(kMillion + 1) + "\r\n");
+    vexo::DrawNumber("Makro ");  // builds the index
+    platform.app_data = empty.path();
+    platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=1\r\n");
+    sync();
+    double at_million = 0, at_empty = 0;
+    for (auto _ : state) {
+        platform.app_data = full;
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+        at_million += Since(start);
+        platform.app_data = empty.path();
+        start = Clock::now();
+        benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+        at_empty += Since(start);
+    }
+    platform.app_data = full;
+    double n = static_cast<double>(state.iterations());
+    state.counters["million_ms"] = at_million / n;
+    state.counters["empty_ms"] = at_empty / n;
+    state.counters["ratio"] = at_million / at_empty;
+}
+BENCHMARK(BM_IssueAtAMillionBesideEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same issue with 1,000,000 entries in the journal (its index built before timing).
+void BM_DrawNumberAtAMillion(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    platform.WriteDataFile("vexojournal.csv", JournalOf(kMillion));
+    platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=" +
+                                           std::to_string(kMillion + 1) + "\r\n");
+    vexo::DrawNumber("Makro ");  // builds the index
+    sync();                      // the million lines on the disk, not in its write-back
+    for (auto _ : state) benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+}
+BENCHMARK(BM_DrawNumberAtAMillion)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// "vexo check" of a 1,000,000-entry journal: read, verify every hash, duplicates, gaps.
+void BM_CheckAMillion(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    platform.WriteDataFile("vexojournal.csv", JournalOf(kMillion));
+    sync();
+    for (auto _ : state) {
+        vexo::journal::CheckReport r = vexo::journal::CheckFileJournal();
+        if (r.entries != kMillion || !r.Passed()) state.SkipWithError("check failed");
+    }
+}
+BENCHMARK(BM_CheckAMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The log's share of an issue: open the existing log, one line written and flushed, close.
 void BM_LogLineFlushed(benchmark::State& state) {

@@ -118,7 +118,12 @@ void FileJournal::Open() {
         return;
     }
     header_missing_ = false;
-    if (!index_.Open() || index_.checkpoint().covered > *size || index_.checkpoint().covered == 0) {
+    bool indexed = index_.Open();
+    if (indexed && index_.checkpoint().covered > *size && index_.checkpoint().last_sequence > 0)
+        // Shorter than it was: entries cut off, or an older copy put in its place.
+        Broken(index_.checkpoint().last_sequence,
+               "fehlt: das Journal ist kürzer, als Vexo es zuletzt kannte");
+    if (!indexed || index_.checkpoint().covered == 0) {
         Rebuild();
         return;
     }

@@ -1,5 +1,6 @@
 #include "journal_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "files.h"
@@ -126,7 +127,10 @@ std::optional<Entry> ParseLine(std::string_view line) {
 
 std::optional<Entry> ParseFileLine(std::string_view bytes) {
     if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
-    return ParseLine(FromAnsi(bytes));
+    // Most lines are plain ASCII, which every code page keeps as it is.
+    bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ParseLine(ascii ? bytes : std::string_view(FromAnsi(bytes)));
 }
 
 Lines SplitLines(std::string_view bytes, uint64_t base, bool expect_header) {

@@ -4,6 +4,8 @@
 
 #include "files.h"
 #include "issue_log.h"
+#include "journal_file.h"
+#include "journal_index.h"
 #include "settings.h"
 #include "support/process.h"
 #include "wide_text.h"
@@ -21,15 +23,21 @@ void Restore(const std::string& path, const std::optional<std::string>& bytes) {
 }  // namespace
 
 SavedDataFiles::SavedDataFiles(const std::string& settings)
-    : settings_(files::ReadAll(SettingsPath())), log_(files::ReadAll(LogPath())) {
+    : settings_(files::ReadAll(SettingsPath())),
+      log_(files::ReadAll(LogPath())),
+      journal_(files::ReadAll(journal::JournalPath())),
+      index_(files::ReadAll(journal::IndexPath())) {
     files::CreateDirectories(GetDataFolder());
     files::ReplaceAtomically(SettingsPath(), settings);
-    DeleteFileW(win32::Wide(LogPath()).c_str());
+    for (const std::string& path : {LogPath(), journal::JournalPath(), journal::IndexPath()})
+        DeleteFileW(win32::Wide(path).c_str());
 }
 
 SavedDataFiles::~SavedDataFiles() {
     Restore(SettingsPath(), settings_);
     Restore(LogPath(), log_);
+    Restore(journal::JournalPath(), journal_);
+    Restore(journal::IndexPath(), index_);
 }
 
 VexoDllRegistration::VexoDllRegistration() {

@@ -19,7 +19,7 @@ public:
     SavedDataFiles& operator=(const SavedDataFiles&) = delete;
 
 private:
-    std::optional<std::string> settings_, log_;
+    std::optional<std::string> settings_, log_, journal_, index_;
 };
 
 // Vexo.dll beside this program, registered as regsvr32 does while this lives (clients then

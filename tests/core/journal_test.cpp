@@ -6,6 +6,7 @@
 
 #include "counter.h"
 #include "error.h"
+#include "files.h"
 #include "issue_log.h"
 #include "journal_check.h"
 #include "journal_file.h"
@@ -40,7 +41,10 @@ TEST(JournalFile, LinesReadBackAsStoredAndTheHashCoversExactlyThat) {
     EXPECT_EQ(line.find('\n'), line.size() - 1) << "one line";
     auto back = ParseFileLine(line.substr(0, line.size() - 2));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->number, "RE-2008/03-0017; \"?\"");
+    // The code page lacks the omega: it reads back as the code page stores it ("?" here,
+    // Windows' best fit elsewhere), and the hash covers that.
+    EXPECT_EQ(back->number, FromAnsi(ToAnsi("RE-2008/03-0017; \"Ω\"")));
+    EXPECT_NE(back->number, Sample().number);
     EXPECT_EQ(back->reason, "Testrechnung  verworfen");
     EXPECT_EQ(CanonicalText(*back), CanonicalText(e));
     EXPECT_EQ(ChainHash(kFirstPreviousHash, *back), back->hash);
@@ -156,6 +160,18 @@ TEST_F(Tampering, IssuingRefusesAChangedLastEntry) {
         EXPECT_NE(std::string(e.what()).find("vexo check"), std::string::npos) << e.what();
     }
     EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini);
+}
+
+TEST_F(Tampering, IssuingRefusesAJournalShorterThanItWasOrAnOlderCopy) {
+    auto lines = Lines();
+    lines.pop_back();
+    Write(lines);
+    try {
+        DrawNumber("Makro ");
+        ADD_FAILURE() << "issued";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Eintrag 5 fehlt"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(Tampering, IssuingRefusesAChangeAnywhereOnceTheIndexIsRebuilt) {

@@ -6,6 +6,8 @@
 #include "error.h"
 #include "files.h"
 #include "issue_log.h"
+#include "journal_file.h"
+#include "journal_index.h"
 #include "settings.h"
 
 namespace vexo::fake {
@@ -54,6 +56,8 @@ void ResetDataFolder() {
     files::CreateDirectories(GetDataFolder());
     DeleteFileW(office::Wide(SettingsPath()).c_str());
     DeleteFileW(office::Wide(LogPath()).c_str());
+    DeleteFileW(office::Wide(journal::JournalPath()).c_str());
+    DeleteFileW(office::Wide(journal::IndexPath()).c_str());
 }
 
 }  // namespace vexo::fake
