@@ -168,6 +168,7 @@ public:
         e.number = found.front().number;
         e.counter = found.front().counter;
         e.range = found.front().range;
+        e.period = found.front().period;
         e.reason = why;
         e.refers_to = found.front().sequence;
         std::vector<journal::Entry> entries{e};

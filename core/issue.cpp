@@ -66,6 +66,10 @@ PendingIssue::PendingIssue(const std::string& range) {
     date_ = CurrentPlatform().Now();
     period_ = PeriodOf(stored->restart, date_);
     bool restarted = RestartsIn(stored->period, period_);
+    // A clock set back keeps the later period stored, so its return never restarts again.
+    bool earlier = !restarted && !stored->period.empty() && stored->period != period_ &&
+                   RestartsIn(period_, stored->period);
+    stored_period_ = earlier ? stored->period : period_;
     if (restarted) counter_ = stored->start;
     if (counter_ == kLastCounter) RefuseExhaustedCounter();
     journal_.Open();
@@ -110,7 +114,7 @@ void PendingIssue::Complete(const std::string& application) {
     {
         Settings s = Settings::Load();
         if (counter_ == kLastCounter) RefuseExhaustedCounter();
-        WriteNextCounter(s, range_, int64_t{counter_} + 1, period_);
+        WriteNextCounter(s, range_, int64_t{counter_} + 1, stored_period_);
         if (!files::PrepareReplace(path, ToAnsi(s.ini().Text()))) throw SettingsWriteError(path);
     }
     std::vector<journal::Entry> entries = repaired_;

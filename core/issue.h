@@ -57,6 +57,7 @@ private:
     std::string range_;
     std::string period_;                    // of the number; empty for a range that never restarts
     LocalTime date_;                        // the date the number carries
+    std::string stored_period_;             // the period the next counter belongs to
     bool counter_set_ = false;              // the counter differs from the journal's: record it
     std::vector<journal::Entry> repaired_;  // a number used up without its entry
     bool completed_ = false;
