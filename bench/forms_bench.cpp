@@ -7,7 +7,9 @@
 #include <random>
 
 #include "issue_log.h"
+#include "journal_file.h"
 #include "log_table.h"
+#include "log_viewer_ledger.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -103,6 +105,43 @@ void BM_TypeAheadSearch(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(table->FindPrefix(0, "RE-9", 0));
 }
 BENCHMARK(BM_TypeAheadSearch)->Unit(benchmark::kMillisecond);
+
+// The journal's voided numbers that the viewer reads on opening, from a journal of a million
+// entries of which every thousandth voids a number: the whole file is read and only the void
+// lines are parsed.
+void BM_ReadVoidedNumbersOfAMillionEntries(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    std::string bytes = vexo::ToAnsi(std::string(vexo::journal::kFileHeader)) + "\r\n";
+    std::string previous = vexo::journal::kFirstPreviousHash;
+    const vexo::LocalTime date{2008, 3, 5, 14, 7, 9};
+    for (int i = 1; i <= kRows; ++i) {
+        vexo::journal::Entry e;
+        e.sequence = i;
+        e.counter = i % 1000 == 0 ? i - 1 : i;
+        e.number = "RE-2008-03/" + std::to_string(e.counter);
+        if (i % 1000 == 0) {
+            e.kind = vexo::journal::Kind::Voided;
+            e.reason = "Fehldruck";
+            e.refers_to = i - 1;
+        }
+        e.local_time = e.utc_time = date;
+        e.application = "Excel 12.0";
+        e.user = "buchhaltung";
+        e.machine = "BUERO-PC";
+        e.hash = vexo::journal::ChainHash(previous, e);
+        previous = e.hash;
+        bytes += vexo::journal::FileLine(e);
+    }
+    platform.WriteDataFile("vexojournal.csv", bytes);
+    size_t voided = 0;
+    for (auto _ : state) voided = vexo::forms::ReadFileVoidedNumbers().size();
+    state.counters["voided"] = static_cast<double>(voided);
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1e3;
+}
+BENCHMARK(BM_ReadVoidedNumbersOfAMillionEntries)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,10 +1,13 @@
-// One team issue on loopback beside the file-based issue, in the same run. Needs a server:
-// scripts/team-bench starts one and passes its connection string in VEXO_TEAM_CONNECTION.
+// One team issue on loopback beside its floor and the file-based issue, in the same run. Needs
+// a server: scripts/team-bench starts one (flushing at each commit) and passes its connection
+// string in VEXO_TEAM_CONNECTION.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "counter.h"
+#include "odbc.h"
 #include "support/test_platform.h"
 #include "team_store.h"
 
@@ -15,12 +18,79 @@ vexo::team::TeamConfig Config() {
     return {c ? c : "", "Bench"};
 }
 
-void PrepareRange() {
-    vexo::team::TeamStore store(Config());
+void PrepareRange(const std::string& name = "Bench") {
+    vexo::team::TeamStore store({Config().connection, name});
     vexo::team::Range start;
     start.format.TextBefore = "RE-";
     store.Init(start);
 }
+
+// The floor of a team issue: the least an issue must ask of the server, through the same
+// driver: advance the counter, read it, add one log row, commit.
+class Floor {
+public:
+    Floor() : db_(Config().connection, 5) {
+        PrepareRange("BenchFloor");
+        db_.SetAutoCommit(false);
+    }
+    void Issue() {
+        using vexo::odbc::Value;
+        const Value range = Value::Text("BenchFloor");
+        db_.Execute("UPDATE vexo_ranges SET next_counter = next_counter + 1 WHERE name = ?",
+                    {range});
+        int64_t counter = db_.Query("SELECT next_counter FROM vexo_ranges WHERE name = ?", {range},
+                                    {vexo::odbc::Column::Integer}, 1)
+                              .at(0)[0]
+                              .integer -
+                          1;
+        db_.Execute(
+            "INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
+            "user_login, machine, status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {range, Value::Int(counter), Value::Text("RE-" + std::to_string(counter)),
+             Value::At(vexo::CurrentPlatform().Now()), Value::Text("Makro "), Value::Text("bench"),
+             Value::Text("bench"), Value::Text("vergeben")});
+        db_.Commit();
+    }
+
+private:
+    vexo::odbc::Connection db_;
+};
+
+void BM_TeamFloor(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    Floor floor;
+    for (auto _ : state) floor.Issue();
+}
+BENCHMARK(BM_TeamFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Issue and floor taken in turns, so that both see the same load of the machine and the same
+// state of the server's disk; "ratio" is the issue's time over the floor's.
+void BM_TeamIssueOverFloor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    vexo::testing::TestPlatform platform;
+    PrepareRange();
+    vexo::team::TeamStore store(Config());
+    Floor floor;
+    Clock::duration issue{}, bare{};
+    bool floor_first = true;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (floor_first) floor.Issue();
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(store.Draw("Makro "));
+        auto t2 = Clock::now();
+        if (!floor_first) floor.Issue();
+        issue += t2 - t1;
+        bare += floor_first ? t1 - t0 : Clock::now() - t2;
+        floor_first = !floor_first;
+    }
+    using Us = std::chrono::duration<double, std::micro>;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_us"] = Us(bare).count() / n;
+    state.counters["issue_us"] = Us(issue).count() / n;
+    state.counters["ratio"] = Us(issue).count() / Us(bare).count();
+}
+BENCHMARK(BM_TeamIssueOverFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A PC that keeps its connection (vexo draw N).
 void BM_TeamIssue(benchmark::State& state) {
@@ -29,7 +99,62 @@ void BM_TeamIssue(benchmark::State& state) {
     vexo::team::TeamStore store(Config());
     for (auto _ : state) benchmark::DoNotOptimize(store.Draw("Makro "));
 }
-BENCHMARK(BM_TeamIssue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeamIssue)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A range whose journal and log hold 1,000,000 entries, put in by the server in one statement
+// each (the hashes are not a chain; the issue does not read them).
+void PrepareMillion() {
+    constexpr int64_t kEntries = 1000000;
+    PrepareRange("BenchMillion");
+    vexo::odbc::Connection db(Config().connection, 600);
+    if (db.Query("SELECT COUNT(*) FROM vexo_journal WHERE range_name = 'BenchMillion'", {},
+                 {vexo::odbc::Column::Integer}, 1)
+            .at(0)[0]
+            .integer >= kEntries)
+        return;
+    db.Execute(
+        "INSERT INTO vexo_journal SELECT 'BenchMillion', g, 'vergeben', 'RE-' || g, g, "
+        "TIMESTAMP '2008-01-01' + g * INTERVAL '37 second', TIMESTAMP '2008-01-01' + g * "
+        "INTERVAL '37 second', 'Makro ', 'bench', 'bench', '', 0, md5(g::text) || md5(g::text) "
+        "FROM generate_series(1, 1000000) g");
+    db.Execute(
+        "INSERT INTO vexo_issue_log SELECT 'BenchMillion', g, 'RE-' || g, TIMESTAMP "
+        "'2008-01-01' + g * INTERVAL '37 second', 'Makro ', 'bench', 'bench', 'vergeben' FROM "
+        "generate_series(1, 1000000) g");
+    db.Execute("UPDATE vexo_ranges SET next_counter = 1000001 WHERE name = 'BenchMillion'");
+    db.Execute("VACUUM ANALYZE vexo_journal");  // as autovacuum would
+    db.Execute("VACUUM ANALYZE vexo_issue_log");
+}
+
+// An issue on a range with 1,000,000 entries beside one on a range that has few, in turns:
+// "ratio" shows whether "issued before?" grows with the journal.
+void BM_TeamIssueAtMillionOverFew(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    vexo::testing::TestPlatform platform;
+    PrepareMillion();
+    vexo::team::TeamStore million({Config().connection, "BenchMillion"});
+    PrepareRange("BenchFew");
+    vexo::team::TeamStore few({Config().connection, "BenchFew"});
+    Clock::duration at_million{}, at_few{};
+    bool few_first = true;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (few_first) few.Draw("Makro ");
+        auto t1 = Clock::now();
+        million.Draw("Makro ");
+        auto t2 = Clock::now();
+        if (!few_first) few.Draw("Makro ");
+        at_million += t2 - t1;
+        at_few += few_first ? t1 - t0 : Clock::now() - t2;
+        few_first = !few_first;
+    }
+    using Us = std::chrono::duration<double, std::micro>;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["few_us"] = Us(at_few).count() / n;
+    state.counters["million_us"] = Us(at_million).count() / n;
+    state.counters["ratio"] = Us(at_million).count() / Us(at_few).count();
+}
+BENCHMARK(BM_TeamIssueAtMillionOverFew)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One click of "Einfügen": connect, draw, disconnect.
 void BM_TeamIssueWithConnect(benchmark::State& state) {
@@ -37,14 +162,14 @@ void BM_TeamIssueWithConnect(benchmark::State& state) {
     PrepareRange();
     for (auto _ : state) benchmark::DoNotOptimize(vexo::team::TeamStore(Config()).Draw("Word "));
 }
-BENCHMARK(BM_TeamIssueWithConnect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeamIssueWithConnect)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same issue on the local files (lock, settings write with flush, log append).
 void BM_FileIssue(benchmark::State& state) {
     vexo::testing::TestPlatform platform;
     for (auto _ : state) benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
 }
-BENCHMARK(BM_FileIssue)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileIssue)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

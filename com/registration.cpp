@@ -46,9 +46,7 @@ struct Place {
     std::wstring ProgIdKey() const { return classes + kProgId; }
     std::wstring TypeLibKey() const { return classes + L"TypeLib\\" + GuidText(LIBID_Vexo); }
     std::wstring TypeLibPathKey() const { return TypeLibKey() + L"\\1.0\\0\\" + kOwnPlatform; }
-    std::wstring InterfaceKey() const {
-        return classes + L"Interface\\" + GuidText(IID_IVexoClass);
-    }
+    std::wstring InterfaceKey(REFIID iid) const { return classes + L"Interface\\" + GuidText(iid); }
     static std::wstring OfficeKey(const wchar_t* host) {
         return std::wstring(L"Software\\Microsoft\\Office\\") + host;
     }
@@ -127,7 +125,8 @@ void Unregister(Scope scope) {
     for (REGSAM each : {OwnView(), OtherView()}) {
         DeleteTree(place.root, place.ProgIdKey(), each);
         DeleteTree(place.root, place.TypeLibKey(), each);
-        DeleteTree(place.root, place.InterfaceKey(), each);
+        for (const IID* iid : {&IID_IVexoClass, &IID_IVexoLedger})
+            DeleteTree(place.root, place.InterfaceKey(*iid), each);
     }
     if (scope == Scope::User) DeleteAddInKeys(place, view);
     // A user's classes may have had no such folders before Vexo.

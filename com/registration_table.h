@@ -32,7 +32,8 @@ extern const std::size_t kEntryCount;
 // The GUIDs the table names, as registry text; the type library defines the same ones.
 extern const char kClassId[];
 extern const char kLibraryId[];
-extern const char kInterfaceId[];
+extern const char kInterfaceId[];        // IVexoClass
+extern const char kLedgerInterfaceId[];  // IVexoLedger
 extern const char kProgId[];
 
 }  // namespace vexo::com::registration_table

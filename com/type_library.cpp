@@ -9,7 +9,8 @@
 namespace vexo::com {
 namespace {
 
-ITypeInfo* cached_info = nullptr;
+const IID* const kServedInterfaces[kServedInterfaceCount] = {&IID_IVexoClass, &IID_IVexoLedger};
+ITypeInfo* cached_info[kServedInterfaceCount] = {};
 
 }  // namespace
 
@@ -19,19 +20,19 @@ HRESULT LoadOwnTypeLibrary(ITypeLib** library) {
     return LoadTypeLibEx(path.c_str(), REGKIND_NONE, library);
 }
 
-HRESULT GetVexoClassTypeInfo(ITypeInfo** info) {
+HRESULT GetServedTypeInfo(ServedInterface which, ITypeInfo** info) {
     *info = nullptr;
-    ITypeInfo* loaded = static_cast<ITypeInfo*>(InterlockedCompareExchangePointer(
-        reinterpret_cast<void**>(&cached_info), nullptr, nullptr));
+    void** slot = reinterpret_cast<void**>(&cached_info[which]);
+    ITypeInfo* loaded =
+        static_cast<ITypeInfo*>(InterlockedCompareExchangePointer(slot, nullptr, nullptr));
     if (!loaded) {
         win32::ComPtr<ITypeLib> library;
         HRESULT hr = LoadOwnTypeLibrary(library.Put());
         if (FAILED(hr)) return hr;
-        hr = library->GetTypeInfoOfGuid(IID_IVexoClass, &loaded);
+        hr = library->GetTypeInfoOfGuid(*kServedInterfaces[which], &loaded);
         if (FAILED(hr)) return hr;
         // Two threads may race here; the loser drops its copy.
-        void* earlier = InterlockedCompareExchangePointer(reinterpret_cast<void**>(&cached_info),
-                                                          loaded, nullptr);
+        void* earlier = InterlockedCompareExchangePointer(slot, loaded, nullptr);
         if (earlier) {
             win32::ComPtr<ITypeInfo>::Attach(loaded);  // dropped
             loaded = static_cast<ITypeInfo*>(earlier);
@@ -42,9 +43,15 @@ HRESULT GetVexoClassTypeInfo(ITypeInfo** info) {
     return S_OK;
 }
 
+HRESULT GetVexoClassTypeInfo(ITypeInfo** info) {
+    return GetServedTypeInfo(kServesVexoClass, info);
+}
+
 void ReleaseTypeInfoCache() {
-    void* info = InterlockedExchangePointer(reinterpret_cast<void**>(&cached_info), nullptr);
-    win32::ComPtr<ITypeInfo>::Attach(static_cast<ITypeInfo*>(info));  // dropped
+    for (ITypeInfo*& each : cached_info) {
+        void* info = InterlockedExchangePointer(reinterpret_cast<void**>(&each), nullptr);
+        win32::ComPtr<ITypeInfo>::Attach(static_cast<ITypeInfo*>(info));  // dropped
+    }
 }
 
 }  // namespace vexo::com

@@ -37,6 +37,7 @@ const InterfaceEntry kInterfaces[] = {
     {&IID_IUnknown, As<IVexoClass>},
     {&IID_IDispatch, As<IVexoClass>},
     {&IID_IVexoClass, As<IVexoClass>},
+    {&IID_IVexoLedger, As<IVexoLedger>},
     {&IID_ISupportErrorInfo, As<ISupportErrorInfo>},
 };
 
@@ -64,28 +65,44 @@ bool WellFormed(const DISPPARAMS* params) {
            params->cNamedArgs <= params->cArgs;
 }
 
-// The type library's members are property gets without arguments. ITypeInfo::Invoke would run
-// one and then apply surplus arguments to its result, so "SetCounter(1)" would draw a number
-// and still fail: refuse such calls before anything runs. A put or a plain method call finds
-// no member there and runs nothing.
-HRESULT CheckArgumentCount(ITypeInfo* info, DISPID id, WORD flags, const DISPPARAMS* params) {
-    if (params->cArgs == 0 || !(flags & DISPATCH_PROPERTYGET)) return S_OK;
-    auto info2 = win32::ComPtr<ITypeInfo>(info).As<ITypeInfo2>(IID_ITypeInfo2);
-    if (!info2) return S_OK;
-    HRESULT result = S_OK;
-    UINT index = 0;
-    FUNCDESC* func = nullptr;
-    if (SUCCEEDED(info2->GetFuncIndexOfMemId(id, INVOKE_PROPERTYGET, &index)) &&
-        SUCCEEDED(info2->GetFuncDesc(index, &func))) {
-        UINT accepted = 0;
-        for (SHORT i = 0; i < func->cParams; ++i)
-            if (!(func->lprgelemdescParam[i].paramdesc.wParamFlags &
-                  (PARAMFLAG_FRETVAL | PARAMFLAG_FLCID)))
-                ++accepted;
-        if (params->cArgs > accepted) result = DISP_E_BADPARAMCOUNT;
-        info2->ReleaseFuncDesc(func);
+// The description of member `id` of invoke kind `kind`, found by walking the functions:
+// Wine's GetFuncIndexOfMemId counts a dual interface's own functions, its GetFuncDesc those
+// of IDispatch first.
+FUNCDESC* FindFunction(ITypeInfo* info, DISPID id, INVOKEKIND kind) {
+    TYPEATTR* type = nullptr;
+    if (FAILED(info->GetTypeAttr(&type))) return nullptr;
+    UINT count = type->cFuncs;
+    info->ReleaseTypeAttr(type);
+    for (UINT i = 0; i < count; ++i) {
+        FUNCDESC* func = nullptr;
+        if (FAILED(info->GetFuncDesc(i, &func))) continue;
+        if (func->memid == id && (func->invkind & kind)) return func;
+        info->ReleaseFuncDesc(func);
     }
-    return result;
+    return nullptr;
+}
+
+// A wrong number of arguments is refused before anything runs. ITypeInfo::Invoke would run a
+// property get and then apply surplus arguments to its result, so "SetCounter(1)" would draw a
+// number and still fail; Wine's runs a method with the arguments it declares and ignores the
+// rest, and of too few it may convert the given ones first and fail on their type. A put, or a
+// call of a kind the member lacks, finds no member there and runs nothing.
+HRESULT CheckArgumentCount(ITypeInfo* info, DISPID id, WORD flags, const DISPPARAMS* params) {
+    for (INVOKEKIND kind : {INVOKE_PROPERTYGET, INVOKE_FUNC}) {
+        if (!(flags & (kind == INVOKE_FUNC ? DISPATCH_METHOD : DISPATCH_PROPERTYGET))) continue;
+        FUNCDESC* func = FindFunction(info, id, kind);
+        if (!func) continue;
+        UINT accepted = 0, required = 0;
+        for (SHORT i = 0; i < func->cParams; ++i) {
+            USHORT param = func->lprgelemdescParam[i].paramdesc.wParamFlags;
+            if (param & (PARAMFLAG_FRETVAL | PARAMFLAG_FLCID)) continue;
+            ++accepted;
+            if (!(param & (PARAMFLAG_FOPT | PARAMFLAG_FHASDEFAULT))) ++required;
+        }
+        info->ReleaseFuncDesc(func);
+        return params->cArgs > accepted || params->cArgs < required ? DISP_E_BADPARAMCOUNT : S_OK;
+    }
+    return S_OK;
 }
 
 }  // namespace
@@ -93,17 +110,18 @@ HRESULT CheckArgumentCount(ITypeInfo* info, DISPID id, WORD flags, const DISPPAR
 HRESULT TVexoClass::Create(REFIID iid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    win32::ComPtr<ITypeInfo> type_info;
-    HRESULT hr = GetVexoClassTypeInfo(type_info.Put());
+    win32::ComPtr<ITypeInfo> vexo_class, vexo_ledger;
+    HRESULT hr = GetServedTypeInfo(kServesVexoClass, vexo_class.Put());
+    if (SUCCEEDED(hr)) hr = GetServedTypeInfo(kServesVexoLedger, vexo_ledger.Put());
     if (FAILED(hr)) return hr;
-    auto created =
-        win32::ComPtr<IVexoClass>::Attach(new (std::nothrow) TVexoClass(std::move(type_info)));
+    auto created = win32::ComPtr<IVexoClass>::Attach(
+        new (std::nothrow) TVexoClass(std::move(vexo_class), std::move(vexo_ledger)));
     if (!created) return E_OUTOFMEMORY;
     return created->QueryInterface(iid, object);
 }
 
-TVexoClass::TVexoClass(win32::ComPtr<ITypeInfo> type_info)
-    : type_info_(std::move(type_info)),
+TVexoClass::TVexoClass(win32::ComPtr<ITypeInfo> vexo_class, win32::ComPtr<ITypeInfo> vexo_ledger)
+    : type_info_{std::move(vexo_class), std::move(vexo_ledger)},
       connection_(std::make_unique<office::AddinConnection>(static_cast<IVexoClass*>(this))) {
     SetDispatchExtension(connection_.get());
     ModuleAddRef();
@@ -143,7 +161,7 @@ STDMETHODIMP TVexoClass::GetTypeInfo(UINT index, LCID, ITypeInfo** info) {
     if (!info) return E_POINTER;
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
-    *info = win32::ComPtr<ITypeInfo>(type_info_).Detach();
+    *info = win32::ComPtr<ITypeInfo>(type_info_[kServesVexoClass]).Detach();
     return S_OK;
 }
 
@@ -151,7 +169,12 @@ STDMETHODIMP TVexoClass::GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, 
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (!names || !ids) return E_POINTER;
     return win32::GuardComMethod(kVexoClassErrors, [&] {
-        HRESULT hr = type_info_->GetIDsOfNames(names, count, ids);
+        HRESULT hr = DISP_E_UNKNOWNNAME;
+        // The next interface only when the member itself is unknown, not one of its parameters.
+        for (const auto& info : type_info_) {
+            hr = info->GetIDsOfNames(names, count, ids);
+            if (hr != DISP_E_UNKNOWNNAME || ids[0] != DISPID_UNKNOWN) break;
+        }
         // The extension answers member names alone: its callbacks take no named arguments.
         if (hr == DISP_E_UNKNOWNNAME && count == 1 && extension_)
             hr = extension_->GetIdOfName(names[0], &ids[0]);
@@ -164,14 +187,24 @@ STDMETHODIMP TVexoClass::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPAR
     if (!IsEqualIID(iid, IID_NULL)) return DISP_E_UNKNOWNINTERFACE;
     if (!WellFormed(params)) return E_INVALIDARG;
     return win32::GuardComMethod(kVexoClassErrors, [&] {
-        HRESULT hr = CheckArgumentCount(type_info_.Get(), id, flags, params);
-        if (FAILED(hr)) return hr;
-        hr = type_info_->Invoke(static_cast<IVexoClass*>(this), id, flags, params, result,
-                                exception, arg_error);
+        HRESULT hr = DISP_E_MEMBERNOTFOUND;
+        for (int which = 0; which < kServedInterfaceCount && hr == DISP_E_MEMBERNOTFOUND; ++which)
+            hr = InvokeServed(which, id, flags, params, result, exception, arg_error);
         if (hr == DISP_E_MEMBERNOTFOUND && extension_)
             hr = extension_->Invoke(id, flags, params, result, exception, arg_error);
         return hr;
     });
+}
+
+HRESULT TVexoClass::InvokeServed(int which, DISPID id, WORD flags, DISPPARAMS* params,
+                                 VARIANT* result, EXCEPINFO* exception, UINT* arg_error) {
+    ITypeInfo* info = type_info_[which].Get();
+    HRESULT hr = CheckArgumentCount(info, id, flags, params);
+    if (FAILED(hr)) return hr;
+    // ITypeInfo::Invoke calls through the vtable of the interface the information describes.
+    void* vtable = which == kServesVexoLedger ? static_cast<void*>(static_cast<IVexoLedger*>(this))
+                                              : static_cast<void*>(static_cast<IVexoClass*>(this));
+    return info->Invoke(vtable, id, flags, params, result, exception, arg_error);
 }
 
 STDMETHODIMP TVexoClass::get_ReadCounter(VARIANT* value) {
@@ -191,8 +224,16 @@ STDMETHODIMP TVexoClass::get_GetVersion(VARIANT* value) {
     return TextMember(value, [] { return GetModuleVersionText(); });
 }
 
+STDMETHODIMP TVexoClass::VoidNumber(BSTR number, BSTR reason) {
+    return win32::GuardComMethod(kVexoLedgerErrors, [&] {
+        OpenNumberSource()->Void(win32::BstrUtf8(number), win32::BstrUtf8(reason),
+                                 HostAppName(HostKind) + HostVersion);
+        return S_OK;
+    });
+}
+
 STDMETHODIMP TVexoClass::InterfaceSupportsErrorInfo(REFIID iid) {
-    return IsEqualIID(iid, IID_IVexoClass) ? S_OK : S_FALSE;
+    return IsEqualIID(iid, IID_IVexoClass) || IsEqualIID(iid, IID_IVexoLedger) ? S_OK : S_FALSE;
 }
 
 }  // namespace vexo::com

@@ -20,16 +20,23 @@ using office::DispatchExtension;
 
 // The error objects of every COM entry of Vexo.dll, as automation clients read them.
 inline const win32::ErrorSource kVexoClassErrors{&IID_IVexoClass, L"Vexo.VexoClass"};
+// The same for the members of IVexoLedger.
+inline const win32::ErrorSource kVexoLedgerErrors{&IID_IVexoLedger, L"Vexo.VexoClass"};
 
 // The creatable class VexoClass: the automation object IVexoClass through which macros and
-// scripts read the next number, draw one and ask for the version.
+// scripts read the next number, draw one and ask for the version, and IVexoLedger beside it,
+// through which they void a number.
 //
-// IDispatch is served from the type library (ITypeInfo::Invoke on IVexoClass); names and
-// DISPIDs it does not know go to an optional DispatchExtension (see dispatch_extension.h).
-// Interfaces are listed in one table in vexo_class.cpp: adding one (IDTExtensibility2,
-// IRibbonExtensibility) is a base class here and a line there; IDispatch keeps answering with
-// the IVexoClass vtable, whose IDispatch methods all bases share.
-class TVexoClass final : public win32::ComObject<IVexoClass>, public ISupportErrorInfo {
+// IDispatch is served from the type library: a name or DISPID is looked up in IVexoClass,
+// then in IVexoLedger (ITypeInfo::Invoke on that interface's vtable), so a script reaches both
+// by name on the one object while early-bound callers keep IVexoClass's vtable as it was.
+// Names and DISPIDs neither knows go to an optional DispatchExtension (see
+// dispatch_extension.h). Interfaces are listed in one table in vexo_class.cpp: adding one
+// (IDTExtensibility2, IRibbonExtensibility) is a base class here and a line there; IDispatch
+// keeps answering with the IVexoClass vtable, whose IDispatch methods all bases share.
+class TVexoClass final : public win32::ComObject<IVexoClass>,
+                         public IVexoLedger,
+                         public ISupportErrorInfo {
 public:
     // The class factory's creation function: a new object, asked for `iid`.
     static HRESULT Create(REFIID iid, void** object);
@@ -56,17 +63,24 @@ public:
     STDMETHODIMP get_SetCounter(VARIANT* value) override;
     STDMETHODIMP get_GetVersion(VARIANT* value) override;
 
+    // IVexoLedger
+    STDMETHODIMP VoidNumber(BSTR number, BSTR reason) override;
+
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
 
 private:
-    explicit TVexoClass(win32::ComPtr<ITypeInfo> type_info);
+    TVexoClass(win32::ComPtr<ITypeInfo> vexo_class, win32::ComPtr<ITypeInfo> vexo_ledger);
     ~TVexoClass() override;
     TVexoClass(const TVexoClass&) = delete;
     TVexoClass& operator=(const TVexoClass&) = delete;
     bool Answers(REFIID) const override { return false; }  // QueryInterface has its own table
 
-    win32::ComPtr<ITypeInfo> type_info_;  // of IVexoClass
+    // Runs a member of the served interface `which` through its type information.
+    HRESULT InvokeServed(int which, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result,
+                         EXCEPINFO* exception, UINT* arg_error);
+
+    win32::ComPtr<ITypeInfo> type_info_[2];  // by ServedInterface: IVexoClass, IVexoLedger
     DispatchExtension* extension_ = nullptr;
     // The add-in side: IDTExtensibility2, IRibbonExtensibility and the ribbon's callbacks.
     std::unique_ptr<office::AddinConnection> connection_;

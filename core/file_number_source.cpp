@@ -118,14 +118,13 @@ public:
     void SetCounter(const Numbering& n) override {
         DataLock lock;
         UpdateSettings([&](Settings& s) {
-            using namespace keys;
-            s.SetInteger(kCounterSection, kCounter, n.next_counter);
-            s.SetQuotedText(kOptions, kTextBefore, n.format.TextBefore);
-            s.SetInteger(kOptions, kPrefix, n.format.Prefix);
-            s.SetInteger(kOptions, kSep, n.format.Sep);
-            s.SetQuotedText(kOptions, kTextAfter, n.format.TextAfter);
-            s.SetInteger(kOptions, kPadding, n.format.Width - 1);
-            s.SetBoolean(kOptions, kLeadingText, n.format.LeadingText);
+            s.Set(setting::kCounter, n.next_counter);
+            s.Set(setting::kTextBefore, n.format.TextBefore);
+            s.Set(setting::kPrefix, n.format.Prefix);
+            s.Set(setting::kSep, n.format.Sep);
+            s.Set(setting::kTextAfter, n.format.TextAfter);
+            s.Set(setting::kPadding, PaddingOfWidth(n.format.Width));
+            s.Set(setting::kLeadingText, n.format.LeadingText);
         });
         // The journal records the counter set; a journal that cannot take it now (broken,
         // locked by a reader) gets it at the next issue, which records any counter it did not

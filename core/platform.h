@@ -29,6 +29,9 @@ enum class IssueStep {
 enum class FileWrite { SettingsTemp, LogOpen, LogLine, JournalLine };
 enum class FileFault { None, DiskFull, AccessDenied, InUse };
 
+// Where an administrator's policy value comes from: the machine's or the user's policy key.
+enum class PolicyScope { Machine, User };
+
 // The facts of the machine that the core asks for. The native implementation talks to the
 // operating system; tests install their own with a fixed clock and a private data folder.
 class Platform {
@@ -46,6 +49,10 @@ public:
     // A modal message with an OK button (stderr where there is no desktop).
     virtual void ShowMessage(const std::string& text, MessageKind kind) = 0;
 
+    // A string value of Vexo's policy key in `scope`; empty when not set. The native
+    // platforms read the registry (Windows) or have none (elsewhere).
+    virtual std::string PolicyValue(PolicyScope scope, const std::string& name);
+
     // Fault points for tests: called when an issue (the settings steps: any settings write)
     // has done `step`; a test platform may end the process here or throw. The native platform
     // does nothing.
@@ -60,6 +67,8 @@ Platform& CurrentPlatform();
 // Installs `platform` for the process (not owned; nullptr restores the native one).
 void SetPlatform(Platform* platform);
 std::unique_ptr<Platform> MakeNativePlatform();
+// The operating system's policy value (see Platform::PolicyValue).
+std::string NativePolicyValue(PolicyScope scope, const std::string& name);
 
 // Path separator of the data folder: a backslash on Windows, a slash elsewhere.
 #ifdef _WIN32

@@ -33,6 +33,8 @@ enum LogfileControl : int {
     kLogfilePrior,
     kLogfileNext,
     kLogfileLast,
+    kLogfileVoid,   // "Stornieren...": the selected number
+    kLogfileCheck,  // "Prüfen": the journal's check summary
     // "Schließen" is IDCANCEL
 };
 
@@ -68,6 +70,19 @@ enum TeamControl : int {
     kTeamTest,
     kTeamResult,
     // "Ok" is IDOK, "Abbrechen" IDCANCEL
+};
+
+enum VoidControl : int {
+    kVoidLabelNumber = 601,
+    kVoidNumber,
+    kVoidLabelReason,
+    kVoidReason,
+    // "Stornieren" is IDOK, "Abbrechen" IDCANCEL
+};
+
+enum CheckControl : int {
+    kCheckSummary = 701,
+    // "Schließen" is IDCANCEL
 };
 
 }  // namespace vexo::forms

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "void_entry.h"
+
 // The modal dialogs of the add-in. Each is created for one showing over `owner` (may be
 // null) and destroyed before the call returns. A failure the user must hear of (a settings
 // file that cannot be written, a log that cannot be read) throws vexo::Error once the window
@@ -15,8 +19,15 @@ void ShowOptionsDialog(HWND owner);
 // writes section "Team" of vexo.ini on "Ok". True when it was written.
 bool ShowTeamConnectionDialog(HWND owner);
 // "Vexo Logile": the issue log as a table; "Es ist kein Logfile vorhanden." without a log.
-// In team mode the team's log from the database, with the machine and status.
-void ShowLogfileDialog(HWND owner);
+// In team mode the team's log from the database, with the machine and status. "Stornieren..."
+// voids the selected number (recorded as done in `application`), "Prüfen" checks the journal.
+void ShowLogfileDialog(HWND owner, const std::string& application = "Logfile");
+// "Nummer stornieren": asks why `number` is voided; "Stornieren" runs `void_number` with the
+// reason and closes once it succeeds, a refusal is shown and the dialog stays open. True when
+// the number was voided.
+bool ShowVoidDialog(HWND owner, const std::string& number, const VoidAction& void_number);
+// "Vexo Prüfung": the journal's check summary (UTF-8, lines ending in LF), read-only.
+void ShowCheckDialog(HWND owner, const std::string& summary);
 // "InfoPath Einstellungen": namespace and node path; saves on "Speichern".
 void ShowInfoPathSettingsDialog(HWND owner);
 // "Info": product, version, revision and the home-page link.

@@ -1,29 +1,59 @@
 #include "log_rows.h"
 
+#include <algorithm>
+
 #include "files.h"
 
 namespace vexo::forms {
+namespace {
+
+// After the file's four columns.
+constexpr int kColumnStatus = kLogColumnCount;
+
+}  // namespace
+
+std::string VoidedStatus(const VoidedNumbers& voided, const std::string& number) {
+    auto found = voided.find(number);
+    return found == voided.end() ? std::string() : "storniert: " + found->second;
+}
 
 std::vector<std::string> FileLogRows::Captions() const {
-    return {"Vexo", "Datum", "Anwendung", "Benutzer"};
+    return {"Vexo", "Datum", "Anwendung", "Benutzer", "Status"};
 }
 
 std::string FileLogRows::Cell(size_t position, int column) {
+    if (column == kColumnStatus)
+        return VoidedStatus(voided_, table_.FieldUtf8(position, kColumnNumber));
     return table_.FieldUtf8(position, column);
 }
 
 std::string FileLogRows::WidestCell(int column) {
+    if (column == kColumnStatus) {
+        std::string widest;
+        for (const auto& [number, reason] : voided_) {
+            std::string status = VoidedStatus(voided_, number);
+            if (status.size() > widest.size()) widest = status;
+        }
+        return widest;
+    }
     if (table_.RowCount() == 0) return {};
     return table_.FieldUtf8(table_.LongestFieldPosition(column), column);
 }
 
+bool FileLogRows::IsVoided(size_t position) {
+    return !voided_.empty() && voided_.count(table_.FieldUtf8(position, kColumnNumber)) > 0;
+}
+
 size_t FileLogRows::SortBy(int column, bool ascending, size_t position) {
+    // The status is the journal's, not the file's: the rows keep their order.
+    if (!Sortable(column)) return position;
     size_t row = position < table_.RowCount() ? table_.RowAt(position) : 0;
     table_.SortBy(column, ascending);
     return table_.PositionOf(row);
 }
 
 std::optional<size_t> FileLogRows::FindPrefix(int column, const std::string& prefix, size_t start) {
+    if (column == kColumnStatus) return std::nullopt;
     return table_.FindPrefix(column, ToAnsi(prefix), start);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,12 @@
 #include "log_table.h"
 
 namespace vexo::forms {
+
+// Voided numbers by their text, with the reason given.
+using VoidedNumbers = std::map<std::string, std::string>;
+
+// The status of a number as the log viewer shows it: "storniert: <Grund>", or empty.
+std::string VoidedStatus(const VoidedNumbers& voided, const std::string& number);
 
 // What the log viewer shows: the local log file or the team's log in the database. Texts are
 // UTF-8. Reading a cell may fetch from the source; failures throw vexo::Error.
@@ -26,15 +33,22 @@ public:
     // afterwards.
     virtual size_t SortBy(int column, bool ascending, size_t position) = 0;
     virtual int sort_column() const = 0;  // -1: as stored
+    virtual bool Sortable(int /*column*/) const { return true; }
     virtual bool ascending() const = 0;
 
     // Type-ahead: the first position from `start` on whose cell in `column` begins with
     // `prefix`, ignoring case where the source can.
     virtual std::optional<size_t> FindPrefix(int column, const std::string& prefix,
                                              size_t start) = 0;
+
+    // The numbers voided in the journal, for the rows to show; a source that knows them
+    // itself ignores it.
+    virtual void SetVoided(VoidedNumbers) {}
+    virtual bool IsVoided(size_t /*position*/) { return false; }
 };
 
-// The local log file "vexolog.csv".
+// The local log file "vexolog.csv", with a column "Status" from the journal's voided numbers
+// (the file's lines stay as they are).
 class FileLogRows : public LogRows {
 public:
     explicit FileLogRows(LogTable table) : table_(std::move(table)) {}
@@ -46,10 +60,14 @@ public:
     size_t SortBy(int column, bool ascending, size_t position) override;
     int sort_column() const override { return table_.sort_column(); }
     bool ascending() const override { return table_.ascending(); }
+    bool Sortable(int column) const override { return column < kLogColumnCount; }
     std::optional<size_t> FindPrefix(int column, const std::string& prefix, size_t start) override;
+    void SetVoided(VoidedNumbers voided) override { voided_ = std::move(voided); }
+    bool IsVoided(size_t position) override;
 
 private:
     LogTable table_;
+    VoidedNumbers voided_;
 };
 
 }  // namespace vexo::forms

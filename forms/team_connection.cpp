@@ -16,7 +16,8 @@ std::string Trim(std::string s) {
 }
 
 TeamConnectionEntries Trimmed(const TeamConnectionEntries& e) {
-    return {Trim(e.connection), Trim(e.range).empty() ? team::kDefaultRange : Trim(e.range)};
+    return {Trim(e.connection), Trim(e.range).empty() ? team::kDefaultRange : Trim(e.range),
+            e.by_policy};
 }
 
 // The checks before any connection: no password, a range name the database can hold.
@@ -30,8 +31,14 @@ void Check(const TeamConnectionEntries& e) {
 }  // namespace
 
 TeamConnectionEntries LoadTeamConnectionEntries() {
-    if (auto config = team::ReadTeamConfig()) return {config->connection, config->range};
+    if (auto config = team::ReadTeamConfig())
+        return {config->connection, config->range, config->by_policy};
     return {};
+}
+
+bool LeavesTeamMode(const TeamConnectionEntries& entries) {
+    auto current = team::ReadTeamConfig();
+    return current && !current->by_policy && Trimmed(entries).connection.empty();
 }
 
 ConnectionTest TestTeamConnection(const TeamConnectionEntries& entries) {
@@ -46,9 +53,17 @@ ConnectionTest TestTeamConnection(const TeamConnectionEntries& entries) {
 
 bool SaveTeamConnectionEntries(const TeamConnectionEntries& entries) {
     TeamConnectionEntries e = Trimmed(entries);
+    auto current = team::ReadTeamConfig();
+    try {
+        team::RefuseWherePolicySets(current);
+    } catch (const Error& refused) {
+        CurrentPlatform().ShowMessage(refused.what(), MessageKind::Error);
+        return false;
+    }
     files::CreateDirectories(GetDataFolder());
     if (e.connection.empty()) {
-        UpdateSettings([](Settings& s) { s.Set(setting::kTeamConnection, ""); });
+        if (current)
+            CurrentPlatform().ShowMessage(team::LeaveTeamMode(*current), MessageKind::Information);
         return true;
     }
     ConnectionTest test = TestTeamConnection(e);

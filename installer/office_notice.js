@@ -1,6 +1,7 @@
 // Custom actions of the packages. notice tells, without stopping the installation, that Vexo
 // needs Excel, Word or InfoPath: a message box in an interactive installation, a log line in a
 // silent one. The refusals stop it with the error message that the package holds in a property.
+// refuseTeamProperties refuses team properties in a per-user install or with a password.
 function notice() {
     var informationBox = 0x03000000 | 0x40;  // INSTALLMESSAGE_USER, MB_OK | MB_ICONINFORMATION
     var record = Session.Installer.CreateRecord(0);
@@ -26,4 +27,12 @@ function refuseBitness() {
 
 function refuseDowngrade() {
     return refuse("VEXO_REFUSAL_DOWNGRADE");
+}
+
+// TEAMCONNECTION and TEAMRANGE: only per machine, and never with a password.
+function refuseTeamProperties() {
+    if (!Session.Property("ALLUSERS")) return refuse("VEXO_REFUSAL_PER_USER");
+    if (/(^|[;\s])(pwd|password)\s*=/i.test(Session.Property("TEAMCONNECTION")))
+        return refuse("VEXO_REFUSAL_PASSWORD");
+    return 1;
 }

@@ -1,34 +1,50 @@
-// The one choice between the files and the team's database, made from vexo.ini.
+// The one choice between the files and the team's database, made from vexo.ini, and the
+// team's side of the number source.
+#include <type_traits>
+
 #include "error.h"
+#include "journal_export.h"
 #include "number_source.h"
 #include "team_store.h"
 
 namespace vexo {
 namespace {
 
-// Team mode through TeamStore as it stands: issue, next number, draw and counter. The team's
-// journal (void, check, export) is not there yet, and says so.
-class TeamStoreSource : public NumberSource {
+// One connection for the source's life (a macro's or "vexo draw"'s many numbers); after a
+// failure the next call connects anew, as the old connection may be gone.
+class TeamNumberSource : public NumberSource {
 public:
-    explicit TeamStoreSource(team::TeamConfig config) : config_(std::move(config)) {}
+    explicit TeamNumberSource(team::TeamConfig config) : config_(std::move(config)) {}
 
-    std::string ReadNextNumber() override { return team::TeamStore(config_).ReadNextNumber(); }
+    std::string ReadNextNumber() override {
+        return With([](team::TeamStore& s) { return s.ReadNextNumber(); });
+    }
 
     Numbering ReadNumbering() override {
-        team::Range range = team::TeamStore(config_).ReadRange();
+        team::Range range = With([](team::TeamStore& s) { return s.ReadRange(); });
         return {range.format, range.next_counter};
     }
 
+    // Drawn and committed first, then placed: a number that cannot be placed stays recorded,
+    // marked "nicht eingefügt".
     std::string Issue(const std::string& application, const PlaceNumber& place) override {
-        return team::IssueAndPlace(config_, application, place);
+        team::Issued issued = With([&](team::TeamStore& s) { return s.Draw(application); });
+        try {
+            place(issued.number);
+        } catch (...) {
+            std::string reason = team::DescribeException(std::current_exception());
+            With([&](team::TeamStore& s) {
+                s.MarkNotPlaced(issued, reason);
+                return 0;
+            });
+            throw;
+        }
+        return issued.number;
     }
 
     Drawn Draw(const std::string& application) override {
-        team::TeamStore store(config_);
-        team::Issued issued = store.Draw(application);
-        team::Range range = store.ReadRange();
-        return {issued.number, issued.counter,
-                ComposeNumber(range.format, int64_t{issued.counter} + 1)};
+        team::Issued issued = With([&](team::TeamStore& s) { return s.Draw(application); });
+        return {issued.number, issued.counter, issued.next_number};
     }
 
     void SetCounter(const Numbering& n) override {
@@ -36,25 +52,60 @@ public:
         range.name = config_.range;
         range.format = n.format;
         range.next_counter = n.next_counter;
-        team::TeamStore(config_).SaveRange(range);
+        With([&](team::TeamStore& s) {
+            s.SaveRange(range);
+            return 0;
+        });
     }
 
-    void Void(const std::string&, const std::string&, const std::string&) override { Missing(); }
-    journal::CheckReport Check() override { Missing(); }
-    ExportResult Export(const std::string&, const ExportPeriod&) override { Missing(); }
+    void Void(const std::string& number, const std::string& reason,
+              const std::string& application) override {
+        With([&](team::TeamStore& s) {
+            s.Void(number, reason, application);
+            return 0;
+        });
+    }
+
+    journal::CheckReport Check() override {
+        return With([](team::TeamStore& s) { return s.Check(); });
+    }
+
+    ExportResult Export(const std::string& folder, const ExportPeriod& period) override {
+        constexpr int64_t kPage = 10000;
+        return With([&](team::TeamStore& s) {
+            std::vector<journal::Entry> entries;
+            for (int64_t after = 0;;) {
+                auto page = s.ReadJournal(after, kPage);
+                entries.insert(entries.end(), page.begin(), page.end());
+                if (static_cast<int64_t>(page.size()) < kPage) break;
+                after = page.back().sequence;
+            }
+            journal::CheckReport report = s.Check();
+            return journal::WriteExport(folder, journal::ComposeExport(entries, period, report),
+                                        report);
+        });
+    }
 
 private:
-    [[noreturn]] static void Missing() {
-        throw Error("Im Teambetrieb ist das noch nicht möglich: das Journal der Datenbank fehlt.");
+    template <typename Work>
+    std::invoke_result_t<Work&, team::TeamStore&> With(Work&& work) {
+        if (!store_) store_ = std::make_unique<team::TeamStore>(config_);
+        try {
+            return work(*store_);
+        } catch (...) {
+            store_.reset();
+            throw;
+        }
     }
 
     team::TeamConfig config_;
+    std::unique_ptr<team::TeamStore> store_;
 };
 
 }  // namespace
 
 std::unique_ptr<NumberSource> OpenNumberSource() {
-    if (auto team = team::ReadTeamConfig()) return std::make_unique<TeamStoreSource>(*team);
+    if (auto team = team::ReadTeamConfig()) return std::make_unique<TeamNumberSource>(*team);
     return OpenFileNumberSource();
 }
 

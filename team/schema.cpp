@@ -56,6 +56,42 @@ std::vector<std::string> Tables(const Types& t) {
             "(40)   NOT NULL,\n"
             "    PRIMARY KEY (range_name, counter)\n"
             ")",
+        // The journal: one row per event of a range, each chained to the one before by its
+        // hash. Rows are only ever added; the PCs' role may not change or delete them.
+        "CREATE TABLE vexo_journal (\n"
+        "    range_name   " +
+            text +
+            "(50)   NOT NULL REFERENCES vexo_ranges (name),\n"
+            "    sequence_no  BIGINT         NOT NULL,\n"
+            "    kind         " +
+            text +
+            "(40)   NOT NULL,\n"
+            "    number       " +
+            text +
+            "(1000) NOT NULL,\n"
+            "    counter      BIGINT         NOT NULL,\n"
+            "    local_time   " +
+            t.time +
+            "  NOT NULL,\n"
+            "    utc_time     " +
+            t.time +
+            "  NOT NULL,\n"
+            "    application  " +
+            text +
+            "(255)  NOT NULL,\n"
+            "    user_login   " +
+            text +
+            "(255)  NOT NULL,\n"
+            "    machine      " +
+            text +
+            "(255)  NOT NULL,\n"
+            "    reason       " +
+            text +
+            "(1000) NOT NULL,\n"
+            "    refers_to    BIGINT         NOT NULL,\n"
+            "    hash         CHAR(64)       NOT NULL,\n"
+            "    PRIMARY KEY (range_name, sequence_no)\n"
+            ")",
     };
 }
 
@@ -64,8 +100,38 @@ constexpr Types kSqlServer{"NVARCHAR", "N''", "DATETIME2(0)"};
 
 }  // namespace
 
-std::vector<std::string> CreateTableStatements(Dialect dialect) {
-    return Tables(dialect == Dialect::SqlServer ? kSqlServer : kPostgreSQL);
+std::vector<Table> CreateTableStatements(Dialect dialect) {
+    auto statements = Tables(dialect == Dialect::SqlServer ? kSqlServer : kPostgreSQL);
+    return {{"vexo_ranges", statements[0]},
+            {"vexo_issue_log", statements[1]},
+            {"vexo_journal", statements[2]}};
+}
+
+// "Issued before?" is asked of this index at every issue, at any size of the journal.
+const LogIndex& JournalNumberIndex() {
+    static const LogIndex index{
+        "vexo_journal_number",
+        "CREATE INDEX vexo_journal_number ON vexo_journal (range_name, number)"};
+    return index;
+}
+
+std::vector<std::string> GrantStatements(Dialect dialect) {
+    std::vector<std::string> grants = {
+        "GRANT SELECT, UPDATE ON vexo_ranges TO vexo_issuer",
+        "GRANT SELECT, INSERT ON vexo_issue_log TO vexo_issuer",
+        "GRANT UPDATE (status) ON vexo_issue_log TO vexo_issuer",
+        "GRANT SELECT, INSERT ON vexo_journal TO vexo_issuer",
+    };
+    // A journal row once written stays as it is, whatever was granted before.
+    grants.push_back(dialect == Dialect::SqlServer
+                         ? "REVOKE UPDATE, DELETE ON vexo_journal FROM vexo_issuer"
+                         : "REVOKE UPDATE, DELETE, TRUNCATE ON vexo_journal FROM vexo_issuer");
+    return grants;
+}
+
+std::string CreateRoleStatement(Dialect dialect) {
+    return dialect == Dialect::SqlServer ? "CREATE ROLE vexo_issuer"
+                                         : "CREATE ROLE vexo_issuer NOLOGIN";
 }
 
 std::vector<LogIndex> LogIndexes() {
@@ -82,29 +148,25 @@ std::string SchemaSql(Dialect dialect) {
     std::string sql = dialect == Dialect::SqlServer
                           ? "-- Vexo team database, Microsoft SQL Server 2012 or later\n\n"
                           : "-- Vexo team database, PostgreSQL 9.5 or later\n\n";
-    for (const auto& s : CreateTableStatements(dialect)) sql += s + ";\n\n";
+    for (const auto& table : CreateTableStatements(dialect)) sql += table.create + ";\n\n";
     sql += "-- The log viewer's orders, read from an index at any size of the log.\n";
     for (const auto& index : LogIndexes()) sql += index.create + ";\n";
+    sql += JournalNumberIndex().create + ";\n";
     sql += "\n";
     sql +=
-        "-- Least rights for the PCs: read and advance the range, add to and read the log, and\n"
-        "-- mark a number that could not be placed into its document.\n";
+        "-- Least rights for the PCs: read and advance the range, add to and read the log, mark\n"
+        "-- a number that could not be placed into its document, and add to and read the\n"
+        "-- journal, which they may neither change nor delete from.\n";
+    sql += CreateRoleStatement(dialect) + ";\n";
+    for (const auto& grant : GrantStatements(dialect)) sql += grant + ";\n";
     if (dialect == Dialect::SqlServer) {
         sql +=
-            "CREATE ROLE vexo_issuer;\n"
-            "GRANT SELECT, UPDATE ON vexo_ranges TO vexo_issuer;\n"
-            "GRANT SELECT, INSERT ON vexo_issue_log TO vexo_issuer;\n"
-            "GRANT UPDATE (status) ON vexo_issue_log TO vexo_issuer;\n"
             "-- Windows authentication, one login per domain group of the PCs' users:\n"
             "-- CREATE LOGIN [FIRMA\\Buchhaltung] FROM WINDOWS;\n"
             "-- CREATE USER [FIRMA\\Buchhaltung] FOR LOGIN [FIRMA\\Buchhaltung];\n"
             "-- ALTER ROLE vexo_issuer ADD MEMBER [FIRMA\\Buchhaltung];\n";
     } else {
         sql +=
-            "CREATE ROLE vexo_issuer NOLOGIN;\n"
-            "GRANT SELECT, UPDATE ON vexo_ranges TO vexo_issuer;\n"
-            "GRANT SELECT, INSERT ON vexo_issue_log TO vexo_issuer;\n"
-            "GRANT UPDATE (status) ON vexo_issue_log TO vexo_issuer;\n"
             "-- One login for the PCs (password in each user's pgpass.conf, not in vexo.ini):\n"
             "-- CREATE ROLE vexo LOGIN PASSWORD '...' IN ROLE vexo_issuer;\n";
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "error.h"
 #include "team_store.h"
 
 namespace vexo::team {
@@ -24,6 +25,12 @@ bool Mentions(const odbc::Failure& f, const char* fragment) {
 // SQLSTATEs of ODBC, PostgreSQL (through psqlODBC) and SQL Server (native error numbers);
 // psqlODBC reports most connection troubles as 08001 or HY000, so its texts decide those.
 Trouble Classify(const odbc::Failure& f) {
+    if (Mentions(f, "no password supplied") || Mentions(f, "password is required"))
+        return Trouble::PasswordNeeded;
+    if (f.Has("3D000") || f.Has("", 4060) ||
+        (Mentions(f, "database \"") && Mentions(f, "does not exist")) ||
+        Mentions(f, "cannot open database"))
+        return Trouble::NoDatabase;
     if (f.Has("28000") || f.Has("28P01") || Mentions(f, "password authentication failed") ||
         Mentions(f, "no pg_hba.conf entry") || Mentions(f, "authentication failed") ||
         (Mentions(f, "role \"") && Mentions(f, "does not exist")) || Mentions(f, "login failed"))
@@ -61,6 +68,15 @@ std::string TroubleText(Trouble trouble, const std::string& range) {
         case Trouble::LoginRefused:
             return "Der Team-Server hat die Anmeldung abgelehnt. Prüfen Sie Benutzer und "
                    "Kennwort der Verbindung.";
+        case Trouble::PasswordNeeded:
+            return "Der Team-Server verlangt ein Kennwort, die Verbindung nennt keines. Vexo "
+                   "speichert keine Kennwörter: Verwenden Sie die Windows-Anmeldung "
+                   "(Trusted_Connection=yes), eine ODBC-Datenquelle (DSN=...) mit gespeichertem "
+                   "Kennwort oder für PostgreSQL die Datei pgpass.conf.";
+        case Trouble::NoDatabase:
+            return "Der Team-Server ist erreichbar, aber die Datenbank der Verbindung gibt es "
+                   "dort nicht. Prüfen Sie den Datenbanknamen (Database=...) oder legen Sie "
+                   "die Datenbank an.";
         case Trouble::ConnectionLost: return "Die Verbindung zum Team-Server ist abgebrochen.";
         case Trouble::Timeout:
             return "Der Team-Server hat nicht innerhalb von " + std::to_string(kTimeoutSeconds) +
@@ -82,6 +98,89 @@ std::string TroubleText(Trouble trouble, const std::string& range) {
         case Trouble::Other: break;
     }
     return "Der Team-Server hat einen Fehler gemeldet.";
+}
+
+void ThrowInGerman(const odbc::Failure& f, const std::string& range, const std::string& doing) {
+    std::string text = TroubleText(Classify(f), range);
+    if (!doing.empty()) text += " " + doing;
+    throw Error(text + "\r\n(" + f.ServerText() + ")");
+}
+
+std::string RangeMissingText(const std::string& range) {
+    return "Den Nummernkreis \"" + range +
+           "\" gibt es in der Team-Datenbank nicht. Legen Sie ihn mit \"vexo team init\" an.";
+}
+
+std::string CounterAtMaximumText(const std::string& range) {
+    return "Der Zähler des Nummernkreises \"" + range +
+           "\" hat seinen Höchstwert 2147483647 erreicht; es kann keine weitere Nummer "
+           "vergeben werden.";
+}
+
+std::string CounterRefusedText(const std::string& range, int64_t wanted, int64_t highest) {
+    return "Der Zähler kann nicht auf " + std::to_string(wanted) +
+           " gesetzt werden: im Nummernkreis \"" + range + "\" ist der Zähler " +
+           std::to_string(highest) + " bereits vergeben. Geben Sie mindestens " +
+           std::to_string(highest + 1) + " ein.";
+}
+
+std::string IssuedBeforeText(const std::string& range, const std::string& number,
+                             const std::string& when, const std::string& kind,
+                             int64_t safe_counter) {
+    return "Die Nummer " + number + " des Nummernkreises \"" + range +
+           "\" ist bereits im Team-Log vergeben (am " + when + ", \"" + kind +
+           "\"); der Zähler wurde wohl von Hand zurückgesetzt. Es wurde keine Nummer vergeben "
+           "und nichts eingefügt. Setzen Sie in den Einstellungen \"Nächster Zähler\" auf "
+           "mindestens " +
+           std::to_string(safe_counter) + ".";
+}
+
+std::string TakeOverConflictText(const std::string& range, const std::string& number,
+                                 const std::string& when, const std::string& machine) {
+    return "Die Nummer " + number + " aus dem Journal dieses PCs ist im Nummernkreis \"" + range +
+           "\" bereits am " + when + " auf " + machine +
+           " vergeben worden; sie wäre damit doppelt vergeben. Es wurde nichts übernommen. Wählen "
+           "Sie einen anderen Nummernkreis oder klären Sie die doppelte Nummer mit \"vexo "
+           "check\".";
+}
+
+std::string VoidWithoutReasonText(const std::string& number) {
+    return "Die Nummer " + number +
+           " wurde nicht storniert: Bitte geben Sie einen Grund für die Stornierung an.";
+}
+
+std::string VoidedBeforeText(const std::string& number, const std::string& when) {
+    return "Die Nummer " + number + " ist bereits am " + when +
+           " storniert worden; sie wurde nicht noch einmal storniert.";
+}
+
+std::string VoidUnknownText(const std::string& range, const std::string& number) {
+    return "Die Nummer " + number + " wurde im Nummernkreis \"" + range +
+           "\" nicht vergeben und kann daher nicht storniert werden.";
+}
+
+std::string LogRowUnknownText(const std::string& number) {
+    return "Die Nummer " + number + " steht im Team-Log, aber nicht im Journal.";
+}
+
+std::string LogRowDiffersText(const std::string& logged, const std::string& journaled) {
+    return "Im Team-Log steht " + logged + ", im Journal unter demselben Zähler " + journaled + ".";
+}
+
+std::string UncertainCommitText(const std::string& range, const std::string& number,
+                                const odbc::Failure& lost) {
+    return TroubleText(Trouble::ConnectionLost, range) + " Ob die Nummer " + number +
+           " noch vergeben wurde, ist ungewiss; wenn ja, steht sie im Team-Log mit dem Status \"" +
+           kStatusIssued + "\". Eingefügt wurde nichts.\r\n(" + lost.ServerText() + ")";
+}
+
+std::string NotMarkedText(const std::string& number, const std::string& reason,
+                          const std::exception& failure) {
+    std::string server = failure.what();
+    if (const auto* f = dynamic_cast<const odbc::Failure*>(&failure)) server = f->ServerText();
+    return "Die Nummer " + number +
+           " wurde vergeben, konnte aber nicht eingefügt werden: " + reason + "\r\nDer Vermerk \"" +
+           kStatusNotPlaced + "\" im Team-Log konnte nicht gespeichert werden (" + server + ").";
 }
 
 }  // namespace vexo::team

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "counter.h"
 #include "error.h"
 #include "number_format.h"
+#include "settings.h"
 #include "team_store.h"
 
 namespace vexo::team {
@@ -24,6 +26,45 @@ void RefusePassword(const std::string& connection) {
                     "ODBC-Datenquelle (DSN=...) oder für PostgreSQL die Datei pgpass.conf.");
         }
     }
+}
+
+void RefuseWherePolicySets(const std::optional<TeamConfig>& current) {
+    if (current && current->by_policy)
+        throw Error(
+            "Die Team-Verbindung hat der Administrator per Richtlinie festgelegt; sie kann an "
+            "diesem PC nicht geändert oder ausgeschaltet werden.");
+}
+
+const char kLeaveWarning[] =
+    "Ohne Team-Betrieb vergibt dieser PC wieder Nummern aus seinem eigenen Zähler. Dieser "
+    "kann Nummern wiederholen, die der Team-Nummernkreis schon vergeben hat.";
+
+std::string LeaveTeamMode(const TeamConfig& config) {
+    std::optional<int32_t> team_next;
+    std::string why;
+    try {
+        TeamStore store(config);
+        if (auto range = store.FindRange()) team_next = range->next_counter;
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    int32_t local_next = 0;
+    UpdateSettings([&](Settings& s) {
+        local_next = ReadCounterValue(s);
+        if (team_next && *team_next > local_next) {
+            local_next = *team_next;
+            s.Set(setting::kCounter, local_next);
+        }
+        s.Set(setting::kTeamConnection, "");
+    });
+    if (team_next)
+        return "Team-Betrieb ausgeschaltet. Der Zähler dieses PCs steht auf " +
+               std::to_string(local_next) + ", über der höchsten Nummer des Nummernkreises \"" +
+               config.range + "\".";
+    return "Team-Betrieb ausgeschaltet. Die höchste Nummer des Nummernkreises \"" + config.range +
+           "\" war nicht zu lesen; prüfen Sie den Zähler in den Einstellungen, bevor Sie die "
+           "nächste Nummer vergeben." +
+           (why.empty() ? "" : "\r\n(" + why + ")");
 }
 
 std::string TestConnection(const TeamConfig& config) {

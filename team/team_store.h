@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error.h"
+#include "journal.h"
 #include "number_format.h"
 #include "platform.h"
 #include "settings_keys.h"
@@ -21,9 +22,12 @@ class Failure;
 // through ODBC. Switched on by section "Team" of vexo.ini; without it nothing here is used.
 namespace vexo::team {
 
+struct ChainHead;
+
 struct TeamConfig {
     std::string connection;  // ODBC connection string
     std::string range;       // name of the number range
+    bool by_policy = false;  // the connection is the administrator's policy, not vexo.ini's
 };
 
 inline constexpr const auto& kDefaultRange = kDefaultTeamRange;
@@ -31,7 +35,8 @@ inline constexpr const auto& kDefaultRange = kDefaultTeamRange;
 inline constexpr int kTimeoutSeconds = 5;
 inline constexpr int kLockWaitSeconds = 3;
 
-// The team settings of vexo.ini; nullopt when "Connection" is absent or blank.
+// The team settings: each policy value over its key in vexo.ini; nullopt when neither sets
+// "Connection".
 std::optional<TeamConfig> ReadTeamConfig();
 // Stores both keys at once.
 void WriteTeamConfig(const TeamConfig& config);
@@ -60,6 +65,15 @@ struct LogRow {
 struct Issued {
     std::string number;
     int32_t counter = 0;
+    int64_t sequence = 0;     // its entry in the range's journal
+    std::string next_number;  // the counter after it in the format it was composed in
+};
+
+struct TakeOverResult {
+    int64_t taken = 0;    // numbers taken over now
+    int64_t voided = 0;   // of them voided
+    int64_t already = 0;  // numbers taken over by an earlier run
+    std::string next_number;
 };
 
 enum class Dialect { PostgreSQL, SqlServer, Other };
@@ -98,6 +112,20 @@ public:
     // After a commit whose number could not be placed into the document.
     void MarkNotPlaced(const Issued& issued, const std::string& reason);
 
+    // Records the number as voided with `reason`, and marks its log row so; a number never
+    // issued in the range, or voided already, is refused.
+    void Void(const std::string& number, const std::string& reason, const std::string& application);
+    // `count` entries of the range's journal after `after_sequence`, in sequence order.
+    std::vector<journal::Entry> ReadJournal(int64_t after_sequence, int64_t count);
+    // Reads the range's whole journal and its log beside it.
+    journal::CheckReport Check();
+
+    // Takes a PC's own journal into the range in one transaction: each number it holds as
+    // "übernommen" (voided ones voided again), the range's counter raised above the highest.
+    // A number the range issued itself is refused, and nothing changes; entries taken by an
+    // earlier run are skipped.
+    TakeOverResult TakeOver(const std::vector<journal::Entry>& local);
+
     Range ReadRange();  // refuses a missing range
     std::optional<Range> FindRange();
     // Format and counter in one transaction; a counter at or below the highest number
@@ -120,7 +148,8 @@ public:
 
     // Creates the tables when missing, and the range when missing, from `initial`. An
     // existing range's counter is raised to `initial`'s when that is higher, never lowered.
-    // Returns the range as it stands afterwards.
+    // A range with a log but no journal yet (kept before there was one) has its log rows taken
+    // into the journal. Returns the range as it stands afterwards.
     Range Init(const Range& initial);
     bool TablesExist();
 
@@ -128,8 +157,23 @@ private:
     [[noreturn]] void Fail(const std::exception& e, const char* doing);
     Issued ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost);
     void CreateMissingIndexes(bool tables_new);
+    void GrantIssuerRights();
+    std::string IssuedBefore(const std::string& number);
+    bool AppendIssued(const journal::Entry& entry, const std::string& application);
+    // A journal entry of this PC, now, in the store's range; Seal numbers and hashes it.
+    journal::Entry NewEntry(journal::Kind kind, const std::string& application);
+    static void Seal(journal::Entry& entry, const ChainHead& head);
+    // Takes the range's row lock and reads the head of its journal (inside a transaction).
+    ChainHead LockChain();
+    void Append(const journal::Entry& entry);
+    ChainHead TakeOverLog(ChainHead head);
+    void RecordCounterSet(const ChainHead& head, int64_t next_counter,
+                          const std::string& application);
+    std::vector<std::string> MissingTables();
 
     TeamConfig config_;
+    std::string user_;  // who and where, as every log row names them
+    std::string machine_;
     std::unique_ptr<odbc::Connection> db_;
     Dialect dialect_ = Dialect::Other;
 };
@@ -140,6 +184,16 @@ std::string SchemaSql(Dialect dialect);
 // Refuses (vexo::Error) a connection string that carries a password ("PWD=", "Password="):
 // vexo.ini stores none.
 void RefusePassword(const std::string& connection);
+
+// Refuses (vexo::Error) to change this PC's team connection where a policy sets it.
+void RefuseWherePolicySets(const std::optional<TeamConfig>& current);
+
+// What leaving team mode risks; the dialog and "vexo team off" ask before they go on.
+extern const char kLeaveWarning[];
+
+// Switches team mode off in vexo.ini. First, when the server answers, the local counter is
+// raised above the highest number of the team's range. Returns what was done, in German.
+std::string LeaveTeamMode(const TeamConfig& config);
 
 // "Verbindung testen": connects and says in German what the connection reaches (tables and
 // range there or not, the next number). Throws vexo::Error with the reason when it cannot.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console.h"
 #include "data_lock.h"
 #include "error.h"
 #include "file_journal.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Aufruf: vexo [--app-data ORDNER] BEFEHL\n"
+    "Aufruf: vexo [--app-data ORDNER] [--utf8] BEFEHL\n"
     "\n"
     "Befehle:\n"
     "  next [--range NAME]\n"
@@ -36,21 +37,61 @@ constexpr const char* kUsage =
     "              legt einen Nummernbereich an oder ändert ihn (vexo range --help)\n"
     "  log         zeigt das Logfile als Tabelle\n"
     "  check [--csv] [--rebuild]\n"
-    "              prüft das Journal: Kette, doppelte Nummern, Lücken, Logfile;\n"
-    "              --csv als Tabelle, --rebuild legt ein fehlendes Journal aus\n"
-    "              vexolog.csv an; Status 0 nur bei unversehrter Kette ohne Doppelte\n"
+    "              prüft das Journal: Kette, doppelte Nummern, Lücken, Logfile\n"
     "  void NUMMER --reason TEXT\n"
     "              storniert eine vergebene Nummer mit Grund\n"
     "  export ORDNER [--from DATUM] [--to DATUM]\n"
-    "              schreibt das Journal für die Betriebsprüfung (CSV, index.xml,\n"
-    "              Prüfbericht); DATUM als TT.MM.JJJJ oder JJJJ-MM-TT"
+    "              schreibt das Journal für die Betriebsprüfung\n"
     "  team ...    richtet den Team-Betrieb ein (vexo team --help)\n"
     "\n"
     "Optionen:\n"
     "  --app-data ORDNER  ORDNER statt des Anwendungsdatenordners des Benutzers;\n"
     "                     Vexos Dateien liegen dann in ORDNER/Ostrak/Vexo\n"
+    "  --utf8             umgeleitete Ausgabe in UTF-8 statt in der Codepage der Konsole\n"
     "  --version          zeigt die Version\n"
-    "  --help             zeigt diese Hilfe\n";
+    "  --help             zeigt diese Hilfe; vexo BEFEHL --help zeigt die des Befehls\n"
+    "\n"
+    "Rückgabewert: 0 erledigt, 1 Fehler (die Meldung steht auf stderr), 2 falscher Aufruf\n";
+
+// "vexo COMMAND --help" for the commands without sub-commands.
+struct CommandHelp {
+    const char* command;
+    const char* text;
+};
+constexpr CommandHelp kCommandHelp[] = {
+    {"next",
+     "Aufruf: vexo next\n"
+     "       vexo next --range NAME\n"
+     "Zeigt die nächste Rechnungsnummer (im Team-Betrieb die des Nummernkreises), ohne etwas\n"
+     "zu ändern; mit --range die des Nummernbereichs NAME (Vorgabe \"Standard\").\n"},
+    {"draw",
+     "Aufruf: vexo draw [N]\n"
+     "       vexo draw [N] --range NAME\n"
+     "Vergibt N Nummern (1 bis 1000000, Vorgabe 1), jede auf einer Zeile, und schreibt jede\n"
+     "mit der Anwendung \"Makro\" ins Logfile; mit --range aus dem Nummernbereich NAME\n"
+     "(Vorgabe \"Standard\").\n"},
+    {"ranges",
+     "Aufruf: vexo ranges\n"
+     "Zeigt die Nummernbereiche als Tabelle: Name, nächste Nummer, Neubeginn, aktiv.\n"},
+    {"range", vexo::tool::kRangeHelp},
+    {"log",
+     "Aufruf: vexo log\n"
+     "Zeigt das Logfile (im Team-Betrieb das Team-Log) als Tabelle.\n"},
+    {"check",
+     "Aufruf: vexo check [--csv] [--rebuild]\n"
+     "Prüft das ganze Journal: Kette, doppelte Nummern, Lücken und ihre Erklärung, Zeilen von\n"
+     "vexolog.csv, die vom Journal abweichen. --csv gibt den Bericht als Tabelle aus,\n"
+     "--rebuild legt ein fehlendes Journal aus vexolog.csv an. Status 0 nur bei unversehrter\n"
+     "Kette ohne doppelte Nummer.\n"},
+    {"void",
+     "Aufruf: vexo void NUMMER --reason TEXT\n"
+     "Storniert eine vergebene Nummer mit Grund; sie bleibt im Journal und wird nie wieder\n"
+     "vergeben.\n"},
+    {"export",
+     "Aufruf: vexo export ORDNER [--from DATUM] [--to DATUM]\n"
+     "Schreibt das Journal für die Betriebsprüfung nach ORDNER: CSV, index.xml und den\n"
+     "Prüfbericht. DATUM als TT.MM.JJJJ oder JJJJ-MM-TT.\n"},
+};
 
 // The native platform, with messages on stderr and an optional application-data folder.
 class ToolPlatform : public vexo::Platform {
@@ -79,8 +120,9 @@ void PrintLog() {
     vexo::tool::PrintTable(rows);
 }
 
-int Usage() {
-    std::cerr << kUsage;
+// A wrong command line: what is wrong, then the usage; status 2.
+int Usage(const std::string& what) {
+    std::cerr << "vexo: " << what << "\n\n" << kUsage;
     return 2;
 }
 
@@ -97,7 +139,7 @@ int Check(const std::vector<std::string>& args) {
         else if (args[i] == "--rebuild")
             rebuild = true;
         else
-            return Usage();
+            return Usage("Unbekannte Angabe \"" + args[i] + "\" nach \"check\".");
     }
     if (rebuild) {
         if (vexo::team::ReadTeamConfig())
@@ -119,17 +161,21 @@ int Check(const std::vector<std::string>& args) {
 }
 
 int Void(const std::vector<std::string>& args) {
-    if (args.size() != 4 || args[2] != "--reason") return Usage();
+    if (args.size() != 4 || args[2] != "--reason")
+        return Usage("\"void\" braucht die Nummer und --reason mit dem Grund.");
     vexo::OpenNumberSource()->Void(args[1], args[3], "vexo");
     std::cout << "Die Nummer " << args[1] << " ist storniert.\n";
     return 0;
 }
 
 int Export(const std::vector<std::string>& args) {
-    if (args.size() < 2 || args[1].rfind("--", 0) == 0) return Usage();
+    if (args.size() < 2 || args[1].rfind("--", 0) == 0)
+        return Usage("Nach \"export\" fehlt der Ordner.");
     vexo::ExportPeriod period;
     for (size_t i = 2; i < args.size(); i += 2) {
-        if (i + 1 >= args.size() || (args[i] != "--from" && args[i] != "--to")) return Usage();
+        if (args[i] != "--from" && args[i] != "--to")
+            return Usage("Unbekannte Angabe \"" + args[i] + "\" nach \"export\".");
+        if (i + 1 >= args.size()) return Usage("Nach " + args[i] + " fehlt das Datum.");
         auto day = vexo::journal::ParseDay(args[i + 1]);
         if (!day)
             return Refuse("\"" + args[i + 1] +
@@ -154,12 +200,25 @@ bool ParseCount(const std::string& text, int& count) {
     return count >= 1 && count <= 1000000;
 }
 
-int Run(std::vector<std::string> args, ToolPlatform& platform) {
-    if (args.size() >= 2 && args[0] == "--app-data") {
-        platform.app_data = args[1];
-        args.erase(args.begin(), args.begin() + 2);
+// The options before the command; the rest of `args` is the command line. Returns a text
+// that says what is wrong, empty when all is well.
+std::string TakeOptions(std::vector<std::string>& args, ToolPlatform& platform, bool& utf8) {
+    while (!args.empty()) {
+        if (args[0] == "--utf8") {
+            utf8 = true;
+            args.erase(args.begin());
+        } else if (args[0] == "--app-data") {
+            if (args.size() < 2 || args[1].empty()) return "Nach --app-data fehlt der Ordner.";
+            platform.app_data = args[1];
+            args.erase(args.begin(), args.begin() + 2);
+        } else {
+            break;
+        }
     }
-    if (args.empty()) return Usage();
+    return "";
+}
+
+int Run(std::vector<std::string> args) {
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
         std::cout << kUsage;
@@ -171,32 +230,30 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
     }
     // Team mode: the number range lives in a database server named in vexo.ini.
     if (command == "team") return vexo::tool::RunTeamCommand(args);
-    if (command == "log") {
-        int status = vexo::tool::RunInTeamMode(args);
-        if (status >= 0) return status;
+    const CommandHelp* help = nullptr;
+    for (const auto& h : kCommandHelp)
+        if (command == h.command) help = &h;
+    if (!help) return Usage("Unbekannter Befehl \"" + command + "\".");
+    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+        std::cout << help->text;
+        return 0;
     }
     if (command == "check") return Check(args);
     if (command == "void") return Void(args);
     if (command == "export") return Export(args);
     if (command == "ranges") return vexo::tool::ListRanges(args);
     if (command == "range") return vexo::tool::RunRangeCommand(args);
-    std::string range;
-    if ((command == "next" || command == "draw") && !vexo::tool::TakeRangeOption(args, range))
-        return 2;
+    std::string range = vexo::kStandardRange;
+    if (command == "next" || command == "draw") {
+        std::string wrong = vexo::tool::TakeRangeOption(args, range);
+        if (!wrong.empty()) return Usage(wrong);
+    }
     bool standard = range == vexo::kStandardRange;
-    if (command == "next" && args.size() == 1) {
-        auto source = vexo::OpenNumberSource();
-        std::cout << (standard ? source->ReadNextNumber() : source->ReadNextNumberOf(range))
-                  << '\n';
-        return 0;
-    }
-    if (command == "log" && args.size() == 1) {
-        PrintLog();
-        return 0;
-    }
-    if (command == "draw" && args.size() <= 2) {
+    if (command == "draw") {
         int count = 1;
-        if (args.size() == 2 && !ParseCount(args[1], count)) return Usage();
+        if (args.size() > 2) return Usage("Zu viele Angaben nach \"draw\": \"" + args[2] + "\".");
+        if (args.size() == 2 && !ParseCount(args[1], count))
+            return Usage("Die Anzahl \"" + args[1] + "\" ist keine ganze Zahl von 1 bis 1000000.");
         vexo::files::CreateDirectories(vexo::GetDataFolder());
         auto source = vexo::OpenNumberSource();
         for (int i = 0; i < count; ++i)
@@ -205,7 +262,22 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
                 << std::endl;
         return 0;
     }
-    return Usage();
+    if (args.size() > 1)
+        return Usage("Zu viele Angaben nach \"" + command + "\": \"" + args[1] + "\".");
+    if (command == "next") {
+        auto source = vexo::OpenNumberSource();
+        std::cout << (standard ? source->ReadNextNumber() : source->ReadNextNumberOf(range))
+                  << '\n';
+        return 0;
+    }
+    // "log": the team's log in team mode, else vexolog.csv.
+    int status = vexo::tool::RunInTeamMode(args);
+    if (status >= 0) return status;
+    if (!vexo::files::Exists(vexo::LogPath()))
+        std::cout << "Es gibt noch kein Logfile (" << vexo::LogPath() << ").\n";
+    else
+        PrintLog();
+    return 0;
 }
 
 }  // namespace
@@ -213,10 +285,22 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
 int main(int argc, char** argv) {
     ToolPlatform platform;
     vexo::SetPlatform(&platform);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    bool utf8 = false;
+    std::string wrong = TakeOptions(args, platform, utf8);
+    vexo::tool::InstallConsoleOutput(utf8);
+    int status;
     try {
-        return Run(std::vector<std::string>(argv + 1, argv + argc), platform);
+        if (!wrong.empty())
+            status = Usage(wrong);
+        else if (args.empty())
+            status = Usage("Es fehlt der Befehl.");
+        else
+            status = Run(args);
     } catch (const std::exception& e) {
         std::cerr << "vexo: " << e.what() << '\n';
-        return 1;
+        status = 1;
     }
+    vexo::tool::FlushConsoleOutput();
+    return status;
 }

@@ -12,23 +12,6 @@
 namespace vexo::tool {
 namespace {
 
-constexpr const char* kRangeUsage =
-    "Aufruf: vexo range add NAME [OPTIONEN]\n"
-    "       vexo range set NAME [OPTIONEN]\n"
-    "\n"
-    "Optionen:\n"
-    "  --text-before TEXT   Text vor der Nummer\n"
-    "  --date-part TEIL     none, JJJJ, JJ, JJJJ/MM, JJ/MM, MM/JJJJ, MM/JJ, J, J/M, J/MM,\n"
-    "                       M/J, MM/J\n"
-    "  --separator ZEICHEN  none, space, -, /, . (steht nur im Datumsteil)\n"
-    "  --text-after TEXT    Text nach dem Datumsteil\n"
-    "  --digits N           Stellen des Zählers, 1 bis 8\n"
-    "  --counter-first      Zähler vor dem Text (--text-first: Text vorn)\n"
-    "  --start N            erster Zähler jedes Zeitraums (Vorgabe 1)\n"
-    "  --restart REGEL      never, yearly, monthly\n"
-    "  --counter N          nächster Zähler\n"
-    "  --inactive           Bereich deaktivieren (--active: wieder aktivieren)\n";
-
 int Refuse(const std::string& message) {
     std::cerr << "vexo: " << message << '\n';
     return 2;
@@ -155,17 +138,13 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
     }
 }
 
-bool TakeRangeOption(std::vector<std::string>& args, std::string& range) {
-    range = kStandardRange;
+std::string TakeRangeOption(std::vector<std::string>& args, std::string& range) {
     auto it = std::find(args.begin(), args.end(), "--range");
-    if (it == args.end()) return true;
-    if (it + 1 == args.end()) {
-        std::cerr << "vexo: Die Option --range braucht den Namen eines Nummernbereichs.\n";
-        return false;
-    }
+    if (it == args.end()) return "";
+    if (it + 1 == args.end()) return "Die Option --range braucht den Namen eines Nummernbereichs.";
     range = *(it + 1);
     args.erase(it, it + 2);
-    return true;
+    return "";
 }
 
 int ListRanges(const std::vector<std::string>& args) {
@@ -182,7 +161,8 @@ int ListRanges(const std::vector<std::string>& args) {
 
 int RunRangeCommand(const std::vector<std::string>& args) {
     if (args.size() < 3 || (args[1] != "add" && args[1] != "set")) {
-        std::cerr << kRangeUsage;
+        std::cerr << "vexo: Nach \"range\" folgen add oder set und der Name des Bereichs.\n\n"
+                  << kRangeHelp;
         return 2;
     }
     bool add = args[1] == "add";

@@ -4,17 +4,23 @@
 #include <cctype>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "counter.h"
+#include "data_lock.h"
 #include "error.h"
+#include "file_journal.h"
 #include "files.h"
 #include "issue_log.h"
+#include "journal_check.h"
+#include "journal_file.h"
 #include "settings.h"
 #include "team_store.h"
 
 namespace vexo::tool {
 namespace {
 
+using team::RefuseWherePolicySets;
 using team::TeamConfig;
 using team::TeamStore;
 
@@ -71,89 +77,176 @@ void Probe(const TeamConfig& config) {
     std::cout << team::TestConnection(config) << '\n';
 }
 
+// This PC's journal into the team range, under the data lock so no local issue runs beside it.
+// A PC with only vexolog.csv has its journal built from it first, as its first issue would.
+void Migrate(const TeamConfig& config) {
+    DataLock lock;
+    if (!files::Exists(journal::JournalPath()) && !files::Exists(LogPath()))
+        throw Error("Auf diesem PC gibt es kein Journal (" + journal::JournalPath() +
+                    ") und kein Logfile; es ist nichts zu übernehmen.");
+    journal::FileJournal local;
+    local.Open();  // refuses a broken chain, naming the entry
+    std::string bytes;
+    if (files::ReadAll(journal::JournalPath(), bytes) == files::ReadResult::Failed)
+        throw Error("Das Journal " + journal::JournalPath() + " kann nicht gelesen werden.");
+    auto result = TeamStore(config).TakeOver(journal::ReadEntries(bytes));
+    std::cout << result.taken << " Nummern in den Nummernkreis \"" << config.range
+              << "\" übernommen (davon storniert: " << result.voided << ")";
+    if (result.already > 0) std::cout << ", " << result.already << " waren bereits übernommen";
+    std::cout << "; nächste Nummer " << result.next_number << '\n';
+}
+
 constexpr const char* kTeamUsage =
-    "Aufruf: vexo [--app-data ORDNER] team BEFEHL\n"
+    "Aufruf: vexo [--app-data ORDNER] [--utf8] team BEFEHL\n"
     "\n"
     "  connect VERBINDUNG [NUMMERNKREIS]  testet die ODBC-Verbindung und trägt sie mit dem\n"
-    "                                     Nummernkreis (Vorgabe \"Standard\") in vexo.ini ein\n"
+    "                                     Nummernkreis (Vorgabe \"Standard\") in vexo.ini ein;\n"
+    "                                     den Nummernkreis muss es schon geben\n"
     "  test                               testet die eingetragene Verbindung\n"
-    "  init                               legt Tabellen und Nummernkreis an; Format und Zähler\n"
+    "  init [--range NAME] [--connection VERBINDUNG]\n"
+    "                                     legt Tabellen und Nummernkreis an; Format und Zähler\n"
     "                                     kommen aus vexo.ini, ein bestehender Zähler wird nur\n"
-    "                                     erhöht\n"
-    "  off                                schaltet den Team-Betrieb an diesem PC aus\n"
+    "                                     erhöht. Mit --connection wird die Verbindung danach\n"
+    "                                     eingetragen\n"
+    "  migrate                            übernimmt das Journal dieses PCs in den Nummernkreis;\n"
+    "                                     keine seiner Nummern wird dort noch einmal vergeben\n"
+    "  off [--force]                      schaltet den Team-Betrieb an diesem PC aus (nur mit\n"
+    "                                     --force) und setzt den eigenen Zähler über die\n"
+    "                                     höchste Nummer des Nummernkreises\n"
     "  sql [postgresql|sqlserver]         zeigt die Tabellen und Rechte zum Einrichten\n";
+
+// A wrong team command line: what is wrong, then the usage; status 2.
+int TeamUsage(const std::string& what) {
+    std::cerr << "vexo: " << what << "\n\n" << kTeamUsage;
+    return 2;
+}
+
+// Quotes a connection string for the command line of the message.
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+int Connect(const TeamConfig& config) {
+    RefuseWherePolicySets(team::ReadTeamConfig());
+    team::RefusePassword(config.connection);
+    TeamStore store(config);
+    if (!store.TablesExist() || !store.FindRange()) {
+        std::cerr << "vexo: Den Nummernkreis \"" << config.range
+                  << "\" gibt es in der Team-Datenbank nicht; vexo.ini bleibt unverändert. "
+                     "Legen Sie ihn an mit:\n  vexo team init --range "
+                  << Quoted(config.range) << " --connection " << Quoted(config.connection) << '\n';
+        return 1;
+    }
+    std::cout << team::TestConnection(config) << '\n';
+    files::CreateDirectories(GetDataFolder());
+    team::WriteTeamConfig(config);
+    std::cout << "Eingetragen in " << SettingsPath() << '\n';
+    return 0;
+}
+
+int Init(const std::vector<std::string>& options) {
+    std::optional<std::string> connection, range;
+    for (size_t i = 0; i < options.size(); i += 2) {
+        if (i + 1 >= options.size() || options[i + 1].empty())
+            return TeamUsage("Nach " + options[i] + " fehlt der Wert.");
+        if (options[i] == "--range")
+            range = options[i + 1];
+        else if (options[i] == "--connection")
+            connection = options[i + 1];
+        else
+            return TeamUsage("Unbekannte Angabe \"" + options[i] + "\" nach \"team init\".");
+    }
+    TeamConfig config;
+    if (connection) {
+        RefuseWherePolicySets(team::ReadTeamConfig());
+        team::RefusePassword(*connection);
+        config = {*connection, range.value_or(team::kDefaultRange)};
+    } else {
+        config = RequireConfig();
+        if (range) config.range = *range;
+    }
+    TeamStore store(config);
+    team::Range r = store.Init(LocalRange(config.range));
+    std::cout << "Nummernkreis \"" << r.name << "\" bereit; nächste Nummer "
+              << ComposeNumber(r.format, r.next_counter) << '\n';
+    if (connection) {
+        files::CreateDirectories(GetDataFolder());
+        team::WriteTeamConfig(config);
+        std::cout << "Eingetragen in " << SettingsPath() << '\n';
+    }
+    return 0;
+}
+
+int Off(bool force) {
+    auto config = team::ReadTeamConfig();
+    RefuseWherePolicySets(config);
+    if (!config) {
+        std::cout << "Der Team-Betrieb ist an diesem PC nicht eingeschaltet.\n";
+        return 0;
+    }
+    if (!force) {
+        std::cerr << "vexo: " << team::kLeaveWarning
+                  << "\nMit \"vexo team off --force\" schalten Sie ihn trotzdem aus.\n";
+        return 1;
+    }
+    std::cout << team::LeaveTeamMode(*config) << '\n';
+    return 0;
+}
 
 }  // namespace
 
 int RunTeamCommand(const std::vector<std::string>& args) {
     // args[0] is "team"
     const std::string sub = args.size() > 1 ? args[1] : "";
-    if (sub == "connect" && (args.size() == 3 || args.size() == 4)) {
-        TeamConfig config{args[2], args.size() == 4 ? args[3] : team::kDefaultRange};
-        team::RefusePassword(config.connection);
-        Probe(config);
-        files::CreateDirectories(GetDataFolder());
-        team::WriteTeamConfig(config);
-        std::cout << "Eingetragen in " << SettingsPath() << '\n';
+    if (sub == "--help" || sub == "-h") {
+        std::cout << kTeamUsage;
         return 0;
     }
-    if (sub == "test" && args.size() == 2) {
+    if (args.size() > 2 && (args[2] == "--help" || args[2] == "-h")) {
+        std::cout << kTeamUsage;
+        return 0;
+    }
+    if (sub.empty()) return TeamUsage("Nach \"team\" fehlt der Befehl.");
+    if (sub == "connect") {
+        if (args.size() < 3 || args[2].empty())
+            return TeamUsage("Nach \"team connect\" fehlt die Verbindung.");
+        if (args.size() > 4) return TeamUsage("Zu viele Angaben nach \"team connect\".");
+        std::string range = args.size() == 4 ? args[3] : team::kDefaultRange;
+        if (range.empty()) return TeamUsage("Der Name des Nummernkreises ist leer.");
+        return Connect({args[2], range});
+    }
+    if (sub == "init") return Init({args.begin() + 2, args.end()});
+    if (sub == "migrate") {
+        if (args.size() > 2)
+            return TeamUsage("Unbekannte Angabe \"" + args[2] + "\" nach \"team migrate\".");
+        Migrate(RequireConfig());
+        return 0;
+    }
+    if (sub == "test" || sub == "off") {
+        bool force = args.size() == 3 && args[2] == "--force" && sub == "off";
+        if (args.size() > 2 && !force)
+            return TeamUsage("Unbekannte Angabe \"" + args[2] + "\" nach \"team " + sub + "\".");
+        if (sub == "off") return Off(force);
         Probe(RequireConfig());
         return 0;
     }
-    if (sub == "init" && args.size() == 2) {
-        TeamConfig config = RequireConfig();
-        TeamStore store(config);
-        team::Range r = store.Init(LocalRange(config.range));
-        std::cout << "Nummernkreis \"" << r.name << "\" bereit; nächste Nummer "
-                  << ComposeNumber(r.format, r.next_counter) << '\n';
-        return 0;
-    }
-    if (sub == "off" && args.size() == 2) {
-        UpdateSettings([](Settings& s) { s.Set(setting::kTeamConnection, ""); });
-        return 0;
-    }
-    if (sub == "sql" && args.size() <= 3) {
-        std::string dialect = args.size() == 3 ? args[2] : "postgresql";
-        if (dialect != "postgresql" && dialect != "sqlserver") {
-            std::cerr << kTeamUsage;
-            return 2;
-        }
+    if (sub == "sql") {
+        std::string dialect = args.size() >= 3 ? args[2] : "postgresql";
+        if (args.size() > 3 || (dialect != "postgresql" && dialect != "sqlserver"))
+            return TeamUsage("\"team sql\" kennt nur postgresql und sqlserver.");
         std::cout << team::SchemaSql(dialect == "sqlserver" ? team::Dialect::SqlServer
                                                             : team::Dialect::PostgreSQL);
         return 0;
     }
-    std::cerr << kTeamUsage;
-    return 2;
+    return TeamUsage("Unbekannter Befehl \"team " + sub + "\".");
 }
 
 int RunInTeamMode(const std::vector<std::string>& args) {
     auto config = team::ReadTeamConfig();
-    if (!config) return -1;
-    const std::string& command = args[0];
-    if (command == "next" && args.size() == 1) {
-        std::cout << TeamStore(*config).ReadNextNumber() << '\n';
-        return 0;
-    }
-    if (command == "log" && args.size() == 1) {
-        TeamStore store(*config);
-        PrintLog(store);
-        return 0;
-    }
-    if (command == "draw" && args.size() <= 2) {
-        int count = 1;
-        if (args.size() == 2) {
-            const std::string& n = args[1];
-            if (n.empty() || n.size() > 7 || n.find_first_not_of("0123456789") != std::string::npos)
-                return -1;
-            count = std::stoi(n);
-            if (count < 1) return -1;
-        }
-        TeamStore store(*config);
-        for (int i = 0; i < count; ++i) std::cout << store.Draw("Makro ").number << std::endl;
-        return 0;
-    }
-    return -1;
+    if (!config || args[0] != "log" || args.size() != 1) return -1;
+    TeamStore store(*config);
+    PrintLog(store);
+    return 0;
 }
 
 }  // namespace vexo::tool

@@ -8,8 +8,8 @@ namespace vexo::tool {
 // "vexo team ...": setting up and testing the team database and this PC's connection.
 int RunTeamCommand(const std::vector<std::string>& args);
 
-// "next", "draw" and "log" against the team database when vexo.ini names one; -1 when team
-// mode is off, so the caller works on the local files as always.
+// "log" of the team database when vexo.ini names one; -1 otherwise, so the caller shows the
+// local file. Numbers come from the number source, which chooses the team itself.
 int RunInTeamMode(const std::vector<std::string>& args);
 
 }  // namespace vexo::tool

@@ -7,6 +7,7 @@
 #include "dialogs.h"
 #include "error.h"
 #include "handles.h"
+#include "host_state.h"
 #include "message_box.h"
 #include "module_path.h"
 
@@ -138,7 +139,7 @@ void WindowsUiServices::ShowOptionsDialog() {
 }
 
 void WindowsUiServices::ShowLogfileDialog() {
-    forms::ShowLogfileDialog(Owner());
+    forms::ShowLogfileDialog(Owner(), HostAppName(HostKind) + HostVersion);
 }
 
 void WindowsUiServices::ShowInfoPathSettingsDialog() {

@@ -15,6 +15,7 @@
 #include "../dialogs.h"
 #include "../log_rows.h"
 #include "../log_table.h"
+#include "../log_viewer_ledger.h"
 #include "../message_box.h"
 #include "../team_log_rows.h"
 #include "dialog.h"
@@ -48,6 +49,9 @@ DialogSpec Spec() {
              kNavigatorButtonWidth, 24},
             {kLogfileLast, WC_BUTTONW, L"Letzter Datensatz", kNavigator, 92, 373,
              kNavigatorButtonWidth, 24},
+            {kLogfileVoid, WC_BUTTONW, L"Stornieren...", WS_TABSTOP | BS_PUSHBUTTON, 336, 376, 75,
+             25},
+            {kLogfileCheck, WC_BUTTONW, L"Prüfen", WS_TABSTOP | BS_PUSHBUTTON, 416, 376, 75, 25},
             {IDCANCEL, WC_BUTTONW, L"Schließen", WS_TABSTOP | BS_DEFPUSHBUTTON, 496, 376, 75, 25},
         },
         {}};
@@ -55,9 +59,10 @@ DialogSpec Spec() {
 
 class LogfileDialog : public Dialog {
 public:
-    explicit LogfileDialog(std::unique_ptr<LogRows> rows)
-        : Dialog(Spec()), table_(*rows), rows_source_(std::move(rows)) {
+    LogfileDialog(std::unique_ptr<LogRows> rows, LogViewerLedger ledger)
+        : Dialog(Spec()), table_(*rows), rows_source_(std::move(rows)), ledger_(std::move(ledger)) {
         for (const std::string& caption : table_.Captions()) captions_.push_back(Wide(caption));
+        if (ledger_.voided) table_.SetVoided(ledger_.voided());
     }
 
 private:
@@ -83,6 +88,8 @@ private:
         for (int id : {kLogfileFirst, kLogfilePrior, kLogfileNext, kLogfileLast})
             AddToolTip(id, WindowText(Item(id)).c_str());
         if (table_.RowCount() > 0) MoveTo(0);
+        EnableWindow(Item(kLogfileVoid), ledger_.void_number && table_.RowCount() > 0);
+        EnableWindow(Item(kLogfileCheck), static_cast<bool>(ledger_.check_summary));
         SetFocus(list);
         return FALSE;
     }
@@ -144,13 +151,38 @@ private:
             case kLogfilePrior: MoveBy(-1); break;
             case kLogfileNext: MoveBy(1); break;
             case kLogfileLast: MoveTo(static_cast<int>(table_.RowCount()) - 1); break;
+            case kLogfileVoid: VoidCurrent(); break;
+            case kLogfileCheck: Check(); break;
             case IDOK:  // Enter and Esc close: "Schließen" is default and cancel button
             case IDCANCEL: End(IDOK); break;
             default: break;
         }
     }
 
+    // The selected number, voided with the reason its dialog asks for; the rows then show it.
+    void VoidCurrent() {
+        int current = Current();
+        if (current < 0 || !ledger_.void_number) return;
+        std::string number = table_.Cell(static_cast<size_t>(current), kColumnNumber);
+        bool voided = ShowVoidDialog(hwnd(), number, [&](const std::string& reason) {
+            ledger_.void_number(number, reason);
+        });
+        if (voided && ledger_.voided) table_.SetVoided(ledger_.voided());
+        OnLayout();
+        InvalidateRect(List(), nullptr, FALSE);
+        SetFocus(List());
+    }
+
+    void Check() {
+        HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+        std::optional<std::string> summary = CheckSummaryOrRefusal(ledger_);
+        SetCursor(old);
+        if (summary) ShowCheckDialog(hwnd(), *summary);
+        SetFocus(List());
+    }
+
     void Sort(int column) {
+        if (!table_.Sortable(column)) return;
         bool ascending = !(table_.sort_column() == column && table_.ascending());
         int current = Current();
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -207,7 +239,9 @@ private:
                 } else if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
                     draw->clrTextBk = GetSysColor(
                         draw->nmcd.dwItemSpec % 2 == 0 ? COLOR_BTNHIGHLIGHT : COLOR_INFOBK);
-                    draw->clrText = GetSysColor(COLOR_WINDOWTEXT);
+                    // Voided numbers stay in the list, greyed.
+                    draw->clrText = GetSysColor(
+                        table_.IsVoided(draw->nmcd.dwItemSpec) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
                     result = CDRF_NEWFONT;
                 } else {
                     result = CDRF_DODEFAULT;
@@ -308,6 +342,7 @@ private:
 
     LogRows& table_;
     std::unique_ptr<LogRows> rows_source_;
+    LogViewerLedger ledger_;
     std::vector<std::wstring> captions_;
     win32::ImageList rows_;
     int wheel_ = 0;
@@ -315,10 +350,11 @@ private:
 
 }  // namespace
 
-void ShowLogfileDialog(HWND owner) {
+void ShowLogfileDialog(HWND owner, const std::string& application) {
     // In team mode the team's log, from the database; the local file is not read.
     if (auto team = team::ReadTeamConfig()) {
-        LogfileDialog dialog(std::make_unique<TeamLogRows>(*team));
+        LogfileDialog dialog(std::make_unique<TeamLogRows>(*team),
+                             OpenLogViewerLedger(application));
         dialog.ShowModal(owner);
         return;
     }
@@ -327,7 +363,9 @@ void ShowLogfileDialog(HWND owner) {
         ShowErrorMessage(owner, L"Es ist kein Logfile vorhanden.");
         return;
     }
-    LogfileDialog dialog(std::make_unique<FileLogRows>(std::move(*table)));
+    LogViewerLedger ledger = OpenLogViewerLedger(application);
+    ledger.voided = ReadFileVoidedNumbers;
+    LogfileDialog dialog(std::make_unique<FileLogRows>(std::move(*table)), std::move(ledger));
     dialog.ShowModal(owner);
 }
 

@@ -6,6 +6,7 @@
 
 #include "../dialog_controls.h"
 #include "../dialogs.h"
+#include "../message_box.h"
 #include "../team_connection.h"
 #include "dialog.h"
 #include "files.h"
@@ -52,6 +53,14 @@ private:
         SetWindowTextW(Item(kTeamConnection), Wide(e.connection).c_str());
         SetWindowTextW(Item(kTeamRange), Wide(e.range).c_str());
         SendMessageW(Item(kTeamRange), EM_LIMITTEXT, kRangeMaxLength, 0);
+        by_policy_ = e.by_policy;
+        if (by_policy_) {
+            SendMessageW(Item(kTeamConnection), EM_SETREADONLY, TRUE, 0);
+            SendMessageW(Item(kTeamRange), EM_SETREADONLY, TRUE, 0);
+            SetWindowTextW(Item(kTeamHint),
+                           L"Diese Team-Verbindung hat der Administrator per Richtlinie "
+                           L"festgelegt; sie kann an diesem PC nicht geändert werden.");
+        }
         return TRUE;
     }
 
@@ -73,6 +82,17 @@ private:
                 break;
             }
             case IDOK: {
+                if (by_policy_) {
+                    End(IDCANCEL);
+                    break;
+                }
+                if (LeavesTeamMode(Entries()) &&
+                    AskQuestion(hwnd(), L"Vexo Team",
+                                Wide(team::kLeaveWarning) +
+                                    L"\r\n\r\nMöchten Sie den Team-Betrieb trotzdem ausschalten?",
+                                {{IDOK, L"Team-Betrieb &ausschalten"}, {IDCANCEL, L"Abbrechen"}},
+                                MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+                    break;
                 HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
                 bool saved = SaveTeamConnectionEntries(Entries());
                 SetCursor(old);
@@ -83,6 +103,8 @@ private:
             default: break;
         }
     }
+
+    bool by_policy_ = false;
 };
 
 }  // namespace

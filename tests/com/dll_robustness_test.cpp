@@ -41,6 +41,7 @@ constexpr char kSettings[] =
     "[Optionen]\r\nTextBefore=\"RE-\"\r\nPadding=3\r\n[Zaehler]\r\nCounter=17\r\n";
 constexpr char kNextNumber[] = "RE-0017";
 constexpr DISPID kReadCounter = 201, kSetCounter = 202, kGetVersion = 203;
+constexpr DISPID kVoidNumber = 101;  // IVexoLedger's
 // The ribbon callbacks the add-in object answers beyond the type library.
 constexpr DISPID kOnRibbonLoad = 1001, kLoadRibbonImage = 1002, kGetRibbonEnabled = 1003,
                  kOnRibbonAction = 1004;
@@ -111,9 +112,12 @@ HRESULT GetProperty(IDispatch* dispatch, DISPID id, Variant& result) {
     {
         auto dispatch = unknown.As<IDispatch>(IID_IDispatch);
         auto vexo = unknown.As<IVexoClass>(IID_IVexoClass);
+        auto ledger = unknown.As<IVexoLedger>(IID_IVexoLedger);
         auto support = unknown.As<ISupportErrorInfo>(IID_ISupportErrorInfo);
         auto identity = support.As<IUnknown>(IID_IUnknown);
-        if (!dispatch || !vexo || !support || identity.Get() != unknown.Get())
+        auto ledger_identity = ledger.As<IUnknown>(IID_IUnknown);
+        if (!dispatch || !vexo || !ledger || !support || identity.Get() != unknown.Get() ||
+            ledger_identity.Get() != unknown.Get())
             return ::testing::AssertionFailure()
                    << "an interface is missing or has another identity";
         void* none = &none;
@@ -258,6 +262,9 @@ const InvokeCase kInvokeCases[] = {
     // run the member first and then fail on its result; here nothing runs.
     {"a text argument to SetCounter", kSetCounter, kCall, Args::Text, DISP_E_BADPARAMCOUNT},
     {"an object argument", kSetCounter, kCall, Args::Object, DISP_E_BADPARAMCOUNT},
+    // Under Wine these were measured against another function's parameters, by index.
+    {"a text argument to ReadCounter", kReadCounter, kCall, Args::Text, DISP_E_BADPARAMCOUNT},
+    {"a text argument to GetVersion", kGetVersion, kGet, Args::Text, DISP_E_BADPARAMCOUNT},
     {"the left-out-argument marker", kSetCounter, kCall, Args::Missing, DISP_E_BADPARAMCOUNT},
     {"a by-reference number", kSetCounter, kCall, Args::ByRefNumber, DISP_E_BADPARAMCOUNT},
     {"a named argument the member lacks", kSetCounter, kCall, Args::NamedUnknown,
@@ -308,6 +315,19 @@ const InvokeCase kInvokeCases[] = {
     {"GetRibbonEnabled as a property get alone", kGetRibbonEnabled, kGet, Args::None,
      DISP_E_MEMBERNOTFOUND},
     {"LoadRibbonImage with no invoke kind", kLoadRibbonImage, 0, Args::Text, DISP_E_MEMBERNOTFOUND},
+    // IVexoLedger's method: its two texts or nothing runs (Wine would drop a surplus argument).
+    {"VoidNumber without arguments", kVoidNumber, DISPATCH_METHOD, Args::None,
+     DISP_E_BADPARAMCOUNT},
+    {"VoidNumber with the number alone", kVoidNumber, kCall, Args::Text, DISP_E_BADPARAMCOUNT},
+    {"VoidNumber with the left-out-argument marker", kVoidNumber, DISPATCH_METHOD, Args::Missing,
+     DISP_E_BADPARAMCOUNT},
+    {"VoidNumber with a null by-reference text", kVoidNumber, DISPATCH_METHOD, Args::NullByRefText,
+     DISP_E_BADPARAMCOUNT},
+    {"a property put on VoidNumber", kVoidNumber, DISPATCH_PROPERTYPUT, Args::NamedPutValue,
+     DISP_E_MEMBERNOTFOUND},
+    {"VoidNumber as a property get alone", kVoidNumber, kGet, Args::None, DISP_E_MEMBERNOTFOUND},
+    {"100, below the ledger's members", 100, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
+    {"102, above the ledger's members", 102, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
     // DISPIDs that name nothing.
     {"DISPID_VALUE", DISPID_VALUE, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
     {"DISPID_UNKNOWN", DISPID_UNKNOWN, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
@@ -436,6 +456,7 @@ TEST_F(RegisteredVexo, GetIDsOfNamesRefusesNullsAndUnknownNames) {
          DISP_E_UNKNOWNNAME,
          {kSetCounter, DISPID_UNKNOWN}},
         {"a ribbon callback", {L"getribbonenabled"}, S_OK, {kGetRibbonEnabled}},
+        {"the second interface's member", {L"voidnumber", L"reason"}, S_OK, {kVoidNumber, 1}},
     };
     for (const Case& c : cases) {
         std::vector<DISPID> got(c.names.size(), 0);

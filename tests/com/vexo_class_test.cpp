@@ -8,9 +8,11 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host_state.h"
 #include "issue_log.h"
+#include "number_source.h"
 #include "settings.h"
 #include "support/test_platform.h"
 #include "vexo_class.h"
@@ -208,10 +210,8 @@ TEST_F(DispatchTest, NamesResolveToTheTypeLibrarysDispids) {
         const wchar_t* name;
         DISPID id;
     } cases[] = {
-        {L"ReadCounter", 201},
-        {L"readcounter", 201},
-        {L"SetCounter", 202},
-        {L"GETVERSION", 203},
+        {L"ReadCounter", 201}, {L"readcounter", 201}, {L"SetCounter", 202},
+        {L"GETVERSION", 203},  {L"VoidNumber", 101},  {L"voidNUMBER", 101},
     };
     for (const Case& c : cases) {
         DISPID id = 0;
@@ -266,6 +266,126 @@ TEST_F(DispatchTest, AFailureReachesScriptsThroughExcepinfo) {
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrHelpFile);
     platform.SetReadOnly("vexo.ini", false);
+}
+
+// IVexoLedger beside IVexoClass: one object, and the IDispatch of either vtable answers the
+// names of both, as a script reaches them on CreateObject("Vexo.VexoClass").
+TEST_F(DispatchTest, EitherInterfaceAnswersTheNamesOfBoth) {
+    Ref<IVexoLedger> ledger;
+    ASSERT_EQ(S_OK, vexo->QueryInterface(IID_IVexoLedger, ledger.put_void()));
+    Ref<IUnknown> from_class, from_ledger;
+    ASSERT_EQ(S_OK, vexo->QueryInterface(IID_IUnknown, from_class.put_void()));
+    ASSERT_EQ(S_OK, ledger->QueryInterface(IID_IUnknown, from_ledger.put_void()));
+    EXPECT_EQ(from_class.get(), from_ledger.get());
+    Ref<ISupportErrorInfo> support;
+    ASSERT_EQ(S_OK, ledger->QueryInterface(IID_ISupportErrorInfo, support.put_void()));
+    EXPECT_EQ(S_OK, support->InterfaceSupportsErrorInfo(IID_IVexoLedger));
+
+    struct Case {
+        const char* what;
+        std::vector<const wchar_t*> names;
+        HRESULT expected;
+        std::vector<DISPID> ids;
+    } cases[] = {
+        {"an old name", {L"ReadCounter"}, S_OK, {201}},
+        {"a new name", {L"voidnumber"}, S_OK, {101}},
+        {"named arguments in any order", {L"VoidNumber", L"Reason", L"Number"}, S_OK, {101, 1, 0}},
+        // The parameter belongs to the ledger's member: not looked for there.
+        {"an old member with a new parameter",
+         {L"SetCounter", L"Reason"},
+         DISP_E_UNKNOWNNAME,
+         {202, DISPID_UNKNOWN}},
+        {"a new member with a parameter it lacks",
+         {L"VoidNumber", L"Value"},
+         DISP_E_UNKNOWNNAME,
+         {101, DISPID_UNKNOWN}},
+        {"neither's", {L"DrawNumber"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
+    };
+    IDispatch* dispatches[] = {vexo.get(), ledger.get()};
+    for (IDispatch* dispatch : dispatches) {
+        for (const Case& c : cases) {
+            std::vector<DISPID> ids(c.names.size(), 0);
+            EXPECT_EQ(c.expected,
+                      dispatch->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(c.names.data()),
+                                              static_cast<UINT>(c.names.size()), 0, ids.data()))
+                << c.what;
+            EXPECT_EQ(c.ids, ids) << c.what;
+        }
+        DISPPARAMS none = {nullptr, nullptr, 0, 0};
+        Variant read;
+        EXPECT_EQ(S_OK, dispatch->Invoke(201, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &read,
+                                         nullptr, nullptr));
+        EXPECT_EQ("RE-0017", read.Text());
+    }
+}
+
+// VoidNumber as a script calls it (arguments last to first) and as a compiled client does:
+// an issued number is voided once, in the journal; a second void, an unknown number and a call
+// with the wrong arguments are refused and change nothing.
+TEST_F(DispatchTest, VoidNumberVoidsAnIssuedNumberOnceAndRefusesTheRest) {
+    ASSERT_EQ("RE-0018", Draw());  // RE-0017 issued
+    auto call = [&](std::vector<const char*> args, WORD flags, EXCEPINFO* exception = nullptr) {
+        std::vector<VARIANTARG> list(args.size());
+        for (size_t i = 0; i < args.size(); ++i) {
+            VariantInit(&list[i]);
+            list[i].vt = VT_BSTR;
+            list[i].bstrVal = SysAllocString(win32::Wide(args[args.size() - 1 - i]).c_str());
+        }
+        DISPPARAMS params = {list.data(), nullptr, static_cast<UINT>(list.size()), 0};
+        Variant result;
+        HRESULT hr = vexo->Invoke(101, IID_NULL, 0, flags, &params, &result, exception, nullptr);
+        for (VARIANTARG& arg : list) VariantClear(&arg);
+        return hr;
+    };
+    struct Refused {
+        const char* what;
+        std::vector<const char*> args;
+        WORD flags;
+        HRESULT expected;
+    } refused[] = {
+        {"no arguments", {}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT},
+        {"the number alone", {"RE-0017"}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT},
+        {"three arguments", {"RE-0017", "Fehldruck", "x"}, DISPATCH_METHOD, DISP_E_BADPARAMCOUNT},
+        {"a property get", {"RE-0017", "Fehldruck"}, DISPATCH_PROPERTYGET, DISP_E_MEMBERNOTFOUND},
+        {"a property put", {"RE-0017", "Fehldruck"}, DISPATCH_PROPERTYPUT, DISP_E_MEMBERNOTFOUND},
+    };
+    for (const Refused& r : refused) EXPECT_EQ(r.expected, call(r.args, r.flags)) << r.what;
+    EXPECT_EQ(0, OpenNumberSource()->Check().voided);
+
+    EXPECT_EQ(S_OK, call({"RE-0017", "Fehldruck"}, DISPATCH_METHOD));
+    journal::CheckReport report = OpenNumberSource()->Check();
+    EXPECT_EQ(1, report.voided);
+    EXPECT_TRUE(report.Passed());
+
+    // Refused by the journal: the message reaches scripts through EXCEPINFO ...
+    for (const char* number : {"RE-0017", "RE-0099", ""}) {
+        EXCEPINFO exception{};
+        EXPECT_EQ(DISP_E_EXCEPTION, call({number, "Fehldruck"}, DISPATCH_METHOD, &exception))
+            << number;
+        EXPECT_EQ(E_UNEXPECTED, exception.scode) << number;
+        EXPECT_EQ(std::wstring(L"Vexo.VexoClass"),
+                  exception.bstrSource ? exception.bstrSource : L"")
+            << number;
+        EXPECT_NE(nullptr, exception.bstrDescription) << number;
+        SysFreeString(exception.bstrSource);
+        SysFreeString(exception.bstrDescription);
+        SysFreeString(exception.bstrHelpFile);
+    }
+    // ... and compiled clients through the error object of IVexoLedger.
+    Ref<IVexoLedger> ledger;
+    ASSERT_EQ(S_OK, vexo->QueryInterface(IID_IVexoLedger, ledger.put_void()));
+    BSTR number = SysAllocString(L"RE-0017"), reason = SysAllocString(L"doppelt");
+    EXPECT_EQ(E_UNEXPECTED, ledger->VoidNumber(number, reason));
+    SysFreeString(number);
+    SysFreeString(reason);
+    Ref<IErrorInfo> info;
+    ASSERT_EQ(S_OK, GetErrorInfo(0, info.put()));
+    GUID guid{};
+    info->GetGUID(&guid);
+    EXPECT_TRUE(IsEqualGUID(IID_IVexoLedger, guid));
+
+    EXPECT_EQ(1, OpenNumberSource()->Check().voided);
+    EXPECT_EQ("RE-0018", Read());  // voiding draws nothing
 }
 
 // Stands in for the ribbon callbacks of the add-in object.

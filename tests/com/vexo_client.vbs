@@ -1,6 +1,6 @@
 ' A script client of Vexo.VexoClass. Wine's cscript swallows errors and exits 0, so every
 ' step checks Err itself and the harness looks for the last line "VEXO-CLIENT-END".
-' Usage: cscript //nologo vexo_client.vbs draw|fail
+' Usage: cscript //nologo vexo_client.vbs draw|fail|void
 Option Explicit
 On Error Resume Next
 
@@ -43,5 +43,25 @@ Case "fail"
     Report "description", Err.Description
     Report "result", TypeName(drawn)
     Err.Clear
+Case "void"
+    ' VoidNumber is IVexoLedger's, reached by name on the same object.
+    drawn = vexo.SetCounter
+    Check "SetCounter"
+    vexo.VoidNumber "RE-0017", "Testrechnung"
+    Check "VoidNumber"
+    Report "voided", "RE-0017"
+    vexo.VoidNumber "RE-0017", "nochmal"
+    Report "again", Hex(Err.Number)
+    Report "again source", Err.Source
+    Err.Clear
+    vexo.VoidNumber "RE-0999", "unbekannt"
+    Report "unknown", Hex(Err.Number)
+    Err.Clear
+    vexo.VoidNumber "RE-0018"
+    Report "no reason", Hex(Err.Number)
+    Err.Clear
+    after = vexo.ReadCounter
+    Check "ReadCounter"
+    Report "read after", after
 End Select
 WScript.Echo "VEXO-CLIENT-END"

@@ -189,7 +189,7 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
     EXPECT_EQ(L"Vexo Library", std::wstring(help));
     SysFreeString(name);
     SysFreeString(help);
-    ASSERT_EQ(2u, library->GetTypeInfoCount());
+    ASSERT_EQ(3u, library->GetTypeInfoCount());  // the third: IVexoLedger, tested below
 
     // Type 0: the dual interface; its dispatch view has the three property gets.
     ITypeInfo* info = nullptr;
@@ -271,6 +271,79 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
     INT flags = 0;
     info->GetImplTypeFlags(0, &flags);
     EXPECT_TRUE(flags & IMPLTYPEFLAG_FDEFAULT);
+    info->Release();
+    library->Release();
+}
+
+// IVexoLedger: a second dual interface after the class, which lists it beside its default;
+// its vtable continues IDispatch's, as IVexoClass's does.
+TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
+    ITypeLib* library = nullptr;
+    ASSERT_EQ(S_OK, LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library));
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(S_OK, library->GetTypeInfo(2, &info));
+    TYPEATTR* type = nullptr;
+    ASSERT_EQ(S_OK, info->GetTypeAttr(&type));
+    EXPECT_TRUE(IsEqualGUID(IID_IVexoLedger, type->guid));
+    EXPECT_EQ(TKIND_DISPATCH, type->typekind);
+    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FDUAL);
+    info->ReleaseTypeAttr(type);
+    HREFTYPE vtable_ref = 0;
+    ITypeInfo* vtable = nullptr;
+    ASSERT_EQ(S_OK, info->GetRefTypeOfImplType(-1, &vtable_ref));
+    ASSERT_EQ(S_OK, info->GetRefTypeInfo(vtable_ref, &vtable));
+    ASSERT_EQ(S_OK, vtable->GetTypeAttr(&type));
+    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
+    ASSERT_EQ(1, type->cFuncs);
+    vtable->ReleaseTypeAttr(type);
+
+    FUNCDESC* func = nullptr;
+    ASSERT_EQ(S_OK, vtable->GetFuncDesc(0, &func));
+    EXPECT_EQ(101, func->memid);
+    EXPECT_EQ(INVOKE_FUNC, func->invkind);
+    EXPECT_EQ(CC_STDCALL, func->callconv);
+    if (GetParam().bits == kOwnBits) {
+        EXPECT_EQ(7 * static_cast<short>(sizeof(void*)), func->oVft);
+    }
+    EXPECT_EQ(VT_HRESULT, func->elemdescFunc.tdesc.vt);
+    ASSERT_EQ(2, func->cParams);
+    EXPECT_EQ(0, func->cParamsOpt);
+    BSTR names[3] = {};
+    UINT named = 0;
+    ASSERT_EQ(S_OK, vtable->GetNames(101, names, 3, &named));
+    ASSERT_EQ(3u, named);
+    const wchar_t* expected_names[] = {L"VoidNumber", L"Number", L"Reason"};
+    for (UINT i = 0; i < 3; ++i) {
+        EXPECT_EQ(expected_names[i], std::wstring(names[i]));
+        SysFreeString(names[i]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(VT_BSTR, func->lprgelemdescParam[i].tdesc.vt) << i;
+        EXPECT_TRUE(func->lprgelemdescParam[i].paramdesc.wParamFlags & PARAMFLAG_FIN) << i;
+    }
+    vtable->ReleaseFuncDesc(func);
+    vtable->Release();
+    info->Release();
+
+    // The class: IVexoClass stays the default, IVexoLedger is its second interface.
+    ASSERT_EQ(S_OK, library->GetTypeInfo(1, &info));
+    ASSERT_EQ(S_OK, info->GetTypeAttr(&type));
+    ASSERT_EQ(2, type->cImplTypes);
+    info->ReleaseTypeAttr(type);
+    const IID* implemented[] = {&IID_IVexoClass, &IID_IVexoLedger};
+    for (UINT i = 0; i < 2; ++i) {
+        HREFTYPE ref = 0;
+        ITypeInfo* each = nullptr;
+        ASSERT_EQ(S_OK, info->GetRefTypeOfImplType(i, &ref));
+        ASSERT_EQ(S_OK, info->GetRefTypeInfo(ref, &each));
+        ASSERT_EQ(S_OK, each->GetTypeAttr(&type));
+        EXPECT_TRUE(IsEqualGUID(*implemented[i], type->guid)) << i;
+        each->ReleaseTypeAttr(type);
+        each->Release();
+        INT flags = 0;
+        info->GetImplTypeFlags(i, &flags);
+        EXPECT_EQ(i == 0, (flags & IMPLTYPEFLAG_FDEFAULT) != 0) << i;
+    }
     info->Release();
     library->Release();
 }

@@ -11,6 +11,7 @@
 #include "dialogs.h"
 #include "error.h"
 #include "module_version.h"
+#include "number_source.h"
 #include "resource_ids.h"
 #include "support/test_platform.h"
 
@@ -135,6 +136,71 @@ TEST(LogfileDialog, EscapeAndSchliessenClose) {
                                         Click(d, IDCANCEL);
                                 }}));
     }
+}
+
+// "Stornieren..." voids the selected number with the reason its dialog asks for: without a
+// reason, or a second time, it is refused and the dialog stays; the row then shows the void,
+// and "Prüfen" shows the check. vexolog.csv keeps its lines.
+TEST(LogfileDialog, StornierenVoidsTheSelectedNumberOnceAndPruefenShowsTheCheck) {
+    TestPlatform platform;
+    platform.WriteDataFile("vexo.ini", "[Optionen]\r\nTextBefore=\"RE-\"\r\n");
+    for (int i = 0; i < 3; ++i) OpenNumberSource()->Draw("Excel 12.0");
+    std::string log = platform.ReadDataFile("vexolog.csv");
+    std::wstring summary;
+    size_t refusals = 0;
+    ASSERT_TRUE(DriveDialogs([] { ShowLogfileDialog(nullptr, "Word 16.0"); },
+                             {{L"Vexo Logile",
+                               [&](HWND d) {
+                                   EXPECT_EQ(Cell(d, 1, 0), L"RE-0002");
+                                   EXPECT_EQ(Cell(d, 1, 4), L"");
+                                   EXPECT_EQ(ItemText(d, kLogfileVoid), L"Stornieren...");
+                                   EXPECT_EQ(ItemText(d, kLogfileCheck), L"Prüfen");
+                                   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kLogfileVoid)));
+                                   Click(d, kLogfileNext);
+                                   PostClick(d, kLogfileVoid);
+                               }},
+                              {L"Nummer stornieren",
+                               [&](HWND d) {
+                                   EXPECT_EQ(ItemText(d, kVoidNumber), L"RE-0002");
+                                   EXPECT_EQ(GetFocus(), GetDlgItem(d, kVoidReason));
+                                   Click(d, IDOK);  // no reason
+                                   EXPECT_EQ(platform.messages.size(), ++refusals);
+                                   EXPECT_TRUE(IsWindow(d));
+                                   EXPECT_EQ(GetFocus(), GetDlgItem(d, kVoidReason));
+                                   SetText(d, kVoidReason, L"Fehldruck, Kunde \"Müller\"");
+                                   PostClick(d, IDOK);
+                               }},
+                              {L"Vexo Logile",
+                               [&](HWND d) {
+                                   EXPECT_EQ(Cell(d, 1, 4),
+                                             L"storniert: Fehldruck, Kunde \"Müller\"");
+                                   EXPECT_EQ(Cell(d, 0, 4) + Cell(d, 2, 4), L"");
+                                   EXPECT_EQ(CurrentRow(d), 1);
+                                   PostClick(d, kLogfileVoid);
+                               }},
+                              {L"Nummer stornieren",
+                               [&](HWND d) {
+                                   SetText(d, kVoidReason, L"noch einmal");
+                                   Click(d, IDOK);  // voided before
+                                   EXPECT_EQ(platform.messages.size(), ++refusals);
+                                   EXPECT_TRUE(IsWindow(d));
+                                   PostKey(d, VK_ESCAPE);
+                               }},
+                              {L"Vexo Logile", [&](HWND d) { PostClick(d, kLogfileCheck); }},
+                              {L"Vexo Prüfung",
+                               [&](HWND d) {
+                                   summary = ItemText(d, kCheckSummary);
+                                   Click(d, IDCANCEL);
+                               }},
+                              {L"Vexo Logile", [&](HWND d) { Click(d, IDCANCEL); }}}));
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_NE(platform.messages[1].find("RE-0002"), std::string::npos) << platform.messages[1];
+    EXPECT_NE(summary.find(L"storniert 1"), std::wstring::npos) << Narrow(summary);
+    EXPECT_NE(summary.find(L"\r\nErgebnis: in Ordnung"), std::wstring::npos) << Narrow(summary);
+    journal::CheckReport report = OpenNumberSource()->Check();
+    EXPECT_EQ(report.voided, 1);
+    EXPECT_EQ(report.issued, 3);
+    EXPECT_EQ(platform.ReadDataFile("vexolog.csv"), log);
 }
 
 }  // namespace

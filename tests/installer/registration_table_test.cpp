@@ -24,6 +24,7 @@ TEST(RegistrationTable, NamesTheGuidsOfTheTypeLibrary) {
     EXPECT_EQ(Text(CLSID_VexoClass), table::kClassId);
     EXPECT_EQ(Text(LIBID_Vexo), table::kLibraryId);
     EXPECT_EQ(Text(IID_IVexoClass), table::kInterfaceId);
+    EXPECT_EQ(Text(IID_IVexoLedger), table::kLedgerInterfaceId);
 }
 
 TEST(RegistrationTable, KeysUseOnlyTheGuidsOfTheTypeLibrary) {
@@ -34,7 +35,7 @@ TEST(RegistrationTable, KeysUseOnlyTheGuidsOfTheTypeLibrary) {
             std::string guid = key.substr(open, 38);
             if (guid.size() != 38 || guid.back() != '}') continue;  // a placeholder
             EXPECT_TRUE(guid == table::kClassId || guid == table::kLibraryId ||
-                        guid == table::kInterfaceId)
+                        guid == table::kInterfaceId || guid == table::kLedgerInterfaceId)
                 << key;
         }
     }

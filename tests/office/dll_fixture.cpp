@@ -56,6 +56,7 @@ void ResetDataFolder() {
     files::CreateDirectories(GetDataFolder());
     DeleteFileW(office::Wide(SettingsPath()).c_str());
     DeleteFileW(office::Wide(LogPath()).c_str());
+    // The journal too: a fresh counter would otherwise meet the numbers it recorded before.
     DeleteFileW(office::Wide(journal::JournalPath()).c_str());
     DeleteFileW(office::Wide(journal::IndexPath()).c_str());
 }

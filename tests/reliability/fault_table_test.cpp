@@ -296,7 +296,9 @@ TEST_P(FaultTableTest, RefusesOnEverySurfaceAndChangesNothing) {
 #endif
 
     if (!fault.real || fault.scripts_recover) return;
-    auto r = testing::Run({SiblingProgram("vexo"), "--app-data", platform.app_data, "draw"});
+    // --utf8: the message is compared as UTF-8, whatever the console's code page.
+    auto r =
+        testing::Run({SiblingProgram("vexo"), "--utf8", "--app-data", platform.app_data, "draw"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("vexo: ", 0), 0u) << r.err;

@@ -27,6 +27,14 @@ public:
     LocalTime Now() override { return now; }
     void ShowMessage(const std::string& text, MessageKind) override { messages.push_back(text); }
 
+    // Policy values by scope and name; while none is set the operating system's are read.
+    std::map<std::pair<PolicyScope, std::string>, std::string> policy;
+    std::string PolicyValue(PolicyScope scope, const std::string& name) override {
+        if (policy.empty()) return Platform::PolicyValue(scope, name);
+        auto it = policy.find({scope, name});
+        return it == policy.end() ? "" : it->second;
+    }
+
     // Fault points: writes made to fail, and what happens when an issue reaches a step.
     std::map<FileWrite, FileFault> faults;
     std::function<void(IssueStep)> at_step;

@@ -112,6 +112,57 @@ TEST_F(TeamDialogs, AnUnreachableServerOffersTheConnectionInsteadOfTheOptions) {
     EXPECT_EQ(text.rfind(L"Der Team-Server ist nicht erreichbar.", 0), 0u);
 }
 
+TEST_F(TeamDialogs, LeavingTeamModeAsksFirstAndMovesTheLocalCounterAboveTheRange) {
+    team::TeamStore store(config);
+    for (int i = 0; i < 4; ++i) store.Draw("Makro ");
+    UseTeam(admin);
+    const std::string ini = platform.ReadDataFile("vexo.ini");
+    std::wstring question;
+    bool saved = true;
+    auto empty_and_ok = [](HWND d) {
+        SetText(d, forms::kTeamConnection, L"");
+        PostClick(d, IDOK);
+    };
+    ASSERT_TRUE(DriveDialogs([&] { saved = forms::ShowTeamConnectionDialog(nullptr); },
+                             {{L"Team-Verbindung", empty_and_ok},
+                              {L"Vexo Team",
+                               [&](HWND d) {
+                                   question = LongestStaticText(d);
+                                   PostClick(d, IDCANCEL);
+                               }},
+                              {L"Team-Verbindung",
+                               [&](HWND d) {
+                                   EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini);
+                                   empty_and_ok(d);
+                               }},
+                              {L"Vexo Team", [&](HWND d) { PostClick(d, IDOK); }}}));
+    EXPECT_TRUE(saved);
+    EXPECT_NE(question.find(L"kann Nummern wiederholen"), std::wstring::npos) << Narrow(question);
+    EXPECT_FALSE(team::ReadTeamConfig());
+    EXPECT_NE(platform.ReadDataFile("vexo.ini").find("Counter=5"), std::string::npos)
+        << platform.ReadDataFile("vexo.ini");
+}
+
+TEST_F(TeamDialogs, AConnectionSetByPolicyIsShownReadOnlyWithTheAdministratorsNote) {
+    platform.policy[{PolicyScope::Machine, "Connection"}] = admin;
+    platform.policy[{PolicyScope::Machine, "Range"}] = config.range;
+    bool saved = true;
+    ASSERT_TRUE(DriveDialogs(
+        [&] { saved = forms::ShowTeamConnectionDialog(nullptr); },
+        {{L"Team-Verbindung", [&](HWND d) {
+              EXPECT_EQ(ItemText(d, forms::kTeamConnection), win32::Wide(admin));
+              for (int id : {forms::kTeamConnection, forms::kTeamRange})
+                  EXPECT_TRUE(GetWindowLongW(GetDlgItem(d, id), GWL_STYLE) & ES_READONLY);
+              EXPECT_EQ(
+                  ItemText(d, forms::kTeamHint)
+                      .rfind(L"Diese Team-Verbindung hat der Administrator per Richtlinie", 0),
+                  0u);
+              Click(d, IDOK);
+          }}}));
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+}
+
 std::wstring Cell(HWND d, int row, int column) {
     wchar_t text[256] = {};
     ListView_GetItemText(GetDlgItem(d, forms::kLogfileList), row, column, text, 256);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "counter.h"
 #include "error.h"
 #include "settings.h"
 #include "team_connection.h"
@@ -127,6 +128,52 @@ TEST_F(TeamTest, ConnectionEntriesAreTestedAndStoredWithoutPassword) {
     // Empty switches team mode off; the range stays for the next time.
     EXPECT_TRUE(forms::SaveTeamConnectionEntries({"", config.range}));
     EXPECT_FALSE(team::ReadTeamConfig());
+}
+
+TEST_F(TeamTest, LeavingTeamModeRaisesTheLocalCounterAboveTheRangesHighestNumber) {
+    platform.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=5\r\n");
+    team::WriteTeamConfig(config);
+    for (int i = 0; i < 12; ++i) team::TeamStore(config).Draw("Makro ");
+    EXPECT_TRUE(forms::LeavesTeamMode({"", config.range}));
+    EXPECT_FALSE(forms::LeavesTeamMode({admin, config.range}));
+
+    platform.messages.clear();
+    EXPECT_TRUE(forms::SaveTeamConnectionEntries({"", config.range}));
+    EXPECT_FALSE(team::ReadTeamConfig());
+    EXPECT_EQ(ReadCounterValue(Settings::Load()), 13);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].find("steht auf 13"), std::string::npos) << platform.messages[0];
+    EXPECT_FALSE(forms::LeavesTeamMode({"", config.range}));
+
+    // A local counter already higher stays; a server that does not answer is said.
+    platform.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=900\r\n");
+    team::WriteTeamConfig(config);
+    EXPECT_TRUE(forms::SaveTeamConnectionEntries({"", config.range}));
+    EXPECT_EQ(ReadCounterValue(Settings::Load()), 900);
+    team::WriteTeamConfig({"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;UID=x", "R"});
+    platform.messages.clear();
+    EXPECT_TRUE(forms::SaveTeamConnectionEntries({"", config.range}));
+    EXPECT_FALSE(team::ReadTeamConfig());
+    EXPECT_EQ(ReadCounterValue(Settings::Load()), 900);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].find("war nicht zu lesen"), std::string::npos);
+}
+
+TEST_F(TeamTest, AConnectionSetByPolicyIsShownButNeverChangedHere) {
+    platform.policy[{PolicyScope::Machine, "Connection"}] = admin;
+    platform.policy[{PolicyScope::Machine, "Range"}] = config.range;
+    auto shown = forms::LoadTeamConnectionEntries();
+    EXPECT_EQ(shown.connection, admin);
+    EXPECT_TRUE(shown.by_policy);
+    EXPECT_FALSE(forms::LeavesTeamMode({"", config.range}));
+    for (const std::string& connection : {std::string(), admin + ";Port=1"}) {
+        platform.messages.clear();
+        EXPECT_FALSE(forms::SaveTeamConnectionEntries({connection, config.range}));
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_NE(platform.messages[0].find("per Richtlinie festgelegt"), std::string::npos);
+    }
+    EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+    EXPECT_EQ(team::ReadTeamConfig()->connection, admin);
 }
 
 // A log with many equal values in every text column, so that pages end inside runs of equal

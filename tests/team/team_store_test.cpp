@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -157,6 +158,12 @@ TEST_F(TeamTest, TheShippedLeastRightsRoleIssuesAndAReaderIsRefusedInGerman) {
     EXPECT_EQ(store.LogSize(), 2);
 }
 
+std::string ReplacedDatabase(std::string connection, const std::string& database) {
+    auto at = connection.find("Database=");
+    auto end = connection.find(';', at);
+    return connection.replace(at, end - at, "Database=" + database);
+}
+
 TEST_F(TeamTest, ConnectionFailuresAreReportedInGerman) {
     struct Case {
         std::string connection;
@@ -167,7 +174,16 @@ TEST_F(TeamTest, ConnectionFailuresAreReportedInGerman) {
         {AsUser(admin, "niemand"), "Anmeldung abgelehnt"},
         {"Driver={Kein Treiber};Server=127.0.0.1", "Treiber oder die Datenquelle"},
         {"DSN=KeineSolcheQuelle", "Treiber oder die Datenquelle"},
+        {ReplacedDatabase(admin, "keine_solche"),
+         "die Datenbank der Verbindung gibt es dort nicht"},
+        {AsUser(admin, "vexo_password"), "verlangt ein Kennwort, die Verbindung nennt keines"},
+        {AsUser(admin, "vexo_password") + ";PWD=falsch", "Anmeldung abgelehnt"},
     };
+    Sql("DROP ROLE IF EXISTS vexo_password", true);
+    Sql("CREATE ROLE vexo_password LOGIN PASSWORD 'richtig'");
+    // The right password passes, so the refusal above is the password's alone.
+    EXPECT_NO_THROW(
+        team::TeamStore({AsUser(admin, "vexo_password") + ";PWD=richtig", config.range}));
     for (const auto& c : cases) {
         std::string text = Message([&] { team::TeamStore({c.connection, config.range}); });
         EXPECT_NE(text.find(c.expected), std::string::npos) << c.connection << ": " << text;
@@ -227,6 +243,53 @@ TEST_F(TeamTest, TeamSettingsComeFromVexoIni) {
     EXPECT_EQ(read->range, "Standard");
     team::WriteTeamConfig({admin, "Gutschriften"});
     EXPECT_EQ(team::ReadTeamConfig()->range, "Gutschriften");
+}
+
+// The administrator's policy values override [Team] of vexo.ini one by one, the machine's
+// over the user's.
+TEST(TeamPolicy, MachineOverUserOverVexoIni) {
+    using P = PolicyScope;
+    struct Case {
+        std::map<std::pair<P, std::string>, std::string> policy;
+        std::string ini;
+        std::string connection, range;  // expected; empty connection: team mode off
+        bool by_policy;
+    };
+    const std::string ini = "[Team]\r\nConnection=DSN=Ini\r\nRange=IniKreis\r\n";
+    const Case cases[] = {
+        {{{{P::User, "Mark"}, "x"}}, ini, "DSN=Ini", "IniKreis", false},
+        {{{{P::User, "Connection"}, "DSN=User"}}, ini, "DSN=User", "IniKreis", true},
+        {{{{P::Machine, "Connection"}, "DSN=Machine"}, {{P::User, "Connection"}, "DSN=User"}},
+         ini,
+         "DSN=Machine",
+         "IniKreis",
+         true},
+        {{{{P::Machine, "Connection"}, " DSN=Machine "},
+          {{P::User, "Range"}, "UserKreis"},
+          {{P::Machine, "Range"}, "  "}},
+         "",
+         "DSN=Machine",
+         "UserKreis",
+         true},
+        {{{{P::Machine, "Range"}, "MachineKreis"}}, ini, "DSN=Ini", "MachineKreis", false},
+        {{{{P::Machine, "Range"}, "MachineKreis"}}, "", "", "", false},
+        {{{{P::Machine, "Connection"}, "DSN=Machine"}}, "", "DSN=Machine", "Standard", true},
+    };
+    for (const auto& c : cases) {
+        testing::TestPlatform platform;
+        platform.policy = c.policy;
+        platform.WriteDataFile("vexo.ini", c.ini);
+        auto config = team::ReadTeamConfig();
+        SCOPED_TRACE(c.connection + " " + c.range);
+        if (c.connection.empty()) {
+            EXPECT_FALSE(config);
+            continue;
+        }
+        ASSERT_TRUE(config);
+        EXPECT_EQ(config->connection, c.connection);
+        EXPECT_EQ(config->range, c.range);
+        EXPECT_EQ(config->by_policy, c.by_policy);
+    }
 }
 
 }  // namespace

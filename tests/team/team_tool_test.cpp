@@ -28,7 +28,8 @@ protected:
         return "Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=vexo;UID=x";
     }
     std::vector<std::string> Vexo(std::vector<std::string> args) {
-        args.insert(args.begin(), {exe, "--app-data", platform.app_data});
+        // --utf8: the output is compared as UTF-8, whatever the console's code page.
+        args.insert(args.begin(), {exe, "--utf8", "--app-data", platform.app_data});
         return args;
     }
 };
@@ -75,6 +76,10 @@ TEST_F(TeamTool, EightProcessesDrawingFiveHundredEachGetDistinctGapFreeLoggedNum
     // Nothing went to the local files.
     EXPECT_FALSE(platform.DataFileExists("vexolog.csv"));
     EXPECT_NE(platform.ReadDataFile("vexo.ini").find("Counter=77"), std::string::npos);
+    // Eight PCs at once left one unbroken chain.
+    auto check = testing::Run(Vexo({"check"}));
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("Einträge: 4000 "), std::string::npos) << check.out;
 }
 
 TEST_F(TeamTool, NextDrawAndLogWorkOnTheRangeAndFailuresNeverFallBackToTheLocalCounter) {
@@ -99,6 +104,84 @@ TEST_F(TeamTool, NextDrawAndLogWorkOnTheRangeAndFailuresNeverFallBackToTheLocalC
     EXPECT_NE(platform.ReadDataFile("vexo.ini").find("Counter=77"), std::string::npos);
 }
 
+TEST_F(TeamTool, VoidCheckAndExportWorkOnTheTeamJournal) {
+    ASSERT_EQ(testing::Run(Vexo({"draw", "3"})).exit_code, 0);
+    auto voided = testing::Run(Vexo({"void", "RE-0002", "--reason", "Fehldruck"}));
+    EXPECT_EQ(voided.exit_code, 0) << voided.err;
+    auto again = testing::Run(Vexo({"void", "RE-0002", "--reason", "Fehldruck"}));
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_NE(again.err.find("bereits am"), std::string::npos) << again.err;
+
+    auto check = testing::Run(Vexo({"check"}));
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("storniert 1"), std::string::npos) << check.out;
+    auto csv = testing::Run(Vexo({"check", "--csv"}));
+    EXPECT_EQ(csv.exit_code, 0);
+    EXPECT_NE(csv.out.find("Lücke;"), std::string::npos) << csv.out;
+
+    testing::TempFolder out;
+    auto exported = testing::Run(Vexo({"export", out.path() + "/pruefung"}));
+    EXPECT_EQ(exported.exit_code, 0) << exported.err;
+    EXPECT_NE(exported.out.find("4 Einträge exportiert"), std::string::npos) << exported.out;
+    for (const char* file : {"vexojournal.csv", "index.xml", "pruefbericht.txt"})
+        EXPECT_TRUE(std::ifstream(out.path() + "/pruefung/" + file).good()) << file;
+
+    Sql("UPDATE vexo_journal SET reason = 'Test' WHERE sequence_no = 4 AND range_name = " +
+        Quoted());
+    auto tampered = testing::Run(Vexo({"check"}));
+    EXPECT_EQ(tampered.exit_code, 1);
+    EXPECT_NE(tampered.out.find("unterbrochen bei Eintrag 4"), std::string::npos) << tampered.out;
+}
+
+// A PC that numbered on its own files joins the team: its numbers go into the range's journal,
+// the range continues above them, and none of them is issued again, voided ones included.
+TEST_F(TeamTool, MigratingAPcsJournalNeverReusesItsNumbers) {
+    const std::string team_ini = platform.ReadDataFile("vexo.ini");
+    platform.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=77\r\n");
+    ASSERT_EQ(testing::Run(Vexo({"draw", "3"})).out, "0077\n0078\n0079\n");
+    ASSERT_EQ(testing::Run(Vexo({"void", "0078", "--reason", "Test"})).exit_code, 0);
+    platform.WriteDataFile("vexo.ini", team_ini);
+    Sql("UPDATE vexo_ranges SET text_before = '' WHERE name = " + Quoted());
+
+    auto migrated = testing::Run(Vexo({"team", "migrate"}));
+    EXPECT_EQ(migrated.exit_code, 0) << migrated.err;
+    EXPECT_NE(migrated.out.find("3 Nummern"), std::string::npos) << migrated.out;
+    EXPECT_NE(migrated.out.find("nächste Nummer 0080"), std::string::npos) << migrated.out;
+    // A second run takes nothing twice.
+    auto again = testing::Run(Vexo({"team", "migrate"}));
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_NE(again.out.find("0 Nummern"), std::string::npos) << again.out;
+    EXPECT_EQ(testing::Run(Vexo({"draw"})).out, "0080\n");
+
+    Sql("UPDATE vexo_ranges SET next_counter = 78 WHERE name = " + Quoted());
+    auto reused = testing::Run(Vexo({"draw"}));
+    EXPECT_EQ(reused.exit_code, 1);
+    EXPECT_EQ(reused.out, "");
+    EXPECT_NE(reused.err.find("Die Nummer 0078"), std::string::npos) << reused.err;
+    auto check = testing::Run(Vexo({"check"}));
+    EXPECT_EQ(check.exit_code, 0) << check.out;
+    EXPECT_NE(check.out.find("Einträge: 6 "), std::string::npos) << check.out;
+}
+
+// A number the range issued itself that the PC's journal also holds: issued twice already,
+// so the migration refuses and changes nothing.
+TEST_F(TeamTool, MigrationRefusesANumberTheRangeIssuedElsewhere) {
+    const std::string team_ini = platform.ReadDataFile("vexo.ini");
+    Sql("UPDATE vexo_ranges SET text_before = '', next_counter = 78 WHERE name = " + Quoted());
+    ASSERT_EQ(testing::Run(Vexo({"draw"})).out, "0078\n");
+    platform.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=77\r\n");
+    ASSERT_EQ(testing::Run(Vexo({"draw", "2"})).out, "0077\n0078\n");
+    platform.WriteDataFile("vexo.ini", team_ini);
+
+    auto refused = testing::Run(Vexo({"team", "migrate"}));
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("Die Nummer 0078 aus dem Journal dieses PCs"), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("nichts übernommen"), std::string::npos) << refused.err;
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM vexo_journal WHERE range_name = " + Quoted()), 1);
+    EXPECT_EQ(Number("SELECT next_counter FROM vexo_ranges WHERE name = " + Quoted()), 79);
+}
+
 TEST_F(TeamTool, ConnectTestsAndStoresTheConnectionButNoPassword) {
     platform.WriteDataFile("vexo.ini", "");
     auto with_password = testing::Run(Vexo({"team", "connect", admin + ";PWD=geheim"}));
@@ -121,6 +204,50 @@ TEST_F(TeamTool, ConnectTestsAndStoresTheConnectionButNoPassword) {
     EXPECT_EQ(stored->connection, admin);
     EXPECT_EQ(stored->range, config.range);
     EXPECT_EQ(testing::Run(Vexo({"team", "test"})).exit_code, 0);
+}
+
+TEST_F(TeamTool, ConnectingToAMissingRangeFailsAndLeavesVexoIniByteIdentical) {
+    const std::string before = "[Zaehler]\r\nCounter=77\r\n";
+    platform.WriteDataFile("vexo.ini", before);
+    auto r = testing::Run(Vexo({"team", "connect", admin, config.range + "_fehlt"}));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("gibt es in der Team-Datenbank nicht; vexo.ini bleibt unverändert"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("vexo team init --range \"" + config.range + "_fehlt\" --connection"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(platform.ReadDataFile("vexo.ini"), before);
+
+    // What the message offers creates the range and connects.
+    Sql("DELETE FROM vexo_ranges WHERE name = '" + config.range + "_fehlt'", true);
+    auto init = testing::Run(
+        Vexo({"team", "init", "--range", config.range + "_fehlt", "--connection", admin}));
+    EXPECT_EQ(init.exit_code, 0) << init.err;
+    EXPECT_NE(init.out.find("bereit; nächste Nummer 0077"), std::string::npos) << init.out;
+    EXPECT_EQ(team::ReadTeamConfig()->range, config.range + "_fehlt");
+    Sql("DELETE FROM vexo_ranges WHERE name = '" + config.range + "_fehlt'", true);
+}
+
+TEST_F(TeamTool, OffWarnsAndNeedsForceThenMovesTheLocalCounterAboveTheTeamsNumbers) {
+    auto draw = testing::Run(Vexo({"draw", "80"}));
+    ASSERT_EQ(draw.exit_code, 0) << draw.err;
+    const std::string before = platform.ReadDataFile("vexo.ini");
+
+    auto refused = testing::Run(Vexo({"team", "off"}));
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("kann Nummern wiederholen"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("vexo team off --force"), std::string::npos);
+    EXPECT_EQ(platform.ReadDataFile("vexo.ini"), before);
+
+    auto off = testing::Run(Vexo({"team", "off", "--force"}));
+    EXPECT_EQ(off.exit_code, 0) << off.err;
+    EXPECT_NE(off.out.find("steht auf 81"), std::string::npos) << off.out;
+    EXPECT_EQ(testing::Run(Vexo({"next"})).out, "0081\n");
+    auto again = testing::Run(Vexo({"team", "off"}));
+    EXPECT_EQ(again.exit_code, 0);
+    EXPECT_NE(again.out.find("nicht eingeschaltet"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -25,7 +26,8 @@ protected:
     std::string exe = testing::SiblingProgram("vexo");
 
     testing::RunResult Vexo(std::vector<std::string> args) {
-        args.insert(args.begin(), {exe, "--app-data", platform.app_data});
+        // --utf8: the output is compared as UTF-8, whatever the console's code page.
+        args.insert(args.begin(), {exe, "--utf8", "--app-data", platform.app_data});
         return testing::Run(args);
     }
 };
@@ -85,6 +87,98 @@ TEST_F(VexoTool, WrongCommandLinesShowUsage) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+}
+
+TEST_F(VexoTool, AWrongCommandLineSaysWhatIsWrongBeforeTheUsage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{}, "vexo: Es fehlt der Befehl."},
+        {{"frobnicate"}, "vexo: Unbekannter Befehl \"frobnicate\"."},
+        {{"draw", "0"}, "vexo: Die Anzahl \"0\" ist keine ganze Zahl von 1 bis 1000000."},
+        {{"draw", "1", "2"}, "vexo: Zu viele Angaben nach \"draw\": \"2\"."},
+        {{"next", "now"}, "vexo: Zu viele Angaben nach \"next\": \"now\"."},
+        {{"team"}, "vexo: Nach \"team\" fehlt der Befehl."},
+        {{"team", "connect"}, "vexo: Nach \"team connect\" fehlt die Verbindung."},
+        {{"team", "off", "now"}, "vexo: Unbekannte Angabe \"now\" nach \"team off\"."},
+        {{"team", "init", "--range"}, "vexo: Nach --range fehlt der Wert."},
+        {{"team", "sql", "oracle"}, "vexo: \"team sql\" kennt nur postgresql und sqlserver."},
+    };
+    for (const auto& c : cases) {
+        auto r = Vexo(c.args);
+        EXPECT_EQ(r.exit_code, 2) << c.reason;
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.reason);
+        EXPECT_NE(r.err.find("\n\nAufruf: vexo"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+}
+
+TEST_F(VexoTool, AnEmptyOrMissingAppDataFolderIsRefused) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{exe, "--app-data", "", "next"}, {exe, "--app-data"}}) {
+        auto r = testing::Run(args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "vexo: Nach --app-data fehlt der Ordner.");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(VexoTool, LogWithoutALogSaysThereIsNoneYet) {
+    auto r = Vexo({"log"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out.rfind("Es gibt noch kein Logfile (", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("vexolog.csv)"), std::string::npos) << r.out;
+    EXPECT_FALSE(platform.DataFileExists("vexolog.csv"));
+}
+
+TEST_F(VexoTool, EachCommandHasItsOwnHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string first_line;
+    };
+    const Case cases[] = {
+        {{"next", "--help"}, "Aufruf: vexo next"},
+        {{"draw", "--help"}, "Aufruf: vexo draw [N]"},
+        {{"log", "-h"}, "Aufruf: vexo log"},
+        {{"team", "--help"}, "Aufruf: vexo [--app-data ORDNER] [--utf8] team BEFEHL"},
+        {{"team", "off", "--help"}, "Aufruf: vexo [--app-data ORDNER] [--utf8] team BEFEHL"},
+    };
+    for (const auto& c : cases) {
+        auto r = Vexo(c.args);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.first_line);
+    }
+    EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+}
+
+// docs/cli.md quotes every help text; a help changed without the reference fails here.
+TEST_F(VexoTool, TheReferenceQuotesEveryHelpAsPrinted) {
+    std::string path = std::string(VEXO_SOURCE_DIR) + "/docs/cli.md";
+#ifdef _WIN32
+    path = "Z:" + path;  // the Unix root as Wine maps it
+#endif
+    std::ifstream in(std::filesystem::u8path(path));
+    const std::string reference(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(reference.empty());
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"},
+                                          {"next", "--help"},
+                                          {"draw", "--help"},
+                                          {"log", "--help"},
+                                          {"check", "--help"},
+                                          {"void", "--help"},
+                                          {"export", "--help"},
+                                          {"team", "--help"},
+                                          {"ranges", "--help"},
+                                          {"range", "--help"}}) {
+        auto r = Vexo(args);
+        ASSERT_EQ(r.exit_code, 0);
+        EXPECT_NE(reference.find("```text\n" + r.out + "```\n"), std::string::npos)
+            << "docs/cli.md lacks the help of: " << args[0] << "\n"
+            << r.out;
+    }
 }
 
 TEST_F(VexoTool, FailuresAreGermanOnStderrWithStatusOne) {

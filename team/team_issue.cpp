@@ -1,0 +1,136 @@
+// Issuing from the team range: one transaction per number, and what follows when the commit's
+// answer is lost or the number cannot be placed.
+#include "error.h"
+#include "journal_rows.h"
+#include "odbc.h"
+#include "team_errors.h"
+#include "team_sql.h"
+#include "team_store.h"
+
+namespace vexo::team {
+
+using odbc::Column;
+using odbc::Value;
+
+std::string TeamStore::ReadNextNumber() {
+    Range r = ReadRange();
+    return ComposeNumber(r.format, r.next_counter);
+}
+
+Issued TeamStore::Draw(const std::string& application) {
+    Issued issued;
+    std::unique_ptr<odbc::Failure> lost_commit;
+    const Value range = Value::Text(config_.range);
+    try {
+        Transaction tx(*db_);
+        // Advancing first takes the row lock on every server; the read then sees our value.
+        int64_t advanced = db_->Execute(
+            "UPDATE vexo_ranges SET next_counter = next_counter + 1 WHERE name = ? AND "
+            "next_counter < 2147483647",
+            {range});
+        if (advanced != 1) {
+            ReadRange();  // throws for a missing range
+            throw Error(CounterAtMaximumText(config_.range));
+        }
+        // The range and the head of its journal in one round trip.
+        std::vector<Column> kinds = kRangeKinds;
+        kinds.insert(kinds.end(), {Column::Integer, Column::Text});
+        odbc::Row row =
+            db_->Query(std::string("SELECT ") + kRangeColumns +
+                           ", sequence_no, hash FROM vexo_ranges LEFT JOIN vexo_journal ON "
+                           "range_name = name AND sequence_no = (SELECT MAX(sequence_no) FROM "
+                           "vexo_journal WHERE range_name = ?) WHERE name = ?",
+                       {range, range}, kinds, 1)
+                .at(0);
+        Range r = ToRange(row);
+        ChainHead head;
+        if (row[8].kind != Value::Kind::Null) head = {row[8].integer, row[9].text};
+        issued.counter = r.next_counter - 1;
+        issued.number = ComposeNumber(r.format, issued.counter);
+        issued.next_number = ComposeNumber(r.format, r.next_counter);
+        journal::Entry entry = NewEntry(journal::Kind::Issued, application);
+        entry.number = issued.number;
+        entry.counter = issued.counter;
+        Seal(entry, head);
+        issued.sequence = entry.sequence;
+        if (!AppendIssued(entry, application)) throw Error(IssuedBefore(issued.number));
+        try {
+            tx.Commit();
+        } catch (const odbc::Failure& f) {
+            if (Classify(f) != Trouble::ConnectionLost && Classify(f) != Trouble::Timeout) throw;
+            lost_commit = std::make_unique<odbc::Failure>(f);
+        }
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(e, kNothingIssued);
+    }
+    // The commit may have reached the server before the connection broke: ask again, on a
+    // new connection, once the transaction above has let go of the old one.
+    if (lost_commit) return ConfirmAfterLostCommit(issued, *lost_commit);
+    return issued;
+}
+
+// The issue's journal entry and its log row, the entry only when the number text was never
+// recorded in the range under any kind; false when it was, and nothing was added. PostgreSQL
+// takes both in one statement, sparing a round trip per issue.
+bool TeamStore::AppendIssued(const journal::Entry& entry, const std::string& application) {
+    const Value range = Value::Text(config_.range);
+    std::vector<Value> values = ToValues(entry);
+    values.insert(values.end(), {range, Value::Text(entry.number)});
+    const std::string journal_row = std::string("INSERT INTO vexo_journal (") + kJournalColumns +
+                                    ") SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE NOT "
+                                    "EXISTS (SELECT 1 FROM vexo_journal WHERE range_name = ? AND "
+                                    "number = ?)";
+    const std::vector<Value> log = {range,
+                                    Value::Int(entry.counter),
+                                    Value::Text(entry.number),
+                                    Value::At(entry.local_time),
+                                    Value::Text(application),
+                                    Value::Text(user_),
+                                    Value::Text(machine_),
+                                    Value::Text(kStatusIssued)};
+    const char* log_columns =
+        "INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
+        "user_login, machine, status)";
+    if (dialect_ == Dialect::PostgreSQL) {
+        values.insert(values.end(), log.begin(), log.end());
+        return db_->Execute("WITH added AS (" + journal_row + " RETURNING sequence_no) " +
+                                log_columns + " SELECT ?, ?, ?, ?, ?, ?, ?, ? FROM added",
+                            values) == 1;
+    }
+    if (db_->Execute(journal_row, values) != 1) return false;
+    db_->Execute(std::string(log_columns) + " VALUES (?, ?, ?, ?, ?, ?, ?, ?)", log);
+    return true;
+}
+
+// Inside the issue's transaction: when and as what the number was recorded, and the lowest
+// counter that is safe, for the message.
+std::string TeamStore::IssuedBefore(const std::string& number) {
+    const Value range = Value::Text(config_.range);
+    auto first = db_->Query(
+        "SELECT local_time, kind FROM vexo_journal WHERE range_name = ? AND number = ? ORDER BY "
+        "sequence_no OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
+        {range, Value::Text(number)}, {Column::Time, Column::Text}, 1);
+    auto top = db_->Query("SELECT MAX(counter) FROM vexo_journal WHERE range_name = ?", {range},
+                          {Column::Integer}, 1);
+    return IssuedBeforeText(config_.range, number, journal::FormatTime(first.at(0)[0].time),
+                            first.at(0)[1].text, top.at(0)[0].integer + 1);
+}
+
+Issued TeamStore::ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost) {
+    std::vector<odbc::Row> rows;
+    try {
+        db_.reset();
+        db_ = std::make_unique<odbc::Connection>(config_.connection, kTimeoutSeconds);
+        rows =
+            db_->Query("SELECT number FROM vexo_issue_log WHERE range_name = ? AND counter = ?",
+                       {Value::Text(config_.range), Value::Int(issued.counter)}, {Column::Text}, 1);
+    } catch (const std::exception&) {
+        throw Error(UncertainCommitText(config_.range, issued.number, lost));
+    }
+    if (!rows.empty() && rows[0][0].text == issued.number) return issued;
+    Fail(lost, kNothingIssued);
+}
+
+}  // namespace vexo::team

@@ -1,0 +1,157 @@
+// The range's journal in the database: entries added under the range's row lock, each
+// chained to the one before, so the rows are serialized exactly as the issues are.
+#include "error.h"
+#include "journal_rows.h"
+#include "odbc.h"
+#include "team_check.h"
+#include "team_errors.h"
+#include "team_sql.h"
+#include "team_store.h"
+
+namespace vexo::team {
+
+using odbc::Column;
+using odbc::Value;
+
+journal::Entry TeamStore::NewEntry(journal::Kind kind, const std::string& application) {
+    journal::Entry e;
+    e.kind = kind;
+    e.range = config_.range;
+    e.local_time = CurrentPlatform().Now();
+    e.utc_time = CurrentPlatform().UtcNow();
+    e.application = application;
+    e.user = user_;
+    e.machine = machine_;
+    return e;
+}
+
+void TeamStore::Seal(journal::Entry& e, const ChainHead& head) {
+    e.sequence = head.sequence + 1;
+    e.hash = journal::ChainHash(head.hash, e);
+}
+
+ChainHead TeamStore::LockChain() {
+    const Value range = Value::Text(config_.range);
+    if (db_->Execute("UPDATE vexo_ranges SET next_counter = next_counter WHERE name = ?",
+                     {range}) != 1)
+        throw Error(RangeMissingText(config_.range));
+    auto rows = db_->Query(
+        "SELECT sequence_no, hash FROM vexo_journal WHERE range_name = ? ORDER BY sequence_no "
+        "DESC OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
+        {range}, {Column::Integer, Column::Text}, 1);
+    if (rows.empty()) return {};
+    return {rows[0][0].integer, rows[0][1].text};
+}
+
+void TeamStore::Append(const journal::Entry& entry) {
+    db_->Execute(std::string("INSERT INTO vexo_journal (") + kJournalColumns +
+                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 ToValues(entry));
+}
+
+void TeamStore::MarkNotPlaced(const Issued& issued, const std::string& reason) {
+    try {
+        if (!db_) db_ = std::make_unique<odbc::Connection>(config_.connection, kTimeoutSeconds);
+        Transaction tx(*db_);
+        ChainHead head = LockChain();
+        db_->Execute("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND counter = ?",
+                     {Value::Text(kStatusNotPlaced), Value::Text(config_.range),
+                      Value::Int(issued.counter)});
+        journal::Entry entry = NewEntry(journal::Kind::NotPlaced, "");
+        entry.number = issued.number;
+        entry.counter = issued.counter;
+        entry.reason = reason;
+        entry.refers_to = issued.sequence;
+        Seal(entry, head);
+        Append(entry);
+        tx.Commit();
+    } catch (const std::exception& e) {
+        throw Error(NotMarkedText(issued.number, reason, e));
+    }
+}
+
+void TeamStore::Void(const std::string& number, const std::string& reason,
+                     const std::string& application) {
+    if (reason.find_first_not_of(" \t") == std::string::npos)
+        throw Error(VoidWithoutReasonText(number));
+    const Value range = Value::Text(config_.range);
+    try {
+        Transaction tx(*db_);
+        ChainHead head = LockChain();
+        auto rows = db_->Query(
+            "SELECT sequence_no, kind, counter, local_time FROM vexo_journal WHERE range_name = ? "
+            "AND number = ? ORDER BY sequence_no",
+            {range, Value::Text(number)},
+            {Column::Integer, Column::Text, Column::Integer, Column::Time});
+        const odbc::Row* issuing = nullptr;
+        for (const auto& r : rows) {
+            auto kind = journal::KindOfText(r[1].text);
+            if (kind == journal::Kind::Voided)
+                throw Error(VoidedBeforeText(number, journal::FormatTime(r[3].time)));
+            if (!issuing && kind && journal::HoldsNumber(*kind)) issuing = &r;
+        }
+        if (!issuing) throw Error(VoidUnknownText(config_.range, number));
+        journal::Entry entry = NewEntry(journal::Kind::Voided, application);
+        entry.number = number;
+        entry.counter = (*issuing)[2].integer;
+        entry.reason = reason;
+        entry.refers_to = (*issuing)[0].integer;
+        Seal(entry, head);
+        Append(entry);
+        db_->Execute("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND counter = ?",
+                     {Value::Text(std::string(journal::KindText(journal::Kind::Voided))), range,
+                      Value::Int(entry.counter)});
+        tx.Commit();
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(e, kNothingChanged);
+    }
+}
+
+std::vector<journal::Entry> TeamStore::ReadJournal(int64_t after_sequence, int64_t count) {
+    try {
+        auto rows =
+            db_->Query(std::string("SELECT ") + kJournalColumns +
+                           " FROM vexo_journal WHERE range_name = ? AND sequence_no > ? "
+                           "ORDER BY sequence_no OFFSET 0 ROWS FETCH NEXT " +
+                           std::to_string(count) + " ROWS ONLY",
+                       {Value::Text(config_.range), Value::Int(after_sequence)}, JournalKinds());
+        std::vector<journal::Entry> entries;
+        entries.reserve(rows.size());
+        for (const auto& r : rows) entries.push_back(ToEntry(r));
+        return entries;
+    } catch (const std::exception& e) {
+        Fail(e, "");
+    }
+}
+
+journal::CheckReport TeamStore::Check() {
+    constexpr int64_t kPage = 10000;
+    TeamJournalCheck check;
+    // Pages follow the stored sequence numbers; a missing or repeated one is the check's to name.
+    int64_t after = 0;
+    for (;;) {
+        auto entries = ReadJournal(after, kPage);
+        for (const auto& e : entries) check.Add(e);
+        if (static_cast<int64_t>(entries.size()) < kPage) break;
+        after = entries.back().sequence;
+    }
+    // The log beside it: each row must carry the number its counter was issued as.
+    int64_t position = 0;
+    for (int64_t first = 0;; first += kPage) {
+        auto rows = ReadLog(first, kPage);
+        for (const auto& row : rows) {
+            ++position;
+            const std::string* number = check.IssuedNumber(row.counter);
+            if (!number)
+                check.AddLogDifference({position, 0, LogRowUnknownText(row.number)});
+            else if (*number != row.number)
+                check.AddLogDifference({position, 0, LogRowDiffersText(row.number, *number)});
+        }
+        if (static_cast<int64_t>(rows.size()) < kPage) break;
+    }
+    return check.Finish();
+}
+
+}  // namespace vexo::team

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace vexo::tool {
+
+// Makes std::cout and std::cerr print the tool's UTF-8 text so that the reader sees it right.
+// Windows: UTF-16 to a console window; redirected, the console's output code page (the ANSI
+// code page when there is no console), or UTF-8 when `utf8`; lines end in CR LF. Elsewhere
+// the text stays UTF-8.
+void InstallConsoleOutput(bool utf8);
+
+// Writes out what std::cout and std::cerr still hold.
+void FlushConsoleOutput();
+
+}  // namespace vexo::tool
