@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "files.h"
 #include "number_source.h"
 #include "support/process.h"
 #include "support/test_platform.h"
@@ -31,12 +31,14 @@ std::vector<std::string> Lines(const std::string& path) {
     return lines;
 }
 
+// Replaces the clock file whole; readers see the old or the new time. Windows refuses the
+// swap while a reader has the file open: try again.
 void SetClock(const std::string& path, const std::string& time) {
-    {
-        std::ofstream out(path + ".tmp", std::ios::trunc);
-        out << time << "\n";
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        if (files::ReplaceAtomically(path, time + "\n")) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    std::rename((path + ".tmp").c_str(), path.c_str());
+    FAIL() << "the clock could not be set to " << time;
 }
 
 Range RangeOf(const std::string& name, const std::string& before, int32_t prefix, Restart restart) {
