@@ -6,7 +6,7 @@ namespace vexo {
 namespace {
 
 bool IsStandardName(const std::string& range) {
-    return ReadRange(Settings{}, range).has_value();  // an empty file knows only "Standard"
+    return SameRangeName(range, kStandardRange);
 }
 
 [[noreturn]] void RefuseRanges(const std::string& range) {

@@ -12,15 +12,8 @@ namespace {
 constexpr char kNameSeparator = ';';
 constexpr size_t kMaxNameLength = 40;
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool IsStandard(std::string_view name) {
-    return SameName(name, kStandardRange);
+    return SameRangeName(name, kStandardRange);
 }
 
 // Where a range's values lie: its format section and its counter section.
@@ -58,6 +51,13 @@ bool HasOneDigitYear(int32_t prefix) {
 }
 
 }  // namespace
+
+bool SameRangeName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 std::string_view RestartText(Restart rule) {
     switch (rule) {
@@ -147,7 +147,7 @@ std::string NameProblem(const Settings& settings, std::string_view name) {
         return "Der Name " + quoted +
                " enthält ein Zeichen, das nicht erlaubt ist (; [ ] \" = oder Tabulator).";
     for (const std::string& existing : RangeNames(settings))
-        if (SameName(existing, name))
+        if (SameRangeName(existing, name))
             return "Einen Bereich " + quoted + " gibt es bereits (\"" + existing + "\").";
     return "";
 }
@@ -161,7 +161,7 @@ std::vector<std::string> RangeNames(const Settings& settings) {
 std::optional<Range> ReadRange(const Settings& s, std::string_view name) {
     std::string found;
     for (const std::string& n : RangeNames(s))
-        if (SameName(n, name)) found = n;
+        if (SameRangeName(n, name)) found = n;
     if (found.empty()) return std::nullopt;
     RangeSections at = SectionsOf(found);
     using namespace keys;

@@ -32,6 +32,9 @@ struct Range {
     bool active = true;
 };
 
+// Range names compare without regard to case (ASCII), as the sections of vexo.ini do.
+bool SameRangeName(std::string_view a, std::string_view b);
+
 // "nie", "jährlich", "monatlich"; the command line's words are "never", "yearly", "monthly".
 std::string_view RestartText(Restart rule);
 std::string_view RestartWord(Restart rule);

@@ -107,13 +107,6 @@ std::string ApplyOptions(const std::vector<std::string>& options, Range& range, 
     return "";
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 }  // namespace
 
 void PrintTable(const std::vector<std::vector<std::string>>& rows) {
@@ -173,7 +166,7 @@ int RunRangeCommand(const std::vector<std::string>& args) {
     if (!add) {
         std::vector<Range> ranges = source->ReadRanges();
         auto found = std::find_if(ranges.begin(), ranges.end(),
-                                  [&](const Range& r) { return SameName(r.name, args[2]); });
+                                  [&](const Range& r) { return SameRangeName(r.name, args[2]); });
         if (found == ranges.end()) return Refuse(UnknownRangeMessage(Settings::Load(), args[2]));
         range = *found;
     }
