@@ -1,6 +1,7 @@
 // What one issue costs: composing alone, the whole issue with lock, settings, journal entry
 // and log line on the real file system (with an empty journal and with 1,000,000 entries),
-// the flushed log line alone, the check of a 1,000,000-entry journal, and beside them the
+// an issue from a range that restarts beside one from "Standard", the flushed log line alone,
+// the check of a 1,000,000-entry journal, and beside them the
 // floor that any durable write on this disk costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,6 +17,8 @@
 #include "journal_check.h"
 #include "journal_file.h"
 #include "number_format.h"
+#include "number_source.h"
+#include "ranges.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -136,6 +139,35 @@ void BM_IssueAtAMillionBesideEmpty(benchmark::State& state) {
     state.counters["ratio"] = at_million / at_empty;
 }
 BENCHMARK(BM_IssueAtAMillionBesideEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Issues in turns from a range that restarts yearly and from "Standard", in one data folder
+// with the same format: the ratio is the figure (target: at most 1.05).
+void BM_RangeIssueBesideStandard(benchmark::State& state) {
+    vexo::testing::TestPlatform platform;
+    platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=1\r\n");
+    auto source = vexo::OpenFileNumberSource();
+    vexo::Range yearly = source->ReadRanges()[0];
+    yearly.name = "Rechnung";
+    yearly.format.TextBefore = "RG-";
+    yearly.restart = vexo::Restart::Yearly;
+    source->SaveRange(yearly, true);
+    source->DrawFrom("Rechnung", "Makro ");
+    source->Draw("Makro ");
+    double ranged = 0, standard = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(source->DrawFrom("Rechnung", "Makro "));
+        ranged += Since(start);
+        start = Clock::now();
+        benchmark::DoNotOptimize(source->Draw("Makro "));
+        standard += Since(start);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["range_ms"] = ranged / n;
+    state.counters["standard_ms"] = standard / n;
+    state.counters["ratio"] = ranged / standard;
+}
+BENCHMARK(BM_RangeIssueBesideStandard)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same issue with 1,000,000 entries in the journal (its index built before timing).
 void BM_DrawNumberAtAMillion(benchmark::State& state) {

@@ -34,22 +34,24 @@ void TeamJournalCheck::Add(const journal::Entry& e) {
             if (next_ > 0 && e.counter > next_) {
                 int64_t explained_to = counter_set_ ? std::min(set_to_, e.counter) : next_;
                 if (explained_to > next_)
-                    report_.gaps.push_back(
-                        {e.range, next_, explained_to - 1, journal::GapReason::CounterSet});
+                    report_.gaps.push_back({e.range, next_, explained_to - 1,
+                                            journal::GapReason::CounterSet, e.period});
                 if (e.counter > std::max(next_, explained_to))
                     report_.gaps.push_back({e.range, std::max(next_, explained_to), e.counter - 1,
-                                            journal::GapReason::Unexplained});
+                                            journal::GapReason::Unexplained, e.period});
             }
             next_ = e.counter + 1;
             counter_set_ = false;
             break;
         case Kind::NotPlaced:
             ++report_.not_placed;
-            report_.gaps.push_back({e.range, e.counter, e.counter, journal::GapReason::NotPlaced});
+            report_.gaps.push_back(
+                {e.range, e.counter, e.counter, journal::GapReason::NotPlaced, e.period});
             break;
         case Kind::Voided:
             ++report_.voided;
-            report_.gaps.push_back({e.range, e.counter, e.counter, journal::GapReason::Voided});
+            report_.gaps.push_back(
+                {e.range, e.counter, e.counter, journal::GapReason::Voided, e.period});
             break;
         case Kind::CounterSet:
             ++report_.counter_sets;

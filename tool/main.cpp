@@ -17,6 +17,7 @@
 #include "module_version.h"
 #include "number_source.h"
 #include "platform.h"
+#include "range_commands.h"
 #include "settings.h"
 #include "team_commands.h"
 #include "team_store.h"
@@ -27,8 +28,13 @@ constexpr const char* kUsage =
     "Aufruf: vexo [--app-data ORDNER] [--utf8] BEFEHL\n"
     "\n"
     "Befehle:\n"
-    "  next        zeigt die nächste Rechnungsnummer, ohne etwas zu ändern\n"
-    "  draw [N]    vergibt N Nummern (Vorgabe 1) und gibt jede auf einer Zeile aus\n"
+    "  next [--range NAME]\n"
+    "              zeigt die nächste Rechnungsnummer, ohne etwas zu ändern\n"
+    "  draw [N] [--range NAME]\n"
+    "              vergibt N Nummern (Vorgabe 1) und gibt jede auf einer Zeile aus\n"
+    "  ranges      zeigt die Nummernbereiche: Name, nächste Nummer, Neubeginn, aktiv\n"
+    "  range add NAME [OPTIONEN], range set NAME [OPTIONEN]\n"
+    "              legt einen Nummernbereich an oder ändert ihn (vexo range --help)\n"
     "  log         zeigt das Logfile als Tabelle\n"
     "  check [--csv] [--rebuild]\n"
     "              prüft das Journal: Kette, doppelte Nummern, Lücken, Logfile\n"
@@ -55,12 +61,19 @@ struct CommandHelp {
 constexpr CommandHelp kCommandHelp[] = {
     {"next",
      "Aufruf: vexo next\n"
+     "       vexo next --range NAME\n"
      "Zeigt die nächste Rechnungsnummer (im Team-Betrieb die des Nummernkreises), ohne etwas\n"
-     "zu ändern.\n"},
+     "zu ändern; mit --range die des Nummernbereichs NAME (Vorgabe \"Standard\").\n"},
     {"draw",
      "Aufruf: vexo draw [N]\n"
+     "       vexo draw [N] --range NAME\n"
      "Vergibt N Nummern (1 bis 1000000, Vorgabe 1), jede auf einer Zeile, und schreibt jede\n"
-     "mit der Anwendung \"Makro\" ins Logfile.\n"},
+     "mit der Anwendung \"Makro\" ins Logfile; mit --range aus dem Nummernbereich NAME\n"
+     "(Vorgabe \"Standard\").\n"},
+    {"ranges",
+     "Aufruf: vexo ranges\n"
+     "Zeigt die Nummernbereiche als Tabelle: Name, nächste Nummer, Neubeginn, aktiv.\n"},
+    {"range", vexo::tool::kRangeHelp},
     {"log",
      "Aufruf: vexo log\n"
      "Zeigt das Logfile (im Team-Betrieb das Team-Log) als Tabelle.\n"},
@@ -100,28 +113,11 @@ private:
     std::unique_ptr<vexo::Platform> native_ = vexo::MakeNativePlatform();
 };
 
-size_t Width(const std::string& utf8) {
-    size_t n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 void PrintLog() {
     std::vector<std::vector<std::string>> rows = {{"Vexo", "Datum", "Anwendung", "Benutzer"}};
     for (const auto& r : vexo::ReadIssueLog())
         rows.push_back({r.number, r.time, r.application, r.user});
-    size_t widths[4] = {};
-    for (const auto& row : rows)
-        for (size_t i = 0; i < 4; ++i) widths[i] = std::max(widths[i], Width(row[i]));
-    for (const auto& row : rows) {
-        std::string line;
-        for (size_t i = 0; i < 4; ++i) {
-            line += row[i];
-            if (i < 3) line += std::string(widths[i] - Width(row[i]) + 2, ' ');
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        std::cout << line << '\n';
-    }
+    vexo::tool::PrintTable(rows);
 }
 
 // A wrong command line: what is wrong, then the usage; status 2.
@@ -245,6 +241,14 @@ int Run(std::vector<std::string> args) {
     if (command == "check") return Check(args);
     if (command == "void") return Void(args);
     if (command == "export") return Export(args);
+    if (command == "ranges") return vexo::tool::ListRanges(args);
+    if (command == "range") return vexo::tool::RunRangeCommand(args);
+    std::string range = vexo::kStandardRange;
+    if (command == "next" || command == "draw") {
+        std::string wrong = vexo::tool::TakeRangeOption(args, range);
+        if (!wrong.empty()) return Usage(wrong);
+    }
+    bool standard = range == vexo::kStandardRange;
     if (command == "draw") {
         int count = 1;
         if (args.size() > 2) return Usage("Zu viele Angaben nach \"draw\": \"" + args[2] + "\".");
@@ -252,13 +256,18 @@ int Run(std::vector<std::string> args) {
             return Usage("Die Anzahl \"" + args[1] + "\" ist keine ganze Zahl von 1 bis 1000000.");
         vexo::files::CreateDirectories(vexo::GetDataFolder());
         auto source = vexo::OpenNumberSource();
-        for (int i = 0; i < count; ++i) std::cout << source->Draw("Makro ").number << std::endl;
+        for (int i = 0; i < count; ++i)
+            std::cout
+                << (standard ? source->Draw("Makro ") : source->DrawFrom(range, "Makro ")).number
+                << std::endl;
         return 0;
     }
     if (args.size() > 1)
         return Usage("Zu viele Angaben nach \"" + command + "\": \"" + args[1] + "\".");
     if (command == "next") {
-        std::cout << vexo::OpenNumberSource()->ReadNextNumber() << '\n';
+        auto source = vexo::OpenNumberSource();
+        std::cout << (standard ? source->ReadNextNumber() : source->ReadNextNumberOf(range))
+                  << '\n';
         return 0;
     }
     // "log": the team's log in team mode, else vexolog.csv.

@@ -170,7 +170,9 @@ TEST_F(VexoTool, TheReferenceQuotesEveryHelpAsPrinted) {
                                           {"check", "--help"},
                                           {"void", "--help"},
                                           {"export", "--help"},
-                                          {"team", "--help"}}) {
+                                          {"team", "--help"},
+                                          {"ranges", "--help"},
+                                          {"range", "--help"}}) {
         auto r = Vexo(args);
         ASSERT_EQ(r.exit_code, 0);
         EXPECT_NE(reference.find("```text\n" + r.out + "```\n"), std::string::npos)
@@ -293,6 +295,72 @@ TEST_F(VexoTool, ExportWritesTheAuditorsFiles) {
     r = Vexo({"export", out.path(), "--to", "31.13.2008"});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("\"31.13.2008\" ist kein Datum"), std::string::npos) << r.err;
+}
+
+TEST_F(VexoTool, RangesAreSetUpDrawnFromAndListed) {
+    auto added = Vexo({"range", "add", "Rechnung", "--text-before", "RE-", "--date-part", "JJJJ",
+                       "--text-after", "-", "--digits", "4", "--restart", "yearly"});
+    EXPECT_EQ(added.exit_code, 0) << added.err;
+    std::regex first("Bereich Rechnung angelegt, nächste Nummer: RE-\\d{4}-0001\n");
+    EXPECT_TRUE(std::regex_match(added.out, first)) << added.out;
+    auto gs = Vexo({"range", "add", "Gutschrift", "--text-before", "GS", "--digits", "2",
+                    "--counter-first", "--start", "7"});
+    EXPECT_EQ(gs.exit_code, 0) << gs.err;
+
+    EXPECT_TRUE(std::regex_match(Vexo({"draw", "2", "--range", "Rechnung"}).out,
+                                 std::regex("RE-(\\d{4})-0001\nRE-\\1-0002\n")));
+    EXPECT_EQ(Vexo({"draw", "--range", "gutschrift"}).out, "07GS\n");
+    EXPECT_EQ(Vexo({"next", "--range", "Gutschrift"}).out, "08GS\n");
+    EXPECT_EQ(Vexo({"next"}).out, "0001\n");  // Standard untouched
+    EXPECT_EQ(Vexo({"range", "set", "Gutschrift", "--inactive"}).exit_code, 0);
+
+    auto table = Vexo({"ranges"});
+    EXPECT_EQ(table.exit_code, 0) << table.err;
+    EXPECT_TRUE(std::regex_match(table.out, std::regex("Bereich +Nächste Nummer +Neubeginn +Aktiv\n"
+                                                       "Standard +0001 +nie +ja\n"
+                                                       "Rechnung +RE-\\d{4}-0003 +jährlich +ja\n"
+                                                       "Gutschrift +08GS +nie +nein\n")))
+        << table.out;
+    auto inactive = Vexo({"draw", "--range", "Gutschrift"});
+    EXPECT_EQ(inactive.exit_code, 1);
+    EXPECT_NE(inactive.err.find("deaktiviert"), std::string::npos) << inactive.err;
+    auto unknown = Vexo({"next", "--range", "Angebot"});
+    EXPECT_EQ(unknown.exit_code, 1);
+    EXPECT_NE(unknown.err.find("Vorhanden: Standard, Rechnung, Gutschrift"), std::string::npos)
+        << unknown.err;
+}
+
+TEST_F(VexoTool, ABadRangeOptionIsNamedWithItsAcceptedValuesAndChangesNothing) {
+    ASSERT_EQ(Vexo({"range", "add", "Rechnung", "--date-part", "JJJJ"}).exit_code, 0);
+    std::string ini = platform.ReadDataFile("vexo.ini");
+    struct Bad {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Bad bads[] = {
+        {{"--date-part", "YYYY"}, "\"YYYY\" für --date-part. Erlaubt: none, JJJJ, JJ, JJJJ/MM"},
+        {{"--separator", "_"}, "\"_\" für --separator. Erlaubt: none, space, -, /, ."},
+        {{"--digits", "9"}, "\"9\" für --digits. Erlaubt: eine ganze Zahl von 1 bis 8"},
+        {{"--digits", "0"}, "für --digits"},
+        {{"--start", "0"}, "für --start. Erlaubt: eine ganze Zahl von 1 bis 99.999.999"},
+        {{"--counter", "1e3"}, "für --counter"},
+        {{"--restart", "weekly"}, "\"weekly\" für --restart. Erlaubt: never, yearly, monthly"},
+        {{"--restart"}, "Die Option --restart braucht einen Wert"},
+        {{"--colour", "rot"}, "Unbekannte Option \"--colour\""},
+        {{"--restart", "monthly"}, "soll monatlich neu beginnen"},
+    };
+    for (const Bad& bad : bads) {
+        for (const char* verb : {"add", "set"}) {
+            std::vector<std::string> args{"range", verb,
+                                          verb == std::string("add") ? "Neu" : "Rechnung"};
+            args.insert(args.end(), bad.args.begin(), bad.args.end());
+            auto r = Vexo(args);
+            EXPECT_NE(r.exit_code, 0) << bad.message;
+            EXPECT_NE(r.err.find(bad.message), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("Es wurde nichts geändert."), std::string::npos) << r.err;
+            EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini) << bad.message;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,117 @@
+// Several processes drawing from two ranges while their shared clock passes midnight on
+// 31 December: each period's numbers run gap-free from the first counter, none repeats.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "files.h"
+#include "number_source.h"
+#include "support/process.h"
+#include "support/test_platform.h"
+
+namespace vexo {
+namespace {
+
+using testing::ChildProcess;
+using testing::TestPlatform;
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// Replaces the clock file whole; readers see the old or the new time. Windows refuses the
+// swap while a reader has the file open: try again.
+void SetClock(const std::string& path, const std::string& time) {
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        if (files::ReplaceAtomically(path, time + "\n")) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the clock could not be set to " << time;
+}
+
+Range RangeOf(const std::string& name, const std::string& before, int32_t prefix, Restart restart) {
+    Range r;
+    r.name = name;
+    r.format.TextBefore = before;
+    r.format.Prefix = prefix;
+    r.format.Sep = kSepDash;
+    r.format.TextAfter = "-";
+    r.format.Width = 4;
+    r.restart = restart;
+    return r;
+}
+
+TEST(TurnOfTheYear, ProcessesDrawingAcrossMidnightGetEachNumberOnceFromTheFirstCounter) {
+    TestPlatform platform;
+    platform.now = {2026, 12, 31, 12, 0, 0};
+    auto source = OpenFileNumberSource();
+    source->SaveRange(RangeOf("Rechnung", "RE-", kPrefixYYYY, Restart::Yearly), true);
+    source->SaveRange(RangeOf("Gutschrift", "GS-", kPrefixYYYY_MM, Restart::Monthly), true);
+
+    const int kPerProcess = 40;
+    const char* ranges[] = {"Rechnung", "Gutschrift"};
+    std::string clock = platform.app_data + "/clock.txt";
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    std::vector<std::string> outputs;
+    for (int i = 0; i < 6; ++i) {
+        outputs.push_back(platform.app_data + "/out" + std::to_string(i) + ".txt");
+        children.push_back(std::make_unique<ChildProcess>(
+            std::vector<std::string>{testing::SiblingProgram("range_child"), platform.app_data,
+                                     ranges[i % 2], std::to_string(kPerProcess), clock},
+            outputs.back()));
+        ASSERT_TRUE(children.back()->started());
+    }
+    SetClock(clock, "2026-12-31 23:59:59");
+    // Midnight comes once a third of the numbers are out.
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (size_t drawn = 0;
+         drawn < 6 * kPerProcess / 3 && std::chrono::steady_clock::now() < give_up;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        drawn = 0;
+        for (const std::string& out : outputs) drawn += Lines(out).size();
+    }
+    SetClock(clock, "2027-01-01 00:00:00");
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i]->Wait(), 0) << Lines(outputs[i] + ".err").size();
+
+    // Per number prefix (range and period): the counters drawn.
+    std::map<std::string, std::multiset<int>> counters;
+    for (const std::string& out : outputs)
+        for (const std::string& number : Lines(out)) {
+            size_t cut = number.size() - 4;
+            counters[number.substr(0, cut)].insert(std::stoi(number.substr(cut)));
+        }
+    std::map<std::string, size_t> expected_periods = {
+        {"RE-2026-", 0}, {"RE-2027-", 0}, {"GS-2026-12-", 0}, {"GS-2027-01-", 0}};
+    size_t total = 0;
+    for (const auto& [prefix, drawn] : counters) {
+        ASSERT_TRUE(expected_periods.count(prefix)) << prefix;
+        int expected = 1;
+        for (int c : drawn) EXPECT_EQ(c, expected++) << prefix;  // gap-free, none twice
+        total += drawn.size();
+    }
+    EXPECT_EQ(total, 6u * kPerProcess);
+    EXPECT_EQ(counters["RE-2026-"].size() + counters["RE-2027-"].size(), 3u * kPerProcess);
+    for (const auto& [prefix, none] : expected_periods)
+        EXPECT_FALSE(counters[prefix].empty()) << prefix << " never drawn";
+
+    journal::CheckReport report = source->Check();
+    EXPECT_TRUE(report.Passed());
+    EXPECT_TRUE(report.gaps.empty());
+    EXPECT_EQ(report.issued, 6 * kPerProcess);
+}
+
+}  // namespace
+}  // namespace vexo
