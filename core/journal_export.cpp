@@ -22,20 +22,6 @@ std::string GermanDay(const LocalTime& t) {
     return text;
 }
 
-std::string Xml(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 struct Column {
     const char* name;
     const char* description;
@@ -80,10 +66,10 @@ std::string IndexXml(const ExportPeriod& period, size_t header_bytes, const std:
         "  <Version>1.0</Version>\r\n"
         "  <DataSupplier>\r\n"
         "    <Name>" +
-        Xml(CurrentPlatform().LogonUserName()) +
+        XmlEscaped(CurrentPlatform().LogonUserName()) +
         "</Name>\r\n"
         "    <Location>" +
-        Xml(CurrentPlatform().MachineName()) +
+        XmlEscaped(CurrentPlatform().MachineName()) +
         "</Location>\r\n"
         "    <Comment>Journal der Rechnungsnummern aus Vexo</Comment>\r\n"
         "  </DataSupplier>\r\n"
@@ -117,7 +103,8 @@ std::string IndexXml(const ExportPeriod& period, size_t header_bytes, const std:
         const char* element = first ? "VariablePrimaryKey" : "VariableColumn";
         first = false;
         x += std::string("        <") + element + ">\r\n          <Name>" + c.name +
-             "</Name>\r\n          <Description>" + Xml(c.description) + "</Description>\r\n";
+             "</Name>\r\n          <Description>" + XmlEscaped(c.description) +
+             "</Description>\r\n";
         switch (c.type) {
             case Column::Numeric: x += "          <Numeric/>\r\n"; break;
             case Column::Text: x += "          <AlphaNumeric/>\r\n"; break;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,16 @@ inline std::string ClusterFile(const std::string& name) {
 inline std::string AsUser(std::string connection, const std::string& user) {
     auto at = connection.find("UID=");
     return connection.substr(0, at) + "UID=" + user;
+}
+
+// The German message of what `f` throws; "(kein Fehler)" when it throws nothing.
+inline std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(kein Fehler)";
 }
 
 // One test's own number range (named after the test) in the shared team database, on a

@@ -19,16 +19,8 @@ namespace {
 using journal::GapReason;
 using journal::Kind;
 using testing::AsUser;
+using testing::Message;
 using testing::TeamTest;
-
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(kein Fehler)";
-}
 
 class TeamJournal : public TeamTest {
 protected:

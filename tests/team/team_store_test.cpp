@@ -16,16 +16,8 @@ namespace {
 
 using odbc::Column;
 using testing::AsUser;
+using testing::Message;
 using testing::TeamTest;
-
-std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(kein Fehler)";
-}
 
 TEST_F(TeamTest, DrawsConsecutiveNumbersAndLogsEachWithMachineAndStatus) {
     team::TeamStore store(config);
