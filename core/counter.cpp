@@ -5,6 +5,7 @@
 #include "error.h"
 #include "issue.h"
 #include "platform.h"
+#include "ranges.h"
 #include "text.h"
 
 namespace vexo {
@@ -20,14 +21,7 @@ namespace {
 
 // The stored counter, refused unless it is a whole number from 1 to the largest; absent: 1.
 int32_t StrictCounter(const Settings& s) {
-    auto stored = s.ini().Value(keys::kCounterSection, keys::kCounter);
-    if (!stored) return 1;
-    std::optional<int32_t> value = ParseInt32(*stored);
-    if (value && *value >= 1) return *value;
-    throw Error("Der Zählerstand \"" + *stored + "\" in " + SettingsPath() +
-                " ist keine ganze Zahl von 1 bis 2.147.483.646. Damit keine Nummer doppelt "
-                "vergeben wird, vergibt Vexo keine Nummer. Stellen Sie in den Einstellungen "
-                "unter \"Nächster Zähler\" den richtigen Zählerstand ein.");
+    return ReadStrictCounter(s, kStandardRange);
 }
 
 }  // namespace

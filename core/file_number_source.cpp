@@ -10,6 +10,7 @@
 #include "journal_export.h"
 #include "journal_file.h"
 #include "number_source.h"
+#include "ranges.h"
 #include "settings.h"
 
 namespace vexo {
@@ -22,9 +23,15 @@ journal::Entry Recorded(journal::Kind kind, const std::string& application) {
     return e;
 }
 
+Range Existing(const Settings& s, const std::string& name) {
+    std::optional<Range> r = ReadRange(s, name);
+    if (!r) throw Error(UnknownRangeMessage(s, name));
+    return *r;
+}
+
 class FileNumberSource : public NumberSource {
 public:
-    std::string ReadNextNumber() override { return vexo::ReadNextNumber(); }
+    std::string ReadNextNumber() override { return ReadNextNumberOf(kStandardRange); }
 
     Numbering ReadNumbering() override {
         Settings s = Settings::Load();
@@ -32,24 +39,80 @@ public:
     }
 
     std::string Issue(const std::string& application, const PlaceNumber& place) override {
-        PendingIssue issue;
-        place(issue.number());
-        issue.Complete(application);
-        return issue.number();
+        return IssueFrom(
+            kStandardRange, [&] { return application; }, place);
     }
 
     std::string IssueNamedBy(const std::function<std::string()>& application,
                              const PlaceNumber& place) override {
-        PendingIssue issue;
+        return IssueFrom(kStandardRange, application, place);
+    }
+
+    Drawn Draw(const std::string& application) override {
+        return DrawFrom(kStandardRange, application);
+    }
+
+    std::vector<Range> ReadRanges() override { return vexo::ReadRanges(Settings::Load()); }
+
+    std::string ReadNextNumberOf(const std::string& name) override {
+        Settings s = Settings::Load();
+        Range r = Existing(s, name);
+        int32_t counter = ReadStrictCounter(s, r.name);
+        LocalTime now = CurrentPlatform().Now();
+        if (RestartsIn(r.period, PeriodOf(r.restart, now))) counter = r.start;
+        return ComposeNumber(r.format, counter, now);
+    }
+
+    std::string IssueFrom(const std::string& range, const std::function<std::string()>& application,
+                          const PlaceNumber& place) override {
+        PendingIssue issue(range);
         place(issue.number());
         issue.Complete(application());
         return issue.number();
     }
 
-    Drawn Draw(const std::string& application) override {
-        PendingIssue issue;
+    Drawn DrawFrom(const std::string& range, const std::string& application) override {
+        PendingIssue issue(range);
         issue.Complete(application);
         return {issue.number(), issue.counter(), issue.NextNumber()};
+    }
+
+    void SaveRange(const Range& wanted, bool add) override {
+        DataLock lock;
+        Settings s = Settings::Load();
+        std::optional<Range> before;
+        if (add) {
+            std::string problem = NameProblem(s, wanted.name);
+            if (!problem.empty()) throw Error(problem + " Es wurde nichts geändert.");
+        } else {
+            before = Existing(s, wanted.name);
+        }
+        Range r = wanted;
+        if (before) r.name = before->name;
+        std::string problem = RangeProblem(r);
+        if (!problem.empty()) throw Error(problem + " Es wurde nichts geändert.");
+        LocalTime now = CurrentPlatform().Now();
+        // A counter set by hand or a rule newly chosen counts from the period of today.
+        bool same_run =
+            before && before->restart == r.restart && before->next_counter == r.next_counter;
+        r.period = same_run ? before->period : PeriodOf(r.restart, now);
+        journal::FileJournal journal;
+        journal.Open();
+        std::string next = ComposeNumber(r.format, r.next_counter, now);
+        std::vector<journal::Entry> issued = journal.FindAll(next);
+        if (!issued.empty())
+            throw Error("Die Nummer " + next + " wurde bereits vergeben (Journal, Eintrag " +
+                        std::to_string(issued.front().sequence) +
+                        "). Wählen Sie als nächsten Zähler einen Wert, dessen Nummer noch nicht "
+                        "vergeben wurde. Es wurde nichts geändert.");
+        UpdateSettings([&](Settings& settings) { WriteRange(settings, r); });
+        if (!before || journal.empty() || before->next_counter == r.next_counter) return;
+        std::vector<journal::Entry> set{Recorded(journal::Kind::CounterSet, "Einstellungen")};
+        set[0].counter = r.next_counter;
+        set[0].range = r.name;
+        set[0].period = r.period;
+        journal.Append(set);
+        journal.Commit();
     }
 
     void SetCounter(const Numbering& n) override {

@@ -7,6 +7,7 @@
 #include "issue_log.h"
 #include "journal_file.h"
 #include "platform.h"
+#include "ranges.h"
 #include "settings.h"
 
 namespace vexo {
@@ -46,16 +47,34 @@ std::string IssuedBeforeMessage(const std::string& number, const journal::Entry&
 
 }  // namespace
 
-PendingIssue::PendingIssue() {
+bool PendingIssue::LastEntryContinues(const Settings& settings) {
+    // With "Standard" alone every entry is its own; else only an entry of this range and
+    // period tells which counter comes next.
+    if (range_ == kStandardRange && RangeNames(settings).size() == 1) return true;
+    std::optional<journal::Entry> last = journal_.EntryAt(journal_.state().last_offset);
+    return last && last->range == range_ && last->period == period_;
+}
+
+PendingIssue::PendingIssue(const std::string& range) {
     Settings settings = Settings::Load();
-    counter_ = ReadCounterToIssue(settings);
-    format_ = ReadNumberFormat(settings);
+    std::optional<Range> stored = ReadRange(settings, range);
+    if (!stored) throw Error(UnknownRangeMessage(settings, range));
+    if (!stored->active) throw Error(InactiveRangeMessage(stored->name));
+    range_ = stored->name;
+    format_ = stored->format;
+    counter_ = ReadStrictCounter(settings, range_);
+    date_ = CurrentPlatform().Now();
+    period_ = PeriodOf(stored->restart, date_);
+    bool restarted = RestartsIn(stored->period, period_);
+    if (restarted) counter_ = stored->start;
+    if (counter_ == kLastCounter) RefuseExhaustedCounter();
     journal_.Open();
     const journal::Checkpoint& state = journal_.state();
-    if (!journal_.empty() && state.next_counter > 0 && counter_ != state.next_counter) {
+    if (!restarted && !journal_.empty() && state.next_counter > 0 &&
+        counter_ != state.next_counter && LastEntryContinues(settings)) {
         // One ahead: an issue died between moving the counter and its journal entry. Its
         // number is used up; it is recorded as not placed, so it stays explained and unused.
-        std::string lost = ComposeNumber(format_, state.next_counter);
+        std::string lost = ComposeNumber(format_, state.next_counter, date_);
         if (counter_ == state.next_counter + 1 && journal_.FindAll(lost).empty()) {
             journal::Entry e;
             e.kind = journal::Kind::NotPlaced;
@@ -67,7 +86,7 @@ PendingIssue::PendingIssue() {
             counter_set_ = true;
         }
     }
-    number_ = ComposeNumber(format_, counter_);
+    number_ = ComposeNumber(format_, counter_, date_);
     std::vector<journal::Entry> issued = journal_.FindAll(number_);
     if (!issued.empty())
         throw Error(IssuedBeforeMessage(number_, issued.front(), state.highest_counter));
@@ -82,7 +101,7 @@ PendingIssue::~PendingIssue() {
 }
 
 std::string PendingIssue::NextNumber() const {
-    return ComposeNumber(format_, int64_t{counter_} + 1);
+    return ComposeNumber(format_, int64_t{counter_} + 1, date_);
 }
 
 void PendingIssue::Complete(const std::string& application) {
@@ -91,7 +110,7 @@ void PendingIssue::Complete(const std::string& application) {
     {
         Settings s = Settings::Load();
         if (counter_ == kLastCounter) RefuseExhaustedCounter();
-        s.SetInteger(keys::kCounterSection, keys::kCounter, int64_t{counter_} + 1);
+        WriteNextCounter(s, range_, int64_t{counter_} + 1, period_);
         if (!files::PrepareReplace(path, ToAnsi(s.ini().Text()))) throw SettingsWriteError(path);
     }
     std::vector<journal::Entry> entries = repaired_;
@@ -106,7 +125,12 @@ void PendingIssue::Complete(const std::string& application) {
     issued.number = number_;
     issued.counter = counter_;
     entries.push_back(issued);
-    for (journal::Entry& e : entries) e.application = application;
+    for (journal::Entry& e : entries) {
+        e.application = application;
+        e.range = range_;
+        e.period = period_;
+        e.local_time = date_;
+    }
 
     bool logging = false;
     try {

@@ -7,6 +7,7 @@
 #include "file_journal.h"
 #include "files.h"
 #include "number_format.h"
+#include "settings.h"
 
 namespace vexo {
 
@@ -23,7 +24,10 @@ class PendingIssue {
 public:
     // Throws vexo::Error (lock held elsewhere, settings unreadable, log not writable, counter
     // at its largest value); nothing has changed then.
-    PendingIssue();
+    // `range` names the number range (an unknown or inactive one is refused). The number's
+    // date is read once: it composes the number and decides its range's period, so a range
+    // that restarts begins again at its first counter with the first number of a new period.
+    explicit PendingIssue(const std::string& range = "Standard");
     // An issue that was not completed removes the log it created.
     ~PendingIssue();
     PendingIssue(const PendingIssue&) = delete;
@@ -31,6 +35,8 @@ public:
 
     const std::string& number() const { return number_; }
     int64_t counter() const { return counter_; }
+    const std::string& range() const { return range_; }
+    const std::string& period() const { return period_; }
     // The number after this one, composed from the same format and counter + 1.
     std::string NextNumber() const;
 
@@ -40,12 +46,17 @@ public:
     void Complete(const std::string& application);
 
 private:
+    bool LastEntryContinues(const Settings& settings);
+
     DataLock lock_;  // first in, last out: held until the removal of an unused log
     journal::FileJournal journal_;
     files::AppendFile log_;
     std::string number_;
     int32_t counter_ = 0;
     NumberFormat format_;
+    std::string range_;
+    std::string period_;                    // of the number; empty for a range that never restarts
+    LocalTime date_;                        // the date the number carries
     bool counter_set_ = false;              // the counter differs from the journal's: record it
     std::vector<journal::Entry> repaired_;  // a number used up without its entry
     bool completed_ = false;

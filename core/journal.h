@@ -63,7 +63,10 @@ struct Entry {
     std::string machine;    // computer name
     std::string reason;     // Voided: why; NotPlaced: the placing failure; else empty
     int64_t refers_to = 0;  // Voided: sequence of the entry voided; else 0
-    std::string hash;       // ChainHash(previous entry's hash, this entry), 64 hex digits
+    // The period of a range that restarts ("2027", "2027-01"); empty for ranges that never do.
+    // Stored and hashed only when set, so entries without one read and hash as before.
+    std::string period;
+    std::string hash;  // ChainHash(previous entry's hash, this entry), 64 hex digits
 };
 
 // The chain's anchor: the "previous hash" of a journal's first entry.
@@ -108,6 +111,7 @@ inline std::string CanonicalText(const Entry& e) {
     field(e.machine);
     field(e.reason);
     field(std::to_string(e.refers_to));
+    if (!e.period.empty()) field(e.period);
     return text;
 }
 
@@ -134,6 +138,7 @@ struct Gap {
     int64_t first_counter = 0;  // the run of counters first..last
     int64_t last_counter = 0;
     GapReason reason = GapReason::Unexplained;
+    std::string period;  // empty for a range that never restarts
 };
 
 struct Duplicate {

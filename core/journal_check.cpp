@@ -43,6 +43,7 @@ struct Record {
     int64_t counter = 0;
     int64_t sequence = 0;
     std::string range;
+    std::string period;
     uint64_t number_print = 0;
     uint64_t log_print = 0;  // of the log line the entry stands for
 };
@@ -153,6 +154,7 @@ void VerifyLines(const std::vector<Line>& lines, size_t first, size_t last,
         r.counter = e.counter;
         r.sequence = e.sequence;
         r.range = std::move(e.range);
+        r.period = std::move(e.period);
         r.number_print = Fnv(e.number);
         if (e.kind == Kind::Issued || e.kind == Kind::TakenOver) r.log_print = Fnv(LogLineOf(e));
     }
@@ -249,9 +251,11 @@ CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes
     VerifyLines(lines.lines, 0, std::min(share, records.size()), records);
     for (std::thread& t : threads) t.join();
 
-    std::map<std::string, RangeState> ranges;
+    // Counters run per range and, in a range that restarts, per period.
+    using RangePeriod = std::pair<std::string, std::string>;
+    std::map<RangePeriod, RangeState> ranges;
     RangeState* current = nullptr;  // the last entry's range: consecutive entries share one
-    const std::string* current_name = nullptr;
+    const RangePeriod* current_name = nullptr;
     std::vector<std::pair<uint64_t, size_t>> prints;  // of numbers issued, line
     prints.reserve(records.size());
     size_t first = records.size(), last = records.size();
@@ -261,8 +265,8 @@ CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes
             r.broken = BrokenChain{static_cast<int64_t>(i) + 1, e.broken};
         if (!e.parsed) continue;
         ++r.entries;
-        if (!current || *current_name != e.range) {
-            auto it = ranges.try_emplace(e.range).first;
+        if (!current || current_name->first != e.range || current_name->second != e.period) {
+            auto it = ranges.try_emplace(RangePeriod{e.range, e.period}).first;
             current = &it->second;
             current_name = &it->first;
         }
@@ -285,17 +289,19 @@ CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes
             if (e.counter > 0) {
                 if (range.next > 0 && e.counter > range.next)
                     r.gaps.push_back({e.range, range.next, e.counter - 1,
-                                      range.set ? GapReason::CounterSet : GapReason::Unexplained});
+                                      range.set ? GapReason::CounterSet : GapReason::Unexplained,
+                                      e.period});
                 range.next = e.counter + 1;
                 range.set = false;
             }
             if (e.kind == Kind::NotPlaced)
-                r.gaps.push_back({e.range, e.counter, e.counter, GapReason::NotPlaced});
+                r.gaps.push_back({e.range, e.counter, e.counter, GapReason::NotPlaced, e.period});
         } else if (e.kind == Kind::Voided) {
-            r.gaps.push_back({e.range, e.counter, e.counter, GapReason::Voided});
+            r.gaps.push_back({e.range, e.counter, e.counter, GapReason::Voided, e.period});
         }
     }
-    for (const auto& [name, state] : ranges) r.ranges.push_back(name);
+    for (const auto& [key, state] : ranges)
+        if (r.ranges.empty() || r.ranges.back() != key.first) r.ranges.push_back(key.first);
     if (first < records.size()) r.first_number = ParseFileLine(lines.lines[first].text)->number;
     if (last < records.size()) r.last_number = ParseFileLine(lines.lines[last].text)->number;
 
@@ -347,6 +353,10 @@ std::string Counters(const Gap& g) {
                : std::to_string(g.first_counter) + " bis " + std::to_string(g.last_counter);
 }
 
+std::string RangeOf(const Gap& g) {
+    return g.period.empty() ? g.range : g.range + " " + g.period;
+}
+
 std::string Join(const std::vector<int64_t>& values) {
     std::string out;
     for (int64_t v : values) out += (out.empty() ? "" : ", ") + std::to_string(v);
@@ -376,7 +386,7 @@ std::string FormatReport(const CheckReport& r) {
     out += "Lücken: " + std::to_string(r.gaps.size()) + ", davon nicht erklärt " +
            std::to_string(unexplained) + "\n";
     for (const Gap& g : r.gaps)
-        out += "  " + g.range + " Zähler " + Counters(g) + ": " +
+        out += "  " + RangeOf(g) + " Zähler " + Counters(g) + ": " +
                std::string(GapReasonText(g.reason)) + "\n";
     out += "Abweichungen im Logfile: " + std::to_string(r.log_differences.size()) + "\n";
     for (const LogDifference& d : r.log_differences)
@@ -402,7 +412,7 @@ std::string FormatReportCsv(const CheckReport& r) {
     for (const Duplicate& d : r.duplicates)
         for (int64_t s : d.sequences) row("Doppelt vergeben", s, 0, "", d.number, "", "", "");
     for (const Gap& g : r.gaps)
-        row("Lücke", 0, 0, g.range, "", std::to_string(g.first_counter),
+        row("Lücke", 0, 0, RangeOf(g), "", std::to_string(g.first_counter),
             std::to_string(g.last_counter), std::string(GapReasonText(g.reason)));
     for (const LogDifference& d : r.log_differences)
         row("Logfile weicht ab", d.sequence, d.log_line, "", "", "", "", d.what);

@@ -89,6 +89,7 @@ Entry AsStored(Entry e) {
     e.user = Stored(e.user);
     e.machine = Stored(e.machine);
     e.reason = Stored(e.reason);
+    e.period = Stored(e.period);
     return e;
 }
 
@@ -98,14 +99,21 @@ std::string FileLine(const Entry& e) {
                        Quote(OneLine(e.range)) + ";" + FormatTime(e.local_time) + ";" +
                        FormatUtcTime(e.utc_time) + ";" + Quote(OneLine(e.application)) + ";" +
                        Quote(OneLine(e.user)) + ";" + Quote(OneLine(e.machine)) + ";" +
-                       Quote(OneLine(e.reason)) + ";" + std::to_string(e.refers_to) + ";" + e.hash;
+                       Quote(OneLine(e.reason)) + ";" + std::to_string(e.refers_to) + ";" +
+                       (e.period.empty() ? "" : Quote(OneLine(e.period)) + ";") + e.hash;
     return ToAnsi(line) + "\r\n";
 }
 
 std::optional<Entry> ParseLine(std::string_view line) {
     std::vector<std::string> f = Fields(line);
-    if (f.size() != 13) return std::nullopt;
+    // A range's period stands before the hash; entries without one have 13 fields.
+    if (f.size() != 13 && f.size() != 14) return std::nullopt;
     Entry e;
+    if (f.size() == 14) {
+        if (f[12].empty()) return std::nullopt;
+        e.period = std::move(f[12]);
+        f.erase(f.begin() + 12);
+    }
     auto kind = KindOfText(f[1]);
     auto local = ParseTime(f[5]);
     auto utc = ParseUtcTime(f[6]);

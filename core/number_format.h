@@ -69,6 +69,12 @@ inline constexpr const char* kSeparatorKindTexts[] = {
     "(ohne)", "Leerzeichen ( )", "Bindestrich (-)", "Schrägstrich (/)", "Punkt (.)",
 };
 
+// The command line's words for the same kinds, indexed alike.
+inline constexpr const char* kPrefixKindCodes[] = {
+    "none", "JJJJ", "JJ", "JJJJ/MM", "JJ/MM", "MM/JJJJ", "MM/JJ", "J", "J/M", "J/MM", "M/J", "MM/J",
+};
+inline constexpr const char* kSeparatorKindCodes[] = {"none", "space", "-", "/", "."};
+
 // Counter texts are cut to this length, so a hand-edited width cannot grow a number without
 // bound.
 inline constexpr int64_t kMaxCounterTextLength = 255;

@@ -10,6 +10,7 @@
 #include "journal.h"
 #include "number_format.h"
 #include "platform.h"
+#include "ranges.h"
 
 namespace vexo {
 
@@ -73,6 +74,21 @@ public:
     // Voids an issued number with a reason; an unknown or already voided number is refused.
     virtual void Void(const std::string& number, const std::string& reason,
                       const std::string& application) = 0;
+    // Number ranges. The members above work on "Standard"; these take a range's name
+    // (compared without regard to case) and refuse an unknown or inactive one. A source that
+    // knows only "Standard" answers it through the members above and refuses any other name.
+    virtual std::vector<Range> ReadRanges();
+    virtual std::string ReadNextNumberOf(const std::string& range);
+    virtual std::string IssueFrom(const std::string& range,
+                                  const std::function<std::string()>& application,
+                                  const PlaceNumber& place);
+    virtual Drawn DrawFrom(const std::string& range, const std::string& application);
+    // Adds a range (`add`) or changes an existing one: format, next counter, rule, first
+    // counter, active. Refused with a German message, changing nothing, when the name is taken
+    // or unknown, the rule could repeat numbers, or the next number was already issued; the
+    // journal records a counter set.
+    virtual void SaveRange(const Range& range, bool add);
+
     // Reads the whole journal.
     virtual journal::CheckReport Check() = 0;
     // Writes the journal (entries of `period`), its description index.xml and the check report

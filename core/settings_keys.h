@@ -27,6 +27,16 @@ inline constexpr std::string_view kSaveFolder = "SaveFolder";
 inline constexpr std::string_view kTeam = "Team";
 inline constexpr std::string_view kConnection = "Connection";
 inline constexpr std::string_view kRange = "Range";
+// Number ranges: [Bereiche] Namen lists the ranges beyond "Standard" ("Rechnung;Gutschrift");
+// each has a section "Bereich <Name>" with the keys of [Optionen], Counter and the rule's keys
+// below. "Standard" keeps its format in [Optionen] and its counter and rule in [Zaehler].
+inline constexpr std::string_view kRanges = "Bereiche";
+inline constexpr std::string_view kRangeNames = "Namen";
+inline constexpr std::string_view kRangeSectionPrefix = "Bereich ";
+inline constexpr std::string_view kRestart = "Restart";  // 0 never, 1 yearly, 2 monthly
+inline constexpr std::string_view kStart = "Start";      // the first counter of a period
+inline constexpr std::string_view kPeriod = "Period";    // the period of Counter
+inline constexpr std::string_view kActive = "Active";
 }  // namespace keys
 
 // How a text is stored: plain, or quoted so that it keeps its blanks and quotes.
@@ -63,6 +73,7 @@ inline constexpr TextSetting kSaveFolder{keys::kInfoPath, keys::kSaveFolder, "C:
 inline constexpr TextSetting kTeamConnection{keys::kTeam, keys::kConnection, "", TextForm::Plain};
 inline constexpr TextSetting kTeamRange{keys::kTeam, keys::kRange, kDefaultTeamRange,
                                         TextForm::Plain};
+inline constexpr TextSetting kRangeNames{keys::kRanges, keys::kRangeNames, "", TextForm::Quoted};
 }  // namespace setting
 
 }  // namespace vexo

@@ -16,6 +16,7 @@
 #include "module_version.h"
 #include "number_source.h"
 #include "platform.h"
+#include "range_commands.h"
 #include "settings.h"
 #include "team_commands.h"
 #include "team_store.h"
@@ -26,8 +27,13 @@ constexpr const char* kUsage =
     "Aufruf: vexo [--app-data ORDNER] BEFEHL\n"
     "\n"
     "Befehle:\n"
-    "  next        zeigt die nächste Rechnungsnummer, ohne etwas zu ändern\n"
-    "  draw [N]    vergibt N Nummern (Vorgabe 1) und gibt jede auf einer Zeile aus\n"
+    "  next [--range NAME]\n"
+    "              zeigt die nächste Rechnungsnummer, ohne etwas zu ändern\n"
+    "  draw [N] [--range NAME]\n"
+    "              vergibt N Nummern (Vorgabe 1) und gibt jede auf einer Zeile aus\n"
+    "  ranges      zeigt die Nummernbereiche: Name, nächste Nummer, Neubeginn, aktiv\n"
+    "  range add NAME [OPTIONEN], range set NAME [OPTIONEN]\n"
+    "              legt einen Nummernbereich an oder ändert ihn (vexo range --help)\n"
     "  log         zeigt das Logfile als Tabelle\n"
     "  check [--csv] [--rebuild]\n"
     "              prüft das Journal: Kette, doppelte Nummern, Lücken, Logfile;\n"
@@ -66,28 +72,11 @@ private:
     std::unique_ptr<vexo::Platform> native_ = vexo::MakeNativePlatform();
 };
 
-size_t Width(const std::string& utf8) {
-    size_t n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 void PrintLog() {
     std::vector<std::vector<std::string>> rows = {{"Vexo", "Datum", "Anwendung", "Benutzer"}};
     for (const auto& r : vexo::ReadIssueLog())
         rows.push_back({r.number, r.time, r.application, r.user});
-    size_t widths[4] = {};
-    for (const auto& row : rows)
-        for (size_t i = 0; i < 4; ++i) widths[i] = std::max(widths[i], Width(row[i]));
-    for (const auto& row : rows) {
-        std::string line;
-        for (size_t i = 0; i < 4; ++i) {
-            line += row[i];
-            if (i < 3) line += std::string(widths[i] - Width(row[i]) + 2, ' ');
-        }
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        std::cout << line << '\n';
-    }
+    vexo::tool::PrintTable(rows);
 }
 
 int Usage() {
@@ -189,8 +178,16 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
     if (command == "check") return Check(args);
     if (command == "void") return Void(args);
     if (command == "export") return Export(args);
+    if (command == "ranges") return vexo::tool::ListRanges(args);
+    if (command == "range") return vexo::tool::RunRangeCommand(args);
+    std::string range;
+    if ((command == "next" || command == "draw") && !vexo::tool::TakeRangeOption(args, range))
+        return 2;
+    bool standard = range == vexo::kStandardRange;
     if (command == "next" && args.size() == 1) {
-        std::cout << vexo::OpenNumberSource()->ReadNextNumber() << '\n';
+        auto source = vexo::OpenNumberSource();
+        std::cout << (standard ? source->ReadNextNumber() : source->ReadNextNumberOf(range))
+                  << '\n';
         return 0;
     }
     if (command == "log" && args.size() == 1) {
@@ -202,7 +199,10 @@ int Run(std::vector<std::string> args, ToolPlatform& platform) {
         if (args.size() == 2 && !ParseCount(args[1], count)) return Usage();
         vexo::files::CreateDirectories(vexo::GetDataFolder());
         auto source = vexo::OpenNumberSource();
-        for (int i = 0; i < count; ++i) std::cout << source->Draw("Makro ").number << std::endl;
+        for (int i = 0; i < count; ++i)
+            std::cout
+                << (standard ? source->Draw("Makro ") : source->DrawFrom(range, "Makro ")).number
+                << std::endl;
         return 0;
     }
     return Usage();
