@@ -2,53 +2,26 @@
 
 #include <oleauto.h>
 
-#include <algorithm>
-
 #include "com_ptr.h"
 #include "error.h"
-#include "journal.h"
+#include "ranges.h"
 #include "wide_text.h"
 
 namespace vexo::com {
-namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
-}  // namespace
 
 std::string RangeOfArgument(const VARIANT& range) {
     const VARIANT* v = &range;
     // VBScript hands its variables over by reference.
     while (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
-    if (V_VT(v) == VT_ERROR && V_ERROR(v) == DISP_E_PARAMNOTFOUND) return journal::kDefaultRange;
+    if (V_VT(v) == VT_ERROR && V_ERROR(v) == DISP_E_PARAMNOTFOUND) return kStandardRange;
     win32::Variant text;
     if (((V_VT(v) & VT_BYREF) && !V_BYREF(v)) ||
         FAILED(VariantChangeType(text.Get(), const_cast<VARIANT*>(v), 0, VT_BSTR)) ||
         V_VT(v) == VT_EMPTY || V_VT(v) == VT_NULL)
-        throw Error("Der Nummernkreis muss als Text angegeben werden, z. B. \"Standard\".");
+        throw Error("Der Nummernbereich muss als Text angegeben werden, z. B. \"Standard\".");
     std::string name = win32::BstrUtf8(V_BSTR(text.Get()));
-    if (name.empty()) throw Error("Geben Sie den Namen eines Nummernkreises an.");
+    if (name.empty()) throw Error("Geben Sie den Namen eines Nummernbereichs an.");
     return name;
-}
-
-std::vector<std::string> RangeNames() {
-    return {journal::kDefaultRange};
-}
-
-std::string KnownRange(const std::string& name) {
-    std::vector<std::string> names = RangeNames();
-    std::string list;
-    for (const std::string& known : names) {
-        if (SameName(known, name)) return known;
-        list += (list.empty() ? "" : ", ") + known;
-    }
-    throw Error("Den Nummernkreis \"" + name +
-                "\" gibt es nicht. Vorhandene Nummernkreise: " + list + ".");
 }
 
 HRESULT NamesAsArray(const std::vector<std::string>& names, VARIANT* value) {

@@ -238,30 +238,27 @@ STDMETHODIMP TVexoClass::DrawNumber(VARIANT range, VARIANT* value) {
     return TextMember(
         value,
         [&] {
-            std::string name = KnownRange(RangeOfArgument(range));
+            std::string name = RangeOfArgument(range);
             files::CreateDirectories(GetDataFolder());
-            (void)name;  // every known range is "Standard" until the source takes a range
-            return OpenNumberSource()->Draw(HostAppName(HostKind) + HostVersion).number;
+            return OpenNumberSource()->DrawFrom(name, HostAppName(HostKind) + HostVersion).number;
         },
         kVexoLedgerErrors);
 }
 
 STDMETHODIMP TVexoClass::ReadNextNumber(VARIANT range, VARIANT* value) {
     return TextMember(
-        value,
-        [&] {
-            std::string name = KnownRange(RangeOfArgument(range));
-            (void)name;
-            return OpenNumberSource()->ReadNextNumber();
-        },
+        value, [&] { return OpenNumberSource()->ReadNextNumberOf(RangeOfArgument(range)); },
         kVexoLedgerErrors);
 }
 
 STDMETHODIMP TVexoClass::get_Ranges(VARIANT* value) {
     if (!value) return E_POINTER;
     std::memset(value, 0, sizeof *value);
-    return win32::GuardComMethod(kVexoLedgerErrors,
-                                 [&] { return NamesAsArray(RangeNames(), value); });
+    return win32::GuardComMethod(kVexoLedgerErrors, [&] {
+        std::vector<std::string> names;
+        for (const Range& r : OpenNumberSource()->ReadRanges()) names.push_back(r.name);
+        return NamesAsArray(names, value);
+    });
 }
 
 STDMETHODIMP TVexoClass::InterfaceSupportsErrorInfo(REFIID iid) {

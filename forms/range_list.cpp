@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "counter.h"
-#include "journal.h"
-#include "number_format.h"
+#include "number_source.h"
+#include "settings.h"
 
 namespace vexo::forms {
 namespace {
@@ -16,39 +16,46 @@ bool SameName(const std::string& a, const std::string& b) {
 }
 
 bool IsStandard(const std::string& name) {
-    return name == journal::kDefaultRange;
+    return SameName(name, kStandardRange);
 }
 
 void Refuse(const std::string& text) {
     CurrentPlatform().ShowMessage(text, MessageKind::Error);
 }
 
-bool HasYear(int prefix) {
-    return prefix >= kPrefixYYYY && prefix <= kPrefixMM_J;
-}
-
-bool HasMonth(int prefix) {
-    switch (prefix) {
-        case kPrefixYYYY_MM:
-        case kPrefixYY_MM:
-        case kPrefixMM_YYYY:
-        case kPrefixMM_YY:
-        case kPrefixJ_M:
-        case kPrefixJ_MM:
-        case kPrefixM_J:
-        case kPrefixMM_J: return true;
-        default: return false;
-    }
-}
-
 }  // namespace
+
+std::vector<RangeEntries> LoadRangeEntries() {
+    std::vector<RangeEntries> list;
+    for (const Range& r : OpenFileNumberSource()->ReadRanges()) {
+        RangeEntries e;
+        e.name = r.name;
+        e.format.text_before = r.format.TextBefore;
+        e.format.prefix_index =
+            r.format.Prefix >= 0 && r.format.Prefix < kPrefixItemCount ? r.format.Prefix : 0;
+        e.format.sep_index =
+            r.format.Sep >= 0 && r.format.Sep < kSeparatorItemCount ? r.format.Sep : 0;
+        e.format.text_after = r.format.TextAfter;
+        e.format.padding_index = static_cast<int>(
+            std::clamp<int64_t>(PaddingOfWidth(r.format.Width), 0, kPaddingItemCount - 1));
+        e.format.leading_text = r.format.LeadingText;
+        e.format.counter_text = std::to_string(r.next_counter);
+        e.restart_index = static_cast<int>(r.restart);
+        e.first_text = std::to_string(r.start);
+        e.active = r.active;
+        e.stored = true;
+        list.push_back(e);
+    }
+    return list;
+}
 
 RangeList::RangeList(std::vector<RangeEntries> ranges) : ranges_(std::move(ranges)) {
     auto standard = std::find_if(ranges_.begin(), ranges_.end(),
                                  [](const RangeEntries& r) { return IsStandard(r.name); });
     if (standard == ranges_.end()) {
         RangeEntries fresh;
-        fresh.name = journal::kDefaultRange;
+        fresh.name = kStandardRange;
+        fresh.stored = true;  // where it has always been, written or not
         ranges_.insert(ranges_.begin(), fresh);
     } else {
         std::rotate(ranges_.begin(), standard, standard + 1);
@@ -57,20 +64,12 @@ RangeList::RangeList(std::vector<RangeEntries> ranges) : ranges_(std::move(range
 }
 
 std::string RangeList::NameProblem(const std::string& name, size_t index) const {
-    if (name.empty()) return "Geben Sie einen Namen für den Nummernkreis ein.";
-    if (name.size() > kRangeNameMaxLength)
-        return "Der Name \"" + name + "\" ist zu lang: höchstens " +
-               std::to_string(kRangeNameMaxLength) + " Zeichen.";
-    if (name.front() == ' ' || name.back() == ' ')
-        return "Der Name \"" + name + "\" darf nicht mit einem Leerzeichen beginnen oder enden.";
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 ||
-            std::string_view("[]=;\"").find(c) != std::string_view::npos)
-            return "Der Name \"" + name +
-                   "\" enthält ein unzulässiges Zeichen. Nicht erlaubt sind [ ] = ; und \".";
+    // The file's rules for a name; "Standard" is the one range an empty file knows.
+    std::string problem = vexo::NameProblem(Settings{}, name);
+    if (!problem.empty()) return problem;
     for (size_t i = 0; i < ranges_.size(); ++i)
         if (i != index && SameName(ranges_[i].name, name))
-            return "Einen Nummernkreis \"" + ranges_[i].name + "\" gibt es schon.";
+            return "Einen Bereich \"" + name + "\" gibt es bereits (\"" + ranges_[i].name + "\").";
     return "";
 }
 
@@ -91,7 +90,13 @@ bool RangeList::Add(const std::string& name, size_t like) {
 bool RangeList::Rename(size_t index, const std::string& name) {
     if (index >= ranges_.size()) return false;
     if (IsStandard(ranges_[index].name)) {
-        Refuse("Der Nummernkreis \"Standard\" kann nicht umbenannt werden.");
+        Refuse("Der Bereich \"Standard\" kann nicht umbenannt werden.");
+        return false;
+    }
+    if (ranges_[index].stored) {
+        Refuse("Der Bereich \"" + ranges_[index].name +
+               "\" ist gespeichert und steht mit seinem Namen im Journal; er kann nicht mehr "
+               "umbenannt werden. Deaktivieren Sie ihn und legen Sie einen neuen an.");
         return false;
     }
     std::string problem = NameProblem(name, index);
@@ -106,45 +111,60 @@ bool RangeList::Rename(size_t index, const std::string& name) {
 bool RangeList::SetActive(size_t index, bool active) {
     if (index >= ranges_.size()) return false;
     if (!active && IsStandard(ranges_[index].name)) {
-        Refuse("Der Nummernkreis \"Standard\" kann nicht deaktiviert werden.");
+        Refuse("Der Bereich \"Standard\" kann nicht deaktiviert werden.");
         return false;
     }
     ranges_[index].active = active;
     return true;
 }
 
-bool RestartCanRepeat(int prefix_index, int restart_index) {
-    switch (restart_index) {
-        case kRestartYearly: return !HasYear(prefix_index);
-        case kRestartMonthly: return !HasYear(prefix_index) || !HasMonth(prefix_index);
-        default: return false;
-    }
+bool RangeOfEntries(const RangeEntries& e, Range& r) {
+    r = Range{};
+    r.name = e.name;
+    if (!ValidateCounterText(e.format.counter_text, r.next_counter)) return false;
+    if (!ValidateCounterText(e.first_text, r.start)) return false;
+    r.format.TextBefore = e.format.text_before;
+    r.format.Prefix = e.format.prefix_index;
+    r.format.Sep = e.format.sep_index;
+    r.format.TextAfter = e.format.text_after;
+    r.format.Width = WidthOfPadding(e.format.padding_index);
+    r.format.LeadingText = e.format.leading_text;
+    r.restart = static_cast<Restart>(e.restart_index);
+    r.active = e.active;
+    return true;
 }
 
-bool CheckRange(const RangeEntries& range, const LocalTime& today, const WasIssued& issued) {
-    const std::string in = "Nummernkreis \"" + range.name + "\": ";
-    int32_t counter = 0, first = 0;
-    if (!ValidateCounterText(range.format.counter_text, counter)) return false;
-    if (!ValidateCounterText(range.first_text, first)) return false;
-    if (range.restart_index < 0 || range.restart_index >= kRestartItemCount) {
-        Refuse(in + "Wählen Sie, wann der Zähler neu beginnt: nie, jährlich oder monatlich.");
+bool CheckRange(const RangeEntries& entries, const LocalTime& today, const WasIssued& issued) {
+    Range range;
+    if (!RangeOfEntries(entries, range)) return false;
+    if (entries.restart_index < 0 || entries.restart_index >= kRestartItemCount) {
+        Refuse("Wählen Sie für den Bereich \"" + entries.name +
+               "\", wann der Zähler neu beginnt: nie, jährlich oder monatlich.");
         return false;
     }
-    if (RestartCanRepeat(range.format.prefix_index, range.restart_index)) {
-        Refuse(in + (range.restart_index == kRestartYearly
-                         ? "Ein jährlicher Neubeginn braucht das Jahr in der Nummer, sonst "
-                           "wiederholen sich die Nummern. Wählen Sie einen Datumsteil mit Jahr."
-                         : "Ein monatlicher Neubeginn braucht Jahr und Monat in der Nummer, "
-                           "sonst wiederholen sich die Nummern. Wählen Sie einen Datumsteil mit "
-                           "Jahr und Monat."));
+    std::string problem = RangeProblem(range);
+    if (!problem.empty()) {
+        Refuse(problem);
         return false;
     }
-    std::string next = ComposePreview(range.format, today);
+    std::string next = ComposeNumber(range.format, range.next_counter, today);
     if (issued && issued(next)) {
-        Refuse(in + "Die Nummer " + next +
-               " wurde bereits vergeben. Geben Sie im Feld \"Nächster Zähler\" einen Zähler ein, "
-               "dessen Nummer noch nicht vergeben ist.");
+        Refuse("Die Nummer " + next + " des Bereichs \"" + entries.name +
+               "\" wurde bereits vergeben. Geben Sie im Feld \"Nächster Zähler\" einen Zähler "
+               "ein, dessen Nummer noch nicht vergeben ist.");
         return false;
+    }
+    return true;
+}
+
+bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssued& issued) {
+    for (const RangeEntries& e : list.ranges())
+        if (!CheckRange(e, today, issued)) return false;
+    std::unique_ptr<NumberSource> source = OpenFileNumberSource();
+    for (const RangeEntries& e : list.ranges()) {
+        Range r;
+        RangeOfEntries(e, r);
+        source->SaveRange(r, !e.stored);
     }
     return true;
 }

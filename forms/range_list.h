@@ -9,25 +9,25 @@
 
 #include "options_entries.h"
 #include "platform.h"
+#include "ranges.h"
 
 namespace vexo::forms {
 
-// When a range's counter starts again at its first value.
-enum RestartIndex : int { kRestartNever = 0, kRestartYearly = 1, kRestartMonthly = 2 };
-inline constexpr const char* kRestartTexts[] = {"nie", "jährlich", "monatlich"};
+// The restart list's items, indexed by Restart.
 inline constexpr int kRestartItemCount = 3;
-
-// Names longer than this would not fit the list and the command bar's menu.
-inline constexpr size_t kRangeNameMaxLength = 40;
 
 // One range as the dialog holds it.
 struct RangeEntries {
     std::string name;
     OptionsEntries format;  // the existing fields; counter_text is the next counter
-    int restart_index = kRestartNever;
+    int restart_index = static_cast<int>(Restart::Never);
     std::string first_text = "1";  // the counter a restart begins with
     bool active = true;
+    bool stored = false;  // in the settings file already (else added in this dialog)
 };
+
+// The ranges of the settings file, "Standard" first.
+std::vector<RangeEntries> LoadRangeEntries();
 
 class RangeList {
 public:
@@ -38,9 +38,10 @@ public:
     RangeEntries& at(size_t index) { return ranges_.at(index); }
 
     // Each returns false after a German message and then changes nothing.
-    // A new active range with the selected range's format, counter and first counter 1; its
-    // index is ranges().size() - 1.
+    // A new active range with the format of range `like`, counter and first counter 1; it is
+    // the last one.
     bool Add(const std::string& name, size_t like);
+    // Only a range added in this dialog: a stored name is part of the journal's entries.
     bool Rename(size_t index, const std::string& name);
     bool SetActive(size_t index, bool active);
 
@@ -51,16 +52,19 @@ private:
     std::vector<RangeEntries> ranges_;
 };
 
-// Whether `restart_index` could give a number twice with the date part `prefix_index`: a
-// yearly restart needs the year in the number, a monthly one the year and the month.
-bool RestartCanRepeat(int prefix_index, int restart_index);
+// The range the entries describe; false after the counter message when a counter is no number.
+bool RangeOfEntries(const RangeEntries& entries, Range& range);
 
 // Answers whether a number text was issued before.
 using WasIssued = std::function<bool(const std::string& number)>;
 
 // The checks of the existing dialog for one range, plus its first counter and restart rule,
 // and that its next number (composed for `today`) was not issued before. False after the
-// German message naming the range.
-bool CheckRange(const RangeEntries& range, const LocalTime& today, const WasIssued& issued);
+// German message.
+bool CheckRange(const RangeEntries& entries, const LocalTime& today, const WasIssued& issued);
+
+// OK: checks every range (false after the message of the first refused, nothing written), then
+// saves each through the files' number source, which checks them again under the data lock.
+bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssued& issued);
 
 }  // namespace vexo::forms

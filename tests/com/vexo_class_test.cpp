@@ -405,10 +405,10 @@ TEST_F(DispatchTest, DrawNumberAndReadNextNumberTakeAnOptionalRange) {
         {"in any case", kText, L"sTANDARD", nullptr},
         {"by reference", kByRef, L"Standard", nullptr},
         {"unknown", kText, L"Gutschrift",
-         "Den Nummernkreis \"Gutschrift\" gibt es nicht. Vorhandene Nummernkreise: Standard."},
-        {"empty", kText, L"", "Geben Sie den Namen eines Nummernkreises an."},
+         "Einen Nummernbereich \"Gutschrift\" gibt es nicht. Vorhanden: Standard."},
+        {"empty", kText, L"", "Geben Sie den Namen eines Nummernbereichs an."},
         {"null", kNull, nullptr,
-         "Der Nummernkreis muss als Text angegeben werden, z. B. \"Standard\"."},
+         "Der Nummernbereich muss als Text angegeben werden, z. B. \"Standard\"."},
     };
     auto call = [&](DISPID id, const Case& c, Variant* result, EXCEPINFO* exception) {
         VARIANT text, ref;
@@ -454,7 +454,15 @@ TEST_F(DispatchTest, DrawNumberAndReadNextNumberTakeAnOptionalRange) {
     EXPECT_EQ(4, OpenNumberSource()->Check().issued);
 }
 
-TEST_F(DispatchTest, RangesListsTheNamesAsAnArrayScriptsCanWalk) {
+// A second range beside "Standard": listed, drawn from by name without touching "Standard",
+// refused while deactivated.
+TEST_F(DispatchTest, RangesAreListedAndDrawnFromIndependently) {
+    Range credit;
+    credit.name = "Gutschrift";
+    credit.format.TextBefore = "GS-";
+    credit.format.Width = 3;
+    OpenNumberSource()->SaveRange(credit, true);
+
     Variant result;
     EXPECT_EQ(S_OK, Get(104, &result));
     ASSERT_EQ(VT_ARRAY | VT_VARIANT, result.vt);
@@ -462,13 +470,39 @@ TEST_F(DispatchTest, RangesListsTheNamesAsAnArrayScriptsCanWalk) {
     SafeArrayGetLBound(result.parray, 1, &low);
     SafeArrayGetUBound(result.parray, 1, &high);
     ASSERT_EQ(0, low);
-    ASSERT_EQ(0, high);
-    Variant first;
-    LONG index = 0;
-    ASSERT_EQ(S_OK, SafeArrayGetElement(result.parray, &index, &first));
-    EXPECT_EQ("Standard", first.Text());
+    ASSERT_EQ(1, high);
+    std::vector<std::string> names;
+    for (LONG i = low; i <= high; ++i) {
+        Variant name;
+        ASSERT_EQ(S_OK, SafeArrayGetElement(result.parray, &i, &name));
+        names.push_back(name.Text());
+    }
+    EXPECT_EQ((std::vector<std::string>{"Standard", "Gutschrift"}), names);
     Variant wrong;
     EXPECT_EQ(DISP_E_BADPARAMCOUNT, Get(104, &wrong, 1));
+
+    Ref<IVexoLedger> ledger;
+    ASSERT_EQ(S_OK, vexo->QueryInterface(IID_IVexoLedger, ledger.put_void()));
+    auto draw = [&](const wchar_t* range) {
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_BSTR;
+        arg.bstrVal = SysAllocString(range);
+        Variant number;
+        HRESULT hr = ledger->DrawNumber(arg, &number);
+        VariantClear(&arg);
+        return hr == S_OK ? number.Text() : "failed";
+    };
+    EXPECT_EQ("GS-001", draw(L"Gutschrift"));
+    EXPECT_EQ("GS-002", draw(L"gutschrift"));
+    EXPECT_EQ("RE-0017", Read());  // "Standard" untouched
+    EXPECT_EQ("RE-0017", draw(L"Standard"));
+
+    credit.next_counter = 3;
+    credit.active = false;
+    OpenNumberSource()->SaveRange(credit, false);
+    EXPECT_EQ("failed", draw(L"Gutschrift"));
+    EXPECT_EQ(3, OpenNumberSource()->Check().issued);
 }
 
 // Stands in for the ribbon callbacks of the add-in object.

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "number_source.h"
 #include "support/test_platform.h"
 
 namespace vexo::forms {
@@ -13,8 +14,12 @@ using testing::TestPlatform;
 
 const LocalTime kToday{2027, 3, 5, 14, 7, 9};
 
-RangeEntries Range(const char* name, int prefix = kPrefixNone, int restart = kRestartNever) {
+constexpr int kNever = 0, kYearly = 1, kMonthly = 2;
+
+RangeEntries Entries(const char* name, int prefix = kPrefixNone, int restart = kNever,
+                     bool stored = false) {
     RangeEntries r;
+    r.stored = stored;
     r.name = name;
     r.format.prefix_index = prefix;
     r.restart_index = restart;
@@ -28,16 +33,16 @@ std::vector<std::string> Names(const RangeList& list) {
 }
 
 TEST(RangeList, StandardComesFirstAndIsAddedWhenMissing) {
-    RangeList stored({Range("Rechnung"), Range("Standard"), Range("Gutschrift")});
+    RangeList stored({Entries("Rechnung"), Entries("Standard"), Entries("Gutschrift")});
     EXPECT_EQ(Names(stored), (std::vector<std::string>{"Standard", "Rechnung", "Gutschrift"}));
-    RangeList none({Range("Rechnung")});
+    RangeList none({Entries("Rechnung")});
     EXPECT_EQ(Names(none), (std::vector<std::string>{"Standard", "Rechnung"}));
     EXPECT_TRUE(none.ranges().front().active);
 }
 
 TEST(RangeList, AddTakesTheFormatOfTheSelectedRangeWithCounterOne) {
     TestPlatform platform;
-    RangeEntries standard = Range("Standard", kPrefixYYYY);
+    RangeEntries standard = Entries("Standard", kPrefixYYYY);
     standard.format.text_before = "RE-";
     standard.format.counter_text = "117";
     RangeList list({standard});
@@ -58,19 +63,19 @@ TEST(RangeList, RefusesNamesThatAreEmptyTakenOrUnfitForTheFile) {
         std::string name;
         const char* message_part;
     } cases[] = {
-        {"", "Geben Sie einen Namen"},
-        {"standard", "Einen Nummernkreis \"Standard\" gibt es schon."},
-        {"GUTSCHRIFT", "Einen Nummernkreis \"Gutschrift\" gibt es schon."},
-        {"RE[2027]", "unzulässiges Zeichen"},
-        {"a=b", "unzulässiges Zeichen"},
-        {"x;y", "unzulässiges Zeichen"},
-        {"Tab\there", "unzulässiges Zeichen"},
+        {"", "Bitte geben Sie einen Namen"},
+        {"standard", "Einen Bereich \"standard\" gibt es bereits (\"Standard\")."},
+        {"GUTSCHRIFT", "Einen Bereich \"GUTSCHRIFT\" gibt es bereits (\"Gutschrift\")."},
+        {"RE[2027]", "nicht erlaubt"},
+        {"a=b", "nicht erlaubt"},
+        {"x;y", "nicht erlaubt"},
+        {"Tab\there", "nicht erlaubt"},
         {" Angebot", "Leerzeichen"},
         {std::string(41, 'x'), "höchstens 40 Zeichen"},
     };
     for (const Case& c : cases) {
         TestPlatform platform;
-        RangeList list({Range("Standard"), Range("Gutschrift"), Range("Angebot")});
+        RangeList list({Entries("Standard"), Entries("Gutschrift"), Entries("Angebot")});
         EXPECT_FALSE(list.Add(c.name, 0)) << c.name;
         EXPECT_FALSE(list.Rename(2, c.name)) << c.name;
         EXPECT_EQ(Names(list), (std::vector<std::string>{"Standard", "Gutschrift", "Angebot"}));
@@ -79,7 +84,7 @@ TEST(RangeList, RefusesNamesThatAreEmptyTakenOrUnfitForTheFile) {
             EXPECT_NE(m.find(c.message_part), std::string::npos) << c.name << ": " << m;
     }
     TestPlatform platform;
-    RangeList list({Range("Standard"), Range("Gutschrift")});
+    RangeList list({Entries("Standard"), Entries("Gutschrift")});
     EXPECT_TRUE(list.Rename(1, "gutschrift")) << "its own name in another case";
     EXPECT_TRUE(list.Add(std::string(40, 'x'), 0));
     EXPECT_TRUE(platform.messages.empty());
@@ -87,7 +92,7 @@ TEST(RangeList, RefusesNamesThatAreEmptyTakenOrUnfitForTheFile) {
 
 TEST(RangeList, StandardCanBeNeitherRenamedNorDeactivated) {
     TestPlatform platform;
-    RangeList list({Range("Standard"), Range("Angebot")});
+    RangeList list({Entries("Standard"), Entries("Angebot")});
     EXPECT_FALSE(list.Rename(0, "Rechnung"));
     EXPECT_FALSE(list.SetActive(0, false));
     EXPECT_EQ(list.ranges()[0].name, "Standard");
@@ -105,17 +110,43 @@ TEST(RangeList, StandardCanBeNeitherRenamedNorDeactivated) {
     EXPECT_EQ(platform.messages.size(), 2u);
 }
 
-// Every date part against every rule: a restart is refused exactly where the number would
-// not tell the periods apart.
-TEST(RangeRestart, IsRefusedWhereItCouldRepeatNumbers) {
-    const std::set<int> with_month = {kPrefixYYYY_MM, kPrefixYY_MM, kPrefixMM_YYYY, kPrefixMM_YY,
-                                      kPrefixJ_M,     kPrefixJ_MM,  kPrefixM_J,     kPrefixMM_J};
-    for (int prefix = 0; prefix < kPrefixItemCount; ++prefix) {
-        EXPECT_FALSE(RestartCanRepeat(prefix, kRestartNever)) << prefix;
-        EXPECT_EQ(RestartCanRepeat(prefix, kRestartYearly), prefix == kPrefixNone) << prefix;
-        EXPECT_EQ(RestartCanRepeat(prefix, kRestartMonthly), with_month.count(prefix) == 0)
-            << prefix;
-    }
+// A stored range's name stands in the journal's entries: it keeps it.
+TEST(RangeList, AStoredRangeKeepsItsName) {
+    TestPlatform platform;
+    RangeList list({Entries("Standard"), Entries("Gutschrift", kPrefixNone, kNever, true)});
+    EXPECT_FALSE(list.Rename(1, "Storno"));
+    EXPECT_EQ(list.ranges()[1].name, "Gutschrift");
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].find("kann nicht mehr umbenannt werden"), std::string::npos);
+}
+
+// OK in the dialog: every range written where the number source reads it, a new one added;
+// a refused range stops the whole save before anything is written.
+TEST(RangeSave, WritesEveryRangeOrNothing) {
+    TestPlatform platform;
+    platform.now = kToday;
+    platform.WriteDataFile("vexo.ini",
+                           "[Optionen]\r\nTextBefore=\"RE-\"\r\n[Zaehler]\r\nCounter=17\r\n");
+    RangeList list(LoadRangeEntries());
+    ASSERT_EQ(list.ranges().size(), 1u);
+    EXPECT_EQ(list.ranges()[0].format.counter_text, "17");
+    ASSERT_TRUE(list.Add("Gutschrift", 0));
+    list.at(1).format.text_before = "GS-";
+    list.at(1).format.prefix_index = kPrefixYYYY;
+    list.at(1).restart_index = kMonthly;  // refused: the number has no month
+    std::string before = platform.ReadDataFile("vexo.ini");
+    EXPECT_FALSE(SaveRangeList(list, kToday, nullptr));
+    EXPECT_EQ(platform.ReadDataFile("vexo.ini"), before);
+
+    list.at(1).restart_index = kYearly;
+    ASSERT_TRUE(SaveRangeList(list, kToday, nullptr));
+    std::unique_ptr<NumberSource> source = OpenFileNumberSource();
+    EXPECT_EQ(source->ReadNextNumberOf("Gutschrift"), "GS-20270001");
+    EXPECT_EQ(source->ReadNextNumber(), "RE-0017");
+    RangeList again(LoadRangeEntries());
+    ASSERT_EQ(again.ranges().size(), 2u);
+    EXPECT_TRUE(again.ranges()[1].stored);
+    EXPECT_EQ(again.ranges()[1].restart_index, kYearly);
 }
 
 TEST(RangeCheck, AppliesTheDialogsChecksAndTheRuleToEachRange) {
@@ -124,13 +155,16 @@ TEST(RangeCheck, AppliesTheDialogsChecksAndTheRuleToEachRange) {
         RangeEntries range;
         const char* message_part;  // nullptr: accepted
     } cases[] = {
-        {"yearly with the year", Range("Rechnung", kPrefixYYYY, kRestartYearly), nullptr},
-        {"monthly with year and month", Range("Rechnung", kPrefixYY_MM, kRestartMonthly), nullptr},
-        {"yearly without the year", Range("Rechnung", kPrefixNone, kRestartYearly),
-         "Nummernkreis \"Rechnung\": Ein jährlicher Neubeginn braucht das Jahr"},
-        {"monthly with the year alone", Range("Gutschrift", kPrefixYYYY, kRestartMonthly),
-         "Nummernkreis \"Gutschrift\": Ein monatlicher Neubeginn braucht Jahr und Monat"},
-        {"unknown rule", Range("Rechnung", kPrefixYYYY, 3), "nie, jährlich oder monatlich"},
+        {"yearly with the year", Entries("Rechnung", kPrefixYYYY, kYearly), nullptr},
+        {"monthly with year and month", Entries("Rechnung", kPrefixYY_MM, kMonthly), nullptr},
+        {"yearly without the year", Entries("Rechnung", kPrefixNone, kYearly),
+         "Der Bereich \"Rechnung\" soll jährlich neu beginnen, aber seine Nummern enthalten kein "
+         "Jahr"},
+        {"yearly with a one-digit year", Entries("Rechnung", kPrefixJ, kYearly),
+         "ein einstelliges Jahr wiederholt sich nach zehn Jahren"},
+        {"monthly with the year alone", Entries("Gutschrift", kPrefixYYYY, kMonthly),
+         "Der Bereich \"Gutschrift\" soll monatlich neu beginnen"},
+        {"unknown rule", Entries("Rechnung", kPrefixYYYY, 3), "nie, jährlich oder monatlich"},
     };
     cases[0].range.first_text = "100";
     for (const Case& c : cases) {
@@ -146,7 +180,7 @@ TEST(RangeCheck, AppliesTheDialogsChecksAndTheRuleToEachRange) {
     }
     for (const char* bad : {"0", "", "abc", "100000000"}) {
         TestPlatform platform;
-        RangeEntries counter = Range("Angebot"), first = Range("Angebot");
+        RangeEntries counter = Entries("Angebot"), first = Entries("Angebot");
         counter.format.counter_text = bad;
         first.first_text = bad;
         EXPECT_FALSE(CheckRange(counter, kToday, nullptr)) << bad;
@@ -159,7 +193,7 @@ TEST(RangeCheck, AppliesTheDialogsChecksAndTheRuleToEachRange) {
 // The next counter can never be set to a value whose number was issued before, in the range's
 // own format and period.
 TEST(RangeCheck, RefusesANextCounterWhoseNumberWasIssued) {
-    RangeEntries range = Range("Rechnung", kPrefixYYYY, kRestartYearly);
+    RangeEntries range = Entries("Rechnung", kPrefixYYYY, kYearly);
     range.format.text_before = "RE-";
     range.format.sep_index = kSepNone;
     std::set<std::string> issued = {"RE-20270016", "RE-20260017"};
@@ -178,7 +212,8 @@ TEST(RangeCheck, RefusesANextCounterWhoseNumberWasIssued) {
         EXPECT_EQ(CheckRange(range, kToday, was_issued), c.accepted) << c.counter;
         EXPECT_EQ(platform.messages.size(), c.accepted ? 0u : 1u) << c.counter;
         if (!c.accepted)
-            EXPECT_NE(platform.messages[0].find("Die Nummer RE-20270016 wurde bereits vergeben"),
+            EXPECT_NE(platform.messages[0].find("Die Nummer RE-20270016 des Bereichs \"Rechnung\" "
+                                                "wurde bereits vergeben"),
                       std::string::npos);
     }
     EXPECT_EQ(asked, (std::vector<std::string>{"RE-20270016", "RE-20270017", "RE-20270015"}));
