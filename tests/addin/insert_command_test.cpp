@@ -5,6 +5,7 @@
 
 #include "files.h"
 #include "module_fixture.h"
+#include "number_source.h"
 
 namespace vexo::testing {
 namespace {
@@ -424,30 +425,30 @@ protected:
 };
 
 TEST_F(RangeInsertTest, WithStandardAloneThereIsNoMenuAndStandardIsIssued) {
-    TAddInModule& module = Started(ohaExcel);
-    EXPECT_EQ(module.MenuRanges(), std::vector<std::string>{"Standard"});
-    module.RibbonRangeClick(1, 0, 0);  // no such entry is shown; clicked anyway: Standard
+    TAddInModule& addin = Started(ohaExcel);
+    EXPECT_EQ(addin.MenuRanges(), std::vector<std::string>{"Standard"});
+    addin.RibbonRangeClick(1, 0, 0);  // no such entry is shown; clicked anyway: Standard
     EXPECT_EQ(host.cell, kNumber);
 }
 
 TEST_F(RangeInsertTest, AMenuEntryChoosesTheRangeAndTheMainPartKeepsIt) {
     AddRange("Gutschrift", "GS-");
     AddRange("Angebot", "AN-", false);  // inactive: not in the menu
-    TAddInModule& module = Started(ohaWord);
-    ASSERT_EQ(module.MenuRanges(), (std::vector<std::string>{"Standard", "Gutschrift"}));
+    TAddInModule& addin = Started(ohaWord);
+    ASSERT_EQ(addin.MenuRanges(), (std::vector<std::string>{"Standard", "Gutschrift"}));
 
     struct Step {
         const char* what;
         std::function<void()> click;
         const char* typed;  // all numbers placed so far
     } steps[] = {
-        {"main part first: Standard", [&] { module.RibbonButtonClick(1, 0); }, "RE-2008/03-0017"},
-        {"menu entry Gutschrift", [&] { module.RibbonRangeClick(1, 0, 1); }, "GS-001"},
-        {"main part: still Gutschrift", [&] { module.RibbonButtonClick(1, 0); }, "GS-002"},
-        {"command bar: the same choice", [&] { module.CommandBarButtonClick(1); }, "GS-003"},
-        {"menu entry Standard", [&] { module.RibbonRangeClick(1, 0, 0); }, "RE-2008/03-0018"},
-        {"an entry beyond the menu: nothing", [&] { module.RibbonRangeClick(1, 0, 2); }, ""},
-        {"an entry of a button without ranges: nothing", [&] { module.RibbonRangeClick(1, 1, 1); },
+        {"main part first: Standard", [&] { addin.RibbonButtonClick(1, 0); }, "RE-2008/03-0017"},
+        {"menu entry Gutschrift", [&] { addin.RibbonRangeClick(1, 0, 1); }, "GS-001"},
+        {"main part: still Gutschrift", [&] { addin.RibbonButtonClick(1, 0); }, "GS-002"},
+        {"command bar: the same choice", [&] { addin.CommandBarButtonClick(1); }, "GS-003"},
+        {"menu entry Standard", [&] { addin.RibbonRangeClick(1, 0, 0); }, "RE-2008/03-0018"},
+        {"an entry beyond the menu: nothing", [&] { addin.RibbonRangeClick(1, 0, 2); }, ""},
+        {"an entry of a button without ranges: nothing", [&] { addin.RibbonRangeClick(1, 1, 1); },
          ""},
     };
     std::string typed;
@@ -455,9 +456,9 @@ TEST_F(RangeInsertTest, AMenuEntryChoosesTheRangeAndTheMainPartKeepsIt) {
         s.click();
         typed += s.typed;
         EXPECT_EQ(host.typed, typed) << s.what;
-        if (ui.timer_running) ui.FireTimer(module);
+        if (ui.timer_running) ui.FireTimer(addin);
     }
-    EXPECT_EQ(module.InsertRange(), "Standard");
+    EXPECT_EQ(addin.InsertRange(), "Standard");
     EXPECT_EQ(host.properties["VexoCounter"], "RE-2008/03-0018");
     EXPECT_EQ(OpenNumberSource()->ReadNextNumberOf("Gutschrift"), "GS-004");
     EXPECT_TRUE(OpenNumberSource()->Check().Passed());

@@ -211,10 +211,11 @@ TEST(RangeCheck, RefusesANextCounterWhoseNumberWasIssued) {
         range.format.counter_text = c.counter;
         EXPECT_EQ(CheckRange(range, kToday, was_issued), c.accepted) << c.counter;
         EXPECT_EQ(platform.messages.size(), c.accepted ? 0u : 1u) << c.counter;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_NE(platform.messages[0].find("Die Nummer RE-20270016 des Bereichs \"Rechnung\" "
                                                 "wurde bereits vergeben"),
                       std::string::npos);
+        }
     }
     EXPECT_EQ(asked, (std::vector<std::string>{"RE-20270016", "RE-20270017", "RE-20270015"}));
 }
