@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "error.h"
 #include "files.h"
+#include "number_source.h"
 #include "settings.h"
 
 namespace vexo {
@@ -44,6 +45,15 @@ void TAddInModule::Initialize() {
     files::CreateDirectories(GetDataFolder());
     for (int i = 0; i < kBarButtonCount; ++i)
         SetBarButtonVisible(i, (kCommands[CommandOfBarButton(i)].hosts & HostBit(host_kind_)) != 0);
+    // Ranges that cannot be read now leave the tab as it is with "Standard" alone; the insert
+    // reports the fault itself.
+    menu_ranges_.clear();
+    try {
+        for (const Range& r : OpenNumberSource()->ReadRanges())
+            if (r.active) menu_ranges_.push_back(r.name);
+    } catch (const Error&) {
+        menu_ranges_.clear();
+    }
 }
 
 // Command state
@@ -125,6 +135,15 @@ void TAddInModule::RibbonButtonClick(int group, int button) noexcept {
     if (command < 0) return;
     if (Handler click = kCommands[command].ribbon_click) return (this->*click)();
     ExecuteCommand(command);
+}
+
+void TAddInModule::RibbonRangeClick(int group, int button, int range) noexcept {
+    int command = CommandOfRibbonButton(group, button);
+    if (command < 0 || !kCommands[command].per_range || range < 0 ||
+        range >= static_cast<int>(menu_ranges_.size()))
+        return;
+    insert_range_ = menu_ranges_[range];
+    RibbonButtonClick(group, button);
 }
 
 // Host events. They never touch acInsert: only the re-arm tick enables it.

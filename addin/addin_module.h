@@ -22,6 +22,7 @@
 #include "command_surface.h"
 #include "host_state.h"
 #include "office_host.h"
+#include "ranges.h"
 #include "ui_services.h"
 
 namespace vexo {
@@ -76,6 +77,16 @@ public:
     void adxRibbonTab1Controls0Controls0Controls2Click() noexcept;  // Über Vexo: acInfo
     // The same by position; unknown positions do nothing.
     void RibbonButtonClick(int group, int button) noexcept;
+    // An entry of a per-range button's menu: range `range` of MenuRanges() becomes the one
+    // that button issues from in this host, then the button is clicked. Unknown entries do
+    // nothing.
+    void RibbonRangeClick(int group, int button, int range) noexcept;
+
+    // The active ranges, "Standard" first, as start-up read them: the menu entries of
+    // per-range buttons. Only "Standard" (or none, before start-up): no menu at all.
+    const std::vector<std::string>& MenuRanges() const noexcept { return menu_ranges_; }
+    // The range "Einfügen" issues from: the one last chosen in this host, else "Standard".
+    const std::string& InsertRange() const noexcept { return insert_range_; }
     // A ribbon button's click: executes its command's action.
     void ExecuteCommand(int command) noexcept;
 
@@ -167,6 +178,8 @@ private:
     CommandSurface& surface_;
     UiServices& ui_;
     std::vector<CommandState> states_;
+    std::vector<std::string> menu_ranges_;
+    std::string insert_range_ = kStandardRange;
 };
 
 }  // namespace vexo

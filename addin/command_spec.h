@@ -79,6 +79,9 @@ struct Command {
     RibbonButtonSpec ribbon;
     HostSet hosts;
     EnableRule enable;
+    // Issues from a number range: with more ranges than "Standard" its ribbon button becomes a
+    // split button and its bar button a pop-up, with one entry per active range.
+    bool per_range = false;
 
     constexpr bool HasBarButton() const { return bar.caption != nullptr; }
     constexpr bool HasRibbonButton() const { return ribbon.id != nullptr; }

@@ -34,7 +34,8 @@ inline constexpr Command kCommands[] = {
       "Neue Rechnungsnummer einfügen", "Fügt eine Rechnungsnummer ein", "vexoInsert32",
       Picture::LargeInsert},
      kEveryHost,
-     EnableRule::OpenDocument},
+     EnableRule::OpenDocument,
+     true},
     {&TAddInModule::acOptions,
      &TAddInModule::acOptionsExecute,
      &TAddInModule::adxRibbonTab1Controls0Controls0Controls1Click,
@@ -134,6 +135,12 @@ constexpr int CommandOf(Handler execute) {
     for (int i = 0; i < kCommandCount; ++i)
         if (kCommands[i].execute == execute) return i;
     return -1;
+}
+
+// Whether ribbon button (`group`, `button`) issues from a range (see Command::per_range).
+constexpr bool IsPerRangeRibbonButton(int group, int button) {
+    int command = CommandOfRibbonButton(group, button);
+    return command >= 0 && kCommands[command].per_range;
 }
 
 constexpr CommandPair PairOf(int command) {

@@ -64,7 +64,8 @@ void TAddInModule::InsertNumber() {
 // placing; the team: before its transaction).
 template <typename Place>
 std::string TAddInModule::Issue(const std::string& label, Place&& place) {
-    return OpenNumberSource()->IssueNamedBy([&] { return label + host_.Version(); }, place);
+    return OpenNumberSource()->IssueFrom(
+        insert_range_, [&] { return label + host_.Version(); }, place);
 }
 
 void TAddInModule::InsertIntoWorkbook() {

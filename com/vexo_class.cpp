@@ -14,6 +14,7 @@
 #include "module.h"
 #include "module_version.h"
 #include "number_source.h"
+#include "range_argument.h"
 #include "settings.h"
 #include "team_store.h"
 #include "type_library.h"
@@ -44,10 +45,11 @@ const InterfaceEntry kInterfaces[] = {
 // The body of every member: the result cleared first, the text stored as a BSTR, any failure
 // turned into an HRESULT and an error object, the result then left empty.
 template <class Text>
-HRESULT TextMember(VARIANT* value, Text&& text) noexcept {
+HRESULT TextMember(VARIANT* value, Text&& text,
+                   const win32::ErrorSource& errors = kVexoClassErrors) noexcept {
     if (!value) return E_POINTER;
     std::memset(value, 0, sizeof *value);
-    return win32::GuardComMethod(kVexoClassErrors, [&] {
+    return win32::GuardComMethod(errors, [&] {
         std::wstring wide = win32::Wide(text());
         BSTR result = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
         if (!result) throw std::bad_alloc();
@@ -229,6 +231,33 @@ STDMETHODIMP TVexoClass::VoidNumber(BSTR number, BSTR reason) {
         OpenNumberSource()->Void(win32::BstrUtf8(number), win32::BstrUtf8(reason),
                                  HostAppName(HostKind) + HostVersion);
         return S_OK;
+    });
+}
+
+STDMETHODIMP TVexoClass::DrawNumber(VARIANT range, VARIANT* value) {
+    return TextMember(
+        value,
+        [&] {
+            std::string name = RangeOfArgument(range);
+            files::CreateDirectories(GetDataFolder());
+            return OpenNumberSource()->DrawFrom(name, HostAppName(HostKind) + HostVersion).number;
+        },
+        kVexoLedgerErrors);
+}
+
+STDMETHODIMP TVexoClass::ReadNextNumber(VARIANT range, VARIANT* value) {
+    return TextMember(
+        value, [&] { return OpenNumberSource()->ReadNextNumberOf(RangeOfArgument(range)); },
+        kVexoLedgerErrors);
+}
+
+STDMETHODIMP TVexoClass::get_Ranges(VARIANT* value) {
+    if (!value) return E_POINTER;
+    std::memset(value, 0, sizeof *value);
+    return win32::GuardComMethod(kVexoLedgerErrors, [&] {
+        std::vector<std::string> names;
+        for (const Range& r : OpenNumberSource()->ReadRanges()) names.push_back(r.name);
+        return NamesAsArray(names, value);
     });
 }
 

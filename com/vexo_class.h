@@ -25,7 +25,7 @@ inline const win32::ErrorSource kVexoLedgerErrors{&IID_IVexoLedger, L"Vexo.VexoC
 
 // The creatable class VexoClass: the automation object IVexoClass through which macros and
 // scripts read the next number, draw one and ask for the version, and IVexoLedger beside it,
-// through which they void a number.
+// through which they draw from and read a range, list the ranges and void a number.
 //
 // IDispatch is served from the type library: a name or DISPID is looked up in IVexoClass,
 // then in IVexoLedger (ITypeInfo::Invoke on that interface's vtable), so a script reaches both
@@ -65,6 +65,9 @@ public:
 
     // IVexoLedger
     STDMETHODIMP VoidNumber(BSTR number, BSTR reason) override;
+    STDMETHODIMP DrawNumber(VARIANT range, VARIANT* value) override;
+    STDMETHODIMP ReadNextNumber(VARIANT range, VARIANT* value) override;
+    STDMETHODIMP get_Ranges(VARIANT* value) override;
 
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;

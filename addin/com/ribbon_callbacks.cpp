@@ -38,7 +38,12 @@ HRESULT AddinConnection::GetCustomUI(BSTR ribbon_id, BSTR* ribbon_xml) {
     return GuardOfficeEntry(E_FAIL, [&] {
         std::wstring_view id(ribbon_id ? ribbon_id : L"", ribbon_id ? SysStringLen(ribbon_id) : 0);
         // Other ribbons get no XML at all: an empty text would be invalid XML.
-        if (IsVexoRibbon(id)) *ribbon_xml = Bstr::FromUtf8(RibbonXml()).Detach();
+        if (IsVexoRibbon(id)) {
+            TAddInModule* m = module();
+            *ribbon_xml =
+                Bstr::FromUtf8(RibbonXml(m ? m->MenuRanges() : std::vector<std::string>{}))
+                    .Detach();
+        }
         return S_OK;
     });
 }
@@ -86,10 +91,14 @@ void AddinConnection::RunCallback(DISPID id, DISPPARAMS* params, VARIANT* result
             break;
         }
         case kOnActionId: {
-            const RibbonButtonSpec* spec =
-                FindRibbonButton(ControlId(ObjectArgument(params, 0).Get()));
-            if (TAddInModule* m = module(); spec && m)
+            std::string control = ControlId(ObjectArgument(params, 0).Get());
+            TAddInModule* m = module();
+            if (!m) return;
+            const RibbonButtonSpec* spec = FindRibbonButton(control);
+            if (spec)
                 m->RibbonButtonClick(spec->group, spec->button);
+            else if (int range = RangeOfItemId(control, &spec); range >= 0)
+                m->RibbonRangeClick(spec->group, spec->button, range);  // a menu entry
             return;
         }
     }

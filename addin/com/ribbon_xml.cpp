@@ -39,7 +39,70 @@ bool IsVexoRibbon(std::wstring_view ribbon_id) {
     return ribbon_id == L"Microsoft.Excel.Workbook" || ribbon_id == L"Microsoft.Word.Document";
 }
 
-std::string RibbonXml() {
+namespace {
+
+// The menu entries' ids: the button's id, this mark and the range's index.
+constexpr std::string_view kRangeItemMark = ".Range";
+
+void RibbonButton(std::string& xml, const RibbonButtonSpec& b, bool sized) {
+    xml += "<button";
+    Attribute(xml, "id", b.id);
+    Attribute(xml, "label", b.label);
+    if (sized) Attribute(xml, "size", b.large ? "large" : "normal");
+    Attribute(xml, "keytip", b.keytip);
+    Attribute(xml, "screentip", b.screentip);
+    Attribute(xml, "supertip", b.supertip);
+    Attribute(xml, "description", b.supertip);
+    Attribute(xml, "image", b.image);
+    Attribute(xml, "getEnabled", Narrow(kGetEnabled));
+    Attribute(xml, "onAction", Narrow(kOnAction));
+    xml += "/>";
+}
+
+void RangeSplitButton(std::string& xml, const RibbonButtonSpec& b,
+                      const std::vector<std::string>& ranges) {
+    xml += "<splitButton";
+    Attribute(xml, "id", std::string(b.id) + ".Split");
+    Attribute(xml, "size", b.large ? "large" : "normal");
+    xml += '>';
+    RibbonButton(xml, b, false);
+    xml += "<menu";
+    Attribute(xml, "id", std::string(b.id) + ".Menu");
+    xml += '>';
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        xml += "<button";
+        Attribute(xml, "id", RangeItemId(b.id, static_cast<int>(i)));
+        Attribute(xml, "label", ranges[i]);
+        // Always enabled: a click while the main part is off is turned away by the command.
+        Attribute(xml, "onAction", Narrow(kOnAction));
+        xml += "/>";
+    }
+    xml += "</menu></splitButton>";
+}
+
+}  // namespace
+
+std::string RangeItemId(std::string_view button_id, int index) {
+    return std::string(button_id) + std::string(kRangeItemMark) + std::to_string(index);
+}
+
+int RangeOfItemId(std::string_view id, const RibbonButtonSpec** button) {
+    size_t mark = id.rfind(kRangeItemMark);
+    if (mark == std::string_view::npos) return -1;
+    std::string_view digits = id.substr(mark + kRangeItemMark.size());
+    if (digits.empty() || digits.size() > 4) return -1;
+    int index = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        index = index * 10 + (c - '0');
+    }
+    const RibbonButtonSpec* found = FindRibbonButton(id.substr(0, mark));
+    if (!found || !IsPerRangeRibbonButton(found->group, found->button)) return -1;
+    if (button) *button = found;
+    return index;
+}
+
+std::string RibbonXml(const std::vector<std::string>& ranges) {
     std::string xml = "<customUI xmlns=\"http://schemas.microsoft.com/office/2006/01/customui\"";
     Attribute(xml, "onLoad", Narrow(kOnLoad));
     Attribute(xml, "loadImage", Narrow(kLoadImage));
@@ -66,19 +129,10 @@ std::string RibbonXml() {
         for (int position = 0; position < kRibbonButtonCounts[g]; ++position) {
             const RibbonButtonSpec* button = FindRibbonButton(g, position);
             if (!button) continue;
-            const RibbonButtonSpec& b = *button;
-            xml += "<button";
-            Attribute(xml, "id", b.id);
-            Attribute(xml, "label", b.label);
-            Attribute(xml, "size", b.large ? "large" : "normal");
-            Attribute(xml, "keytip", b.keytip);
-            Attribute(xml, "screentip", b.screentip);
-            Attribute(xml, "supertip", b.supertip);
-            Attribute(xml, "description", b.supertip);
-            Attribute(xml, "image", b.image);
-            Attribute(xml, "getEnabled", Narrow(kGetEnabled));
-            Attribute(xml, "onAction", Narrow(kOnAction));
-            xml += "/>";
+            if (ranges.size() > 1 && IsPerRangeRibbonButton(g, position))
+                RangeSplitButton(xml, *button, ranges);
+            else
+                RibbonButton(xml, *button, true);
         }
         xml += "</box></group>";
     }

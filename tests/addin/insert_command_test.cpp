@@ -5,6 +5,7 @@
 
 #include "files.h"
 #include "module_fixture.h"
+#include "number_source.h"
 
 namespace vexo::testing {
 namespace {
@@ -402,6 +403,79 @@ TEST_F(ModuleTest, ConcurrentInsertsNeverShareANumber) {
     std::set<std::string> numbers;
     for (const auto& record : Log()) numbers.insert(record.number);
     EXPECT_EQ(numbers.size(), 2u * kRuns);
+}
+
+// --- Ranges: the ribbon's menu entries choose the range, the main part keeps the last one.
+
+class RangeInsertTest : public ModuleTest {
+protected:
+    void AddRange(const char* name, const char* before, bool active = true) {
+        Range r;
+        r.name = name;
+        r.format.TextBefore = before;
+        r.format.Width = 3;
+        r.active = active;
+        OpenNumberSource()->SaveRange(r, true);
+    }
+    TAddInModule& Started(TadxOfficeHostApp kind) {
+        TAddInModule& m = Start(kind);
+        m.adxCOMAddInModuleAddInInitialize();
+        return m;
+    }
+};
+
+TEST_F(RangeInsertTest, WithStandardAloneThereIsNoMenuAndStandardIsIssued) {
+    TAddInModule& addin = Started(ohaExcel);
+    EXPECT_EQ(addin.MenuRanges(), std::vector<std::string>{"Standard"});
+    addin.RibbonRangeClick(1, 0, 0);  // no such entry is shown; clicked anyway: Standard
+    EXPECT_EQ(host.cell, kNumber);
+}
+
+TEST_F(RangeInsertTest, AMenuEntryChoosesTheRangeAndTheMainPartKeepsIt) {
+    AddRange("Gutschrift", "GS-");
+    AddRange("Angebot", "AN-", false);  // inactive: not in the menu
+    TAddInModule& addin = Started(ohaWord);
+    ASSERT_EQ(addin.MenuRanges(), (std::vector<std::string>{"Standard", "Gutschrift"}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> click;
+        const char* typed;  // all numbers placed so far
+    } steps[] = {
+        {"main part first: Standard", [&] { addin.RibbonButtonClick(1, 0); }, "RE-2008/03-0017"},
+        {"menu entry Gutschrift", [&] { addin.RibbonRangeClick(1, 0, 1); }, "GS-001"},
+        {"main part: still Gutschrift", [&] { addin.RibbonButtonClick(1, 0); }, "GS-002"},
+        {"command bar: the same choice", [&] { addin.CommandBarButtonClick(1); }, "GS-003"},
+        {"menu entry Standard", [&] { addin.RibbonRangeClick(1, 0, 0); }, "RE-2008/03-0018"},
+        {"an entry beyond the menu: nothing", [&] { addin.RibbonRangeClick(1, 0, 2); }, ""},
+        {"an entry of a button without ranges: nothing", [&] { addin.RibbonRangeClick(1, 1, 1); },
+         ""},
+    };
+    std::string typed;
+    for (const Step& s : steps) {
+        s.click();
+        typed += s.typed;
+        EXPECT_EQ(host.typed, typed) << s.what;
+        if (ui.timer_running) ui.FireTimer(addin);
+    }
+    EXPECT_EQ(addin.InsertRange(), "Standard");
+    EXPECT_EQ(host.properties["VexoCounter"], "RE-2008/03-0018");
+    EXPECT_EQ(OpenNumberSource()->ReadNextNumberOf("Gutschrift"), "GS-004");
+    EXPECT_TRUE(OpenNumberSource()->Check().Passed());
+}
+
+// Each host process remembers its own choice.
+TEST_F(RangeInsertTest, TheChoiceBelongsToTheHost) {
+    AddRange("Gutschrift", "GS-");
+    TAddInModule& word = Started(ohaWord);
+    word.RibbonRangeClick(1, 0, 1);
+    EXPECT_EQ(word.InsertRange(), "Gutschrift");
+    FakeOfficeHost excel_host;
+    RecordingUi excel_ui;
+    RecordingSurface excel_surface;
+    TAddInModule excel(ohaExcel, excel_host, excel_surface, excel_ui);
+    excel.adxCOMAddInModuleAddInInitialize();
+    EXPECT_EQ(excel.InsertRange(), "Standard");
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ constexpr char kSettings[] =
     "[Optionen]\r\nTextBefore=\"RE-\"\r\nPadding=3\r\n[Zaehler]\r\nCounter=17\r\n";
 constexpr char kNextNumber[] = "RE-0017";
 constexpr DISPID kReadCounter = 201, kSetCounter = 202, kGetVersion = 203;
-constexpr DISPID kVoidNumber = 101;  // IVexoLedger's
+constexpr DISPID kVoidNumber = 101, kDrawNumber = 102, kReadNextNumber = 103,
+                 kRanges = 104;  // IVexoLedger's
 // The ribbon callbacks the add-in object answers beyond the type library.
 constexpr DISPID kOnRibbonLoad = 1001, kLoadRibbonImage = 1002, kGetRibbonEnabled = 1003,
                  kOnRibbonAction = 1004;
@@ -327,7 +328,21 @@ const InvokeCase kInvokeCases[] = {
      DISP_E_MEMBERNOTFOUND},
     {"VoidNumber as a property get alone", kVoidNumber, kGet, Args::None, DISP_E_MEMBERNOTFOUND},
     {"100, below the ledger's members", 100, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
-    {"102, above the ledger's members", 102, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
+    {"105, above the ledger's members", 105, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
+    // The range members: a range that is no known name draws nothing.
+    {"DrawNumber from a range that does not exist", kDrawNumber, kCall, Args::Text,
+     DISP_E_EXCEPTION},
+    {"DrawNumber with a null by-reference text", kDrawNumber, DISPATCH_METHOD, Args::NullByRefText,
+     DISP_E_EXCEPTION},
+    {"DrawNumber with a by-reference VARIANT to nowhere", kDrawNumber, DISPATCH_METHOD,
+     Args::NullByRefVariant, DISP_E_EXCEPTION},
+    {"DrawNumber with an object as range", kDrawNumber, DISPATCH_METHOD, Args::Object,
+     DISP_E_EXCEPTION},
+    {"a property put on DrawNumber", kDrawNumber, DISPATCH_PROPERTYPUT, Args::NamedPutValue,
+     DISP_E_MEMBERNOTFOUND},
+    {"ReadNextNumber of a range that does not exist", kReadNextNumber, kCall, Args::Text,
+     DISP_E_EXCEPTION},
+    {"Ranges with an argument", kRanges, kCall, Args::Text, DISP_E_BADPARAMCOUNT},
     // DISPIDs that name nothing.
     {"DISPID_VALUE", DISPID_VALUE, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
     {"DISPID_UNKNOWN", DISPID_UNKNOWN, kCall, Args::None, DISP_E_MEMBERNOTFOUND},

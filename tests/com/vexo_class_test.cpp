@@ -210,8 +210,9 @@ TEST_F(DispatchTest, NamesResolveToTheTypeLibrarysDispids) {
         const wchar_t* name;
         DISPID id;
     } cases[] = {
-        {L"ReadCounter", 201}, {L"readcounter", 201}, {L"SetCounter", 202},
-        {L"GETVERSION", 203},  {L"VoidNumber", 101},  {L"voidNUMBER", 101},
+        {L"ReadCounter", 201}, {L"readcounter", 201},    {L"SetCounter", 202},
+        {L"GETVERSION", 203},  {L"VoidNumber", 101},     {L"voidNUMBER", 101},
+        {L"DrawNumber", 102},  {L"readnextnumber", 103}, {L"RANGES", 104},
     };
     for (const Case& c : cases) {
         DISPID id = 0;
@@ -299,7 +300,7 @@ TEST_F(DispatchTest, EitherInterfaceAnswersTheNamesOfBoth) {
          {L"VoidNumber", L"Value"},
          DISP_E_UNKNOWNNAME,
          {101, DISPID_UNKNOWN}},
-        {"neither's", {L"DrawNumber"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
+        {"neither's", {L"DrawNumbers"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
     };
     IDispatch* dispatches[] = {vexo.get(), ledger.get()};
     for (IDispatch* dispatch : dispatches) {
@@ -386,6 +387,122 @@ TEST_F(DispatchTest, VoidNumberVoidsAnIssuedNumberOnceAndRefusesTheRest) {
 
     EXPECT_EQ(1, OpenNumberSource()->Check().voided);
     EXPECT_EQ("RE-0018", Read());  // voiding draws nothing
+}
+
+// DrawNumber and ReadNextNumber as scripts call them: the range left out, given as text or
+// by reference (VBScript's variables) is "Standard"; an unknown, empty or non-text range is
+// refused with a German message through EXCEPINFO and draws nothing.
+TEST_F(DispatchTest, DrawNumberAndReadNextNumberTakeAnOptionalRange) {
+    enum Arg { kNone, kText, kByRef, kNull };
+    struct Case {
+        const char* what;
+        Arg arg;
+        const wchar_t* range;
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {"left out", kNone, nullptr, nullptr},
+        {"named", kText, L"Standard", nullptr},
+        {"in any case", kText, L"sTANDARD", nullptr},
+        {"by reference", kByRef, L"Standard", nullptr},
+        {"unknown", kText, L"Gutschrift",
+         "Einen Nummernbereich \"Gutschrift\" gibt es nicht. Vorhanden: Standard."},
+        {"empty", kText, L"", "Geben Sie den Namen eines Nummernbereichs an."},
+        {"null", kNull, nullptr,
+         "Der Nummernbereich muss als Text angegeben werden, z. B. \"Standard\"."},
+    };
+    auto call = [&](DISPID id, const Case& c, Variant* result, EXCEPINFO* exception) {
+        VARIANT text, ref;
+        VariantInit(&text);
+        VariantInit(&ref);
+        if (c.arg == kNull) text.vt = VT_NULL;
+        if (c.range) {
+            text.vt = VT_BSTR;
+            text.bstrVal = SysAllocString(c.range);
+        }
+        ref.vt = VT_BYREF | VT_VARIANT;
+        ref.pvarVal = &text;
+        DISPPARAMS params = {c.arg == kByRef ? &ref : &text, nullptr, c.arg == kNone ? 0u : 1u, 0};
+        HRESULT hr =
+            vexo->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result, exception, nullptr);
+        VariantClear(&text);
+        return hr;
+    };
+    int counter = 17;
+    for (const Case& c : cases) {
+        std::string expected = "RE-00" + std::to_string(counter);
+        for (DISPID id : {103, 102}) {  // read, then draw
+            Variant result;
+            EXCEPINFO exception{};
+            HRESULT hr = call(id, c, &result, &exception);
+            if (!c.message) {
+                EXPECT_EQ(S_OK, hr) << c.what;
+                EXPECT_EQ(expected, result.Text()) << c.what << " " << id;
+                continue;
+            }
+            EXPECT_EQ(DISP_E_EXCEPTION, hr) << c.what;
+            EXPECT_EQ(VT_EMPTY, result.vt) << c.what;
+            EXPECT_EQ(win32::Wide(c.message),
+                      exception.bstrDescription ? exception.bstrDescription : L"")
+                << c.what;
+            SysFreeString(exception.bstrSource);
+            SysFreeString(exception.bstrDescription);
+            SysFreeString(exception.bstrHelpFile);
+        }
+        if (!c.message) ++counter;  // the draw returned the number it issued
+        EXPECT_EQ("RE-00" + std::to_string(counter), Read()) << c.what;
+    }
+    EXPECT_EQ(4, OpenNumberSource()->Check().issued);
+}
+
+// A second range beside "Standard": listed, drawn from by name without touching "Standard",
+// refused while deactivated.
+TEST_F(DispatchTest, RangesAreListedAndDrawnFromIndependently) {
+    Range credit;
+    credit.name = "Gutschrift";
+    credit.format.TextBefore = "GS-";
+    credit.format.Width = 3;
+    OpenNumberSource()->SaveRange(credit, true);
+
+    Variant result;
+    EXPECT_EQ(S_OK, Get(104, &result));
+    ASSERT_EQ(VT_ARRAY | VT_VARIANT, result.vt);
+    LONG low = -1, high = -1;
+    SafeArrayGetLBound(result.parray, 1, &low);
+    SafeArrayGetUBound(result.parray, 1, &high);
+    ASSERT_EQ(0, low);
+    ASSERT_EQ(1, high);
+    std::vector<std::string> names;
+    for (LONG i = low; i <= high; ++i) {
+        Variant name;
+        ASSERT_EQ(S_OK, SafeArrayGetElement(result.parray, &i, &name));
+        names.push_back(name.Text());
+    }
+    EXPECT_EQ((std::vector<std::string>{"Standard", "Gutschrift"}), names);
+    Variant wrong;
+    EXPECT_EQ(DISP_E_BADPARAMCOUNT, Get(104, &wrong, 1));
+
+    Ref<IVexoLedger> ledger;
+    ASSERT_EQ(S_OK, vexo->QueryInterface(IID_IVexoLedger, ledger.put_void()));
+    auto draw = [&](const wchar_t* range) {
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_BSTR;
+        arg.bstrVal = SysAllocString(range);
+        Variant number;
+        HRESULT hr = ledger->DrawNumber(arg, &number);
+        VariantClear(&arg);
+        return hr == S_OK ? number.Text() : "failed";
+    };
+    EXPECT_EQ("GS-001", draw(L"Gutschrift"));
+    EXPECT_EQ("GS-002", draw(L"gutschrift"));
+    EXPECT_EQ("RE-0017", Read());  // "Standard" untouched
+    EXPECT_EQ("RE-0017", draw(L"Standard"));
+
+    credit.next_counter = 3;
+    credit.active = false;
+    OpenNumberSource()->SaveRange(credit, false);
+    EXPECT_EQ("failed", draw(L"Gutschrift"));
+    EXPECT_EQ(3, OpenNumberSource()->Check().issued);
 }
 
 // Stands in for the ribbon callbacks of the add-in object.

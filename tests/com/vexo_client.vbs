@@ -1,6 +1,6 @@
 ' A script client of Vexo.VexoClass. Wine's cscript swallows errors and exits 0, so every
 ' step checks Err itself and the harness looks for the last line "VEXO-CLIENT-END".
-' Usage: cscript //nologo vexo_client.vbs draw|fail|void
+' Usage: cscript //nologo vexo_client.vbs draw|fail|void|ranges
 Option Explicit
 On Error Resume Next
 
@@ -15,7 +15,7 @@ Sub Check(step)
     End If
 End Sub
 
-Dim vexo, first, second, drawn, after
+Dim vexo, first, second, drawn, after, range, names, name
 Set vexo = CreateObject("Vexo.VexoClass")
 Check "CreateObject"
 
@@ -63,5 +63,31 @@ Case "void"
     after = vexo.ReadCounter
     Check "ReadCounter"
     Report "read after", after
+Case "ranges"
+    ' IVexoLedger's range members by name; a variable is passed by reference.
+    first = vexo.ReadNextNumber()
+    Check "ReadNextNumber"
+    Report "next", first
+    drawn = vexo.DrawNumber
+    Check "DrawNumber"
+    Report "drawn", drawn
+    range = "Standard"
+    drawn = vexo.DrawNumber(range)
+    Check "DrawNumber(range)"
+    Report "drawn from Standard", drawn
+    Report "next of Standard", vexo.ReadNextNumber("Standard")
+    Check "ReadNextNumber(Standard)"
+    names = ""
+    For Each name In vexo.Ranges
+        names = names & name & ";"
+    Next
+    Check "Ranges"
+    Report "ranges", names
+    drawn = vexo.DrawNumber("Angebot")
+    Report "unknown", Hex(Err.Number)
+    Report "unknown description", Err.Description
+    Err.Clear
+    Report "read after", vexo.ReadCounter
+    Check "ReadCounter"
 End Select
 WScript.Echo "VEXO-CLIENT-END"

@@ -294,7 +294,7 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
     ASSERT_EQ(S_OK, info->GetRefTypeInfo(vtable_ref, &vtable));
     ASSERT_EQ(S_OK, vtable->GetTypeAttr(&type));
     EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
-    ASSERT_EQ(1, type->cFuncs);
+    ASSERT_EQ(4, type->cFuncs);
     vtable->ReleaseTypeAttr(type);
 
     FUNCDESC* func = nullptr;
@@ -322,6 +322,40 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
         EXPECT_TRUE(func->lprgelemdescParam[i].paramdesc.wParamFlags & PARAMFLAG_FIN) << i;
     }
     vtable->ReleaseFuncDesc(func);
+
+    // The range members after it: an optional VARIANT range, or none for the names.
+    struct RangeMember {
+        DISPID id;
+        INVOKEKIND kind;
+        const wchar_t* name;
+        short params;
+    } range_members[] = {
+        {102, INVOKE_FUNC, L"DrawNumber", 2},
+        {103, INVOKE_FUNC, L"ReadNextNumber", 2},
+        {104, INVOKE_PROPERTYGET, L"Ranges", 1},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const RangeMember& m = range_members[i];
+        ASSERT_EQ(S_OK, vtable->GetFuncDesc(i + 1, &func));
+        EXPECT_EQ(m.id, func->memid);
+        EXPECT_EQ(m.kind, func->invkind) << m.id;
+        if (GetParam().bits == kOwnBits) {
+            EXPECT_EQ((8 + i) * static_cast<short>(sizeof(void*)), func->oVft) << m.id;
+        }
+        ASSERT_EQ(m.params, func->cParams) << m.id;
+        if (m.params == 2) {
+            EXPECT_EQ(VT_VARIANT, func->lprgelemdescParam[0].tdesc.vt) << m.id;
+            EXPECT_TRUE(func->lprgelemdescParam[0].paramdesc.wParamFlags & PARAMFLAG_FOPT) << m.id;
+        }
+        USHORT last = func->lprgelemdescParam[m.params - 1].paramdesc.wParamFlags;
+        EXPECT_TRUE(last & PARAMFLAG_FRETVAL) << m.id;
+        vtable->ReleaseFuncDesc(func);
+        BSTR name = nullptr;
+        UINT got = 0;
+        ASSERT_EQ(S_OK, vtable->GetNames(m.id, &name, 1, &got));
+        EXPECT_EQ(m.name, std::wstring(name));
+        SysFreeString(name);
+    }
     vtable->Release();
     info->Release();
 
