@@ -12,6 +12,7 @@
 
 #include "counter.h"
 #include "data_lock.h"
+#include "file_journal.h"
 #include "files.h"
 #include "issue_log.h"
 #include "journal_check.h"
@@ -45,11 +46,13 @@ const char kBenchSettings[] =
     "[Optionen]\r\nTextBefore=\"RE-\"\r\nPrefix=3\r\nSep=2\r\nTextAfter=\"/\"\r\nPadding=6\r\n";
 
 // A journal of `count` issued numbers RE-2008-03/0000001 on, as issues write it.
-std::string JournalOf(int64_t count) {
+// A journal of `count` issues and, with `log`, the vexolog.csv lines that go with them.
+std::string JournalOf(int64_t count, std::string* log = nullptr) {
     vexo::NumberFormat f{"RE-", vexo::kPrefixYYYY_MM, vexo::kSepDash, "/", 7, false};
     const vexo::LocalTime date{2008, 3, 5, 14, 7, 9};
     std::string bytes = vexo::ToAnsi(std::string(vexo::journal::kFileHeader)) + "\r\n";
     bytes.reserve(static_cast<size_t>(count) * 230);
+    if (log) *log = std::string(vexo::kLogHeader) + "\r\n";
     std::string previous = vexo::journal::kFirstPreviousHash;
     for (int64_t i = 1; i <= count; ++i) {
         vexo::journal::Entry e;
@@ -63,6 +66,7 @@ std::string JournalOf(int64_t count) {
         e.hash = vexo::journal::ChainHash(previous, e);
         previous = e.hash;
         bytes += vexo::journal::FileLine(e);
+        if (log) *log += vexo::ToAnsi(vexo::journal::LogLineOf(e)) + "\r\n";
     }
     return bytes;
 }
@@ -182,13 +186,17 @@ void BM_DrawNumberAtAMillion(benchmark::State& state) {
 BENCHMARK(BM_DrawNumberAtAMillion)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // "vexo check" of a 1,000,000-entry journal: read, verify every hash, duplicates, gaps.
+// What "vexo check" does: the whole journal read and verified, and vexolog.csv compared.
 void BM_CheckAMillion(benchmark::State& state) {
     vexo::testing::TestPlatform platform;
-    platform.WriteDataFile("vexojournal.csv", JournalOf(kMillion));
+    std::string log;
+    platform.WriteDataFile("vexojournal.csv", JournalOf(kMillion, &log));
+    platform.WriteDataFile("vexolog.csv", log);
     sync();
     for (auto _ : state) {
         vexo::journal::CheckReport r = vexo::journal::CheckFileJournal();
-        if (r.entries != kMillion || !r.Passed()) state.SkipWithError("check failed");
+        if (r.entries != kMillion || !r.Passed() || !r.log_differences.empty())
+            state.SkipWithError("check failed");
     }
 }
 BENCHMARK(BM_CheckAMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -18,6 +18,29 @@ ReadResult ReadAll(const std::string& path, std::string& bytes);
 // The same where only the content counts: nullopt when the file is missing or unreadable.
 std::optional<std::string> ReadAll(const std::string& path);
 
+// A whole file to read through once, mapped into memory where the system can (a long journal
+// is then read without copying it), else read into memory. `bytes()` are the file's content up
+// to its size when it was opened. While it is open, Windows refuses to cut the file shorter:
+// keep it only as long as the reading takes.
+class FileView {
+public:
+    FileView() = default;
+    ~FileView();
+    FileView(const FileView&) = delete;
+    FileView& operator=(const FileView&) = delete;
+
+    ReadResult Open(const std::string& path);
+    std::string_view bytes() const { return {data_, size_}; }
+
+private:
+    void Close();
+
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+    std::string read_;  // the content when it could not be mapped
+};
+
 // The file's size; nullopt when it does not exist or cannot be asked.
 std::optional<uint64_t> FileSize(const std::string& path);
 

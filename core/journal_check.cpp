@@ -1,8 +1,12 @@
 #include "journal_check.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -35,28 +39,110 @@ bool DigestIs(const Sha256::Digest& digest, std::string_view hex) {
 }
 
 // What the check keeps of one line: enough for counts, gaps, duplicates and the log, without
-// holding a million entries' texts.
-struct Record {
-    bool parsed = false;
-    std::string broken;  // why the chain fails here; empty when it holds
-    Kind kind = Kind::Issued;
-    int64_t counter = 0;
-    int64_t sequence = 0;
-    std::string range;
-    std::string period;
-    uint64_t number_print = 0;
-    uint64_t log_print = 0;  // of the log line the entry stands for
+// holding a million entries' texts. Ranges and periods point into the journal's bytes, or into
+// the share's own texts for lines that had to be converted.
+// A text of the journal's bytes or of a share's own texts; trivial, so that a million records
+// are allocated without being written twice.
+struct TextRef {
+    const char* data;
+    size_t size;
+    TextRef& operator=(std::string_view text) {
+        data = text.data();
+        size = text.size();
+        return *this;
+    }
+    operator std::string_view() const { return {data, size}; }
 };
 
-// The common line (ASCII, no doubled quotes) verified without building an entry: the fields
-// as they stand, the canonical text put together in `buffer`. False when the line needs the
-// full reading (which then decides).
-bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view previous, Record& r,
-                     std::string& buffer) {
+struct Record {
+    uint64_t offset;  // the line in the journal's bytes
+    uint32_t length;
+    Kind kind;
+    bool parsed;
+    int64_t counter;
+    TextRef range;
+    TextRef period;
+    uint64_t number_print;
+    uint64_t log_print;  // of the log line the entry stands for
+};
+
+// A share of a file's whole lines, worked on by one thread.
+struct Share {
+    size_t begin = 0;  // bytes [begin, end)
+    size_t end = 0;
+    size_t first_line = 0;  // index of its first line among all lines
+    size_t lines = 0;
+    // The journal's: converted lines that records point into, the share's first broken entry
+    // and the prints of the numbers it issued, sorted.
+    std::deque<std::string> texts;
+    std::optional<BrokenChain> broken;
+    std::vector<std::pair<uint64_t, size_t>> prints;
+};
+
+std::string_view WithoutCr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    std::string_view f[13];
+    return line;
+}
+
+// Calls `next(offset, length)` for each line of bytes [begin, end), its line break left out;
+// a last piece without line break counts when it is not empty.
+template <typename Next>
+void ForEachLine(std::string_view bytes, size_t begin, size_t end, Next&& next) {
+    while (begin < end) {
+        const char* nl = static_cast<const char*>(memchr(bytes.data() + begin, '\n', end - begin));
+        size_t stop = nl ? static_cast<size_t>(nl - bytes.data()) : end;
+        if (nl || !WithoutCr(bytes.substr(begin, stop - begin)).empty()) next(begin, stop - begin);
+        begin = stop + 1;
+    }
+}
+
+// Runs `work(k)` for k in [0, count) on up to `count` threads.
+template <typename Work>
+void InParallel(size_t count, Work&& work) {
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < count; ++k) threads.emplace_back([&work, k] { work(k); });
+    work(0);
+    for (std::thread& t : threads) t.join();
+}
+
+// Bytes [first, end of bytes) cut into shares of whole lines for `threads` threads (0: the
+// processor's, for a file of a megabyte or more), each share's lines counted, so that every
+// line knows its place.
+std::vector<Share> SharesOf(std::string_view bytes, size_t first, size_t threads) {
+    size_t size = bytes.size() - first;
+    size_t workers = threads;
+    if (workers == 0)
+        workers =
+            size < (1u << 20) ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<Share> shares(workers);
+    for (size_t k = 0, at = first; k < workers; ++k) {
+        shares[k].begin = at;
+        if (k + 1 == workers) {
+            at = bytes.size();
+        } else {
+            at = std::max(at, first + size / workers * (k + 1));
+            size_t nl = bytes.find('\n', at);
+            at = nl == std::string_view::npos ? bytes.size() : nl + 1;
+        }
+        shares[k].end = at;
+    }
+    InParallel(workers, [&](size_t k) {
+        ForEachLine(bytes, shares[k].begin, shares[k].end,
+                    [&](size_t, size_t) { ++shares[k].lines; });
+    });
+    for (size_t k = 1; k < workers; ++k)
+        shares[k].first_line = shares[k - 1].first_line + shares[k - 1].lines;
+    return shares;
+}
+
+// The common line (no doubled quotes, no stray CR; UTF-8) verified without building an entry:
+// the fields as they stand, the canonical text put together in `buffer`. False when the line
+// needs the full reading (which then decides). `r.range` and `r.period` point into `line`.
+bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view previous, Record& r,
+                     std::optional<std::string>& broken, std::string& buffer) {
+    std::string_view f[14];
     size_t n = 0, i = 0;
-    while (n < 13) {
+    while (n < 14) {
         if (i < line.size() && line[i] == '"') {
             size_t close = line.find('"', i + 1);
             if (close == std::string_view::npos) return false;
@@ -70,9 +156,10 @@ bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view p
         }
         if (i > line.size()) break;
     }
-    if (n != 13 || i <= line.size() || f[12].size() != 64) return false;
-    for (char c : line)
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '\r') return false;
+    // A range's period stands before the hash; entries without one have 13 fields.
+    if ((n != 13 && n != 14) || i <= line.size() || f[n - 1].size() != 64) return false;
+    if (n == 14 && f[12].empty()) return false;
+    if (line.find('\r') != std::string_view::npos) return false;
     auto kind = KindOfText(f[1]);
     int64_t numbers[3] = {};
     const std::string_view* integer_fields[3] = {&f[0], &f[3], &f[11]};
@@ -86,7 +173,7 @@ bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view p
     }
     if (!kind || !ParseTime(f[5]) || !ParseUtcTime(f[6])) return false;
     buffer.clear();
-    for (size_t k = 0; k < 12; ++k) {
+    for (size_t k = 0; k + 1 < n; ++k) {
         char digits[20];
         char* end = digits + sizeof digits;
         char* d = end;
@@ -102,17 +189,17 @@ bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view p
     sha.Update("\n");
     sha.Update(buffer);
     if (numbers[0] != sequence)
-        r.broken =
+        broken =
             numbers[0] > sequence
                 ? "fehlt (es folgt Eintrag " + std::to_string(numbers[0]) + ")"
                 : "steht an falscher Stelle (gelesen: Eintrag " + std::to_string(numbers[0]) + ")";
-    else if (!DigestIs(sha.Finish(), f[12]))
-        r.broken = "wurde geändert (Prüfsumme stimmt nicht)";
+    else if (!DigestIs(sha.Finish(), f[n - 1]))
+        broken = "wurde geändert (Prüfsumme stimmt nicht)";
     r.parsed = true;
     r.kind = *kind;
     r.counter = numbers[1];
-    r.sequence = numbers[0];
-    r.range.assign(f[4]);
+    r.range = f[4];
+    r.period = n == 14 ? f[12] : std::string_view();
     r.number_print = Fnv(f[2]);
     if (r.kind == Kind::Issued || r.kind == Kind::TakenOver) {
         buffer.clear();
@@ -130,34 +217,60 @@ bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view p
     return true;
 }
 
-// Parses and verifies lines [first, last) against the hash stored on the line before each.
-void VerifyLines(const std::vector<Line>& lines, size_t first, size_t last,
-                 std::vector<Record>& out) {
+bool Ascii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The hash stored on the line that ends just before `at` (0: the chain's anchor).
+std::string_view PreviousHash(std::string_view bytes, size_t at, size_t first_entry) {
+    if (at <= first_entry) return kFirstPreviousHash;
+    std::string_view before = WithoutCr(bytes.substr(0, at - 1));
+    return before.size() >= 64 ? before.substr(before.size() - 64) : std::string_view();
+}
+
+// Parses and verifies the lines of one share, each against the hash stored on the line before.
+void VerifyShare(std::string_view bytes, size_t first_entry, Share& share, Record* records) {
     std::string buffer;
-    for (size_t i = first; i < last; ++i) {
-        Record& r = out[i];
-        std::string_view previous = kFirstPreviousHash;
-        if (i > 0) {
-            std::string_view before = lines[i - 1].text;
-            if (!before.empty() && before.back() == '\r') before.remove_suffix(1);
-            previous = before.size() >= 64 ? before.substr(before.size() - 64) : "";
+    std::string_view previous = PreviousHash(bytes, share.begin, first_entry);
+    int64_t sequence = static_cast<int64_t>(share.first_line);
+    Record* r = records + share.first_line;
+    ForEachLine(bytes, share.begin, share.end, [&](size_t offset, size_t length) {
+        std::string_view line = WithoutCr(bytes.substr(offset, length));
+        *r = Record{};
+        r->offset = offset;
+        r->length = static_cast<uint32_t>(length);
+        ++sequence;
+        std::optional<std::string> broken;
+        // Most lines are plain ASCII, which every code page keeps as it is.
+        bool ascii = Ascii(line);
+        std::string_view text = ascii ? line : share.texts.emplace_back(FromAnsi(line));
+        if (!VerifyPlainLine(text, sequence, previous, *r, broken, buffer)) {
+            Entry e;
+            broken = VerifyLine(line, sequence, std::string(previous), e);
+            r->parsed = !broken || *broken != "ist keine lesbare Zeile";
+            if (r->parsed) {
+                r->kind = e.kind;
+                r->counter = e.counter;
+                r->range = share.texts.emplace_back(std::move(e.range));
+                r->period = share.texts.emplace_back(std::move(e.period));
+                r->number_print = Fnv(e.number);
+                if (e.kind == Kind::Issued || e.kind == Kind::TakenOver)
+                    r->log_print = Fnv(LogLineOf(e));
+            }
         }
-        if (VerifyPlainLine(lines[i].text, static_cast<int64_t>(i) + 1, previous, r, buffer))
-            continue;
-        Entry e;
-        auto what =
-            VerifyLine(lines[i].text, static_cast<int64_t>(i) + 1, std::string(previous), e);
-        r.parsed = !what || *what != "ist keine lesbare Zeile";
-        if (what) r.broken = *what;
-        if (!r.parsed) continue;
-        r.kind = e.kind;
-        r.counter = e.counter;
-        r.sequence = e.sequence;
-        r.range = std::move(e.range);
-        r.period = std::move(e.period);
-        r.number_print = Fnv(e.number);
-        if (e.kind == Kind::Issued || e.kind == Kind::TakenOver) r.log_print = Fnv(LogLineOf(e));
-    }
+        if (broken && !share.broken) share.broken = BrokenChain{sequence, std::move(*broken)};
+        if (r->parsed && Issues(r->kind))
+            share.prints.push_back({r->number_print, static_cast<size_t>(r - records)});
+        previous = line.size() >= 64 ? line.substr(line.size() - 64) : std::string_view();
+        ++r;
+    });
+    std::sort(share.prints.begin(), share.prints.end());
+}
+
+std::string_view LineOf(std::string_view bytes, const Record& r) {
+    return WithoutCr(bytes.substr(r.offset, r.length));
 }
 
 struct RangeState {
@@ -165,39 +278,42 @@ struct RangeState {
     bool set = false;  // a counter set since the last issue
 };
 
-std::string_view WithoutCr(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-}
-
 // Walks the journal's log entries and the log's lines side by side; a line missing on one
 // side is found by looking one ahead on the other.
-void CompareLog(const std::vector<Line>& lines, const std::vector<Record>& records,
-                std::string_view log_bytes, CheckReport& r) {
+void CompareLog(std::string_view bytes, const Record* records, size_t count,
+                std::string_view log_bytes, size_t threads, CheckReport& r) {
     struct Logged {
         size_t line;
         uint64_t print;
     };
     std::vector<Logged> logged;
-    for (size_t i = 0; i < records.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
         if (records[i].parsed && records[i].log_print) logged.push_back({i, records[i].log_print});
     struct LogLine {
         int64_t number;  // 1-based line of vexolog.csv
         std::string_view text;
         uint64_t print;
     };
-    std::vector<LogLine> log;
-    int64_t number = 0;
-    for (size_t start = 0; start < log_bytes.size();) {
-        size_t end = log_bytes.find('\n', start);
-        std::string_view line = WithoutCr(log_bytes.substr(start, end - start));
-        ++number;
-        bool header = number == 1 && line.rfind("VEXO:", 0) == 0;
-        if (!header && !line.empty()) log.push_back({number, line, Fnv(FromAnsi(line))});
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    auto entry = [&](size_t j) { return *ParseFileLine(lines[logged[j].line].text); };
+    // The lines' prints in parallel, the header and empty lines then left out.
+    std::vector<Share> shares = SharesOf(log_bytes, 0, threads);
+    std::vector<LogLine> log(shares.back().first_line + shares.back().lines);
+    InParallel(shares.size(), [&](size_t k) {
+        LogLine* out = log.data() + shares[k].first_line;
+        ForEachLine(log_bytes, shares[k].begin, shares[k].end, [&](size_t offset, size_t length) {
+            std::string_view line = WithoutCr(log_bytes.substr(offset, length));
+            int64_t number = out - log.data() + 1;
+            bool header = number == 1 && line.rfind("VEXO:", 0) == 0;
+            if (header) line = {};
+            *out++ = {number, line,
+                      line.empty()  ? 0
+                      : Ascii(line) ? Fnv(line)
+                                    : Fnv(FromAnsi(line))};
+        });
+    });
+    log.erase(
+        std::remove_if(log.begin(), log.end(), [](const LogLine& l) { return l.text.empty(); }),
+        log.end());
+    auto entry = [&](size_t j) { return *ParseFileLine(LineOf(bytes, records[logged[j].line])); };
     auto number_of = [](std::string_view line) { return ParseLogLine(FromAnsi(line)).number; };
     size_t i = 0, j = 0;
     while (i < log.size() || j < logged.size()) {
@@ -235,34 +351,34 @@ std::vector<Entry> ReadEntries(std::string_view bytes) {
     return entries;
 }
 
-CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes) {
+CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes, size_t threads) {
     CheckReport r;
-    Lines lines = SplitLines(bytes);
-    std::vector<Record> records(lines.lines.size());
+    size_t first_entry = 0;  // after the header line
+    if (bytes.rfind("Folge;", 0) == 0) {
+        size_t nl = bytes.find('\n');
+        first_entry = nl == std::string_view::npos ? bytes.size() : nl + 1;
+    }
     // Each line carries its own hash, so the lines verify independently: in parallel.
-    size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    if (records.size() < 10000) workers = 1;
-    std::vector<std::thread> threads;
-    size_t share = (records.size() + workers - 1) / workers;
-    for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back(VerifyLines, std::cref(lines.lines),
-                             std::min(w * share, records.size()),
-                             std::min((w + 1) * share, records.size()), std::ref(records));
-    VerifyLines(lines.lines, 0, std::min(share, records.size()), records);
-    for (std::thread& t : threads) t.join();
+    std::vector<Share> shares = SharesOf(bytes, first_entry, threads);
+    size_t count = shares.back().first_line + shares.back().lines;
+    // Left unset here: each share's thread fills its records.
+    std::unique_ptr<Record[]> records(new Record[count]);
+    InParallel(shares.size(),
+               [&](size_t k) { VerifyShare(bytes, first_entry, shares[k], records.get()); });
+    for (const Share& share : shares)
+        if (share.broken) {
+            r.broken = share.broken;
+            break;
+        }
 
     // Counters run per range and, in a range that restarts, per period.
-    using RangePeriod = std::pair<std::string, std::string>;
+    using RangePeriod = std::pair<std::string_view, std::string_view>;
     std::map<RangePeriod, RangeState> ranges;
     RangeState* current = nullptr;  // the last entry's range: consecutive entries share one
     const RangePeriod* current_name = nullptr;
-    std::vector<std::pair<uint64_t, size_t>> prints;  // of numbers issued, line
-    prints.reserve(records.size());
-    size_t first = records.size(), last = records.size();
-    for (size_t i = 0; i < records.size(); ++i) {
-        Record& e = records[i];
-        if (!e.broken.empty() && !r.broken)
-            r.broken = BrokenChain{static_cast<int64_t>(i) + 1, e.broken};
+    size_t first = count, last = count;
+    for (size_t i = 0; i < count; ++i) {
+        const Record& e = records[i];
         if (!e.parsed) continue;
         ++r.entries;
         if (!current || current_name->first != e.range || current_name->second != e.period) {
@@ -279,41 +395,49 @@ CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes
             case Kind::CounterSet: ++r.counter_sets; break;
         }
         if (HoldsNumber(e.kind)) {
-            if (first == records.size()) first = i;
+            if (first == count) first = i;
             last = i;
         }
         if (e.kind == Kind::CounterSet) {
             range.set = true;
         } else if (Issues(e.kind)) {
-            prints.push_back({e.number_print, i});
             if (e.counter > 0) {
                 if (range.next > 0 && e.counter > range.next)
-                    r.gaps.push_back({e.range, range.next, e.counter - 1,
+                    r.gaps.push_back({std::string(e.range), range.next, e.counter - 1,
                                       range.set ? GapReason::CounterSet : GapReason::Unexplained,
-                                      e.period});
+                                      std::string(e.period)});
                 range.next = e.counter + 1;
                 range.set = false;
             }
             if (e.kind == Kind::NotPlaced)
-                r.gaps.push_back({e.range, e.counter, e.counter, GapReason::NotPlaced, e.period});
+                r.gaps.push_back({std::string(e.range), e.counter, e.counter, GapReason::NotPlaced,
+                                  std::string(e.period)});
         } else if (e.kind == Kind::Voided) {
-            r.gaps.push_back({e.range, e.counter, e.counter, GapReason::Voided, e.period});
+            r.gaps.push_back({std::string(e.range), e.counter, e.counter, GapReason::Voided,
+                              std::string(e.period)});
         }
     }
     for (const auto& [key, state] : ranges)
-        if (r.ranges.empty() || r.ranges.back() != key.first) r.ranges.push_back(key.first);
-    if (first < records.size()) r.first_number = ParseFileLine(lines.lines[first].text)->number;
-    if (last < records.size()) r.last_number = ParseFileLine(lines.lines[last].text)->number;
+        if (r.ranges.empty() || r.ranges.back() != key.first)
+            r.ranges.push_back(std::string(key.first));
+    if (first < count) r.first_number = ParseFileLine(LineOf(bytes, records[first]))->number;
+    if (last < count) r.last_number = ParseFileLine(LineOf(bytes, records[last]))->number;
 
     // Duplicates: equal prints sorted together, then the texts compared.
-    std::sort(prints.begin(), prints.end());
+    std::vector<std::pair<uint64_t, size_t>> prints = std::move(shares[0].prints);
+    for (size_t k = 1; k < shares.size(); ++k) {
+        std::vector<std::pair<uint64_t, size_t>> both(prints.size() + shares[k].prints.size());
+        std::merge(prints.begin(), prints.end(), shares[k].prints.begin(), shares[k].prints.end(),
+                   both.begin());
+        prints = std::move(both);
+    }
     for (size_t i = 0; i < prints.size();) {
         size_t end = i + 1;
         while (end < prints.size() && prints[end].first == prints[i].first) ++end;
         if (end - i > 1) {
             std::map<std::string, std::vector<int64_t>> same;
             for (size_t k = i; k < end; ++k) {
-                Entry e = *ParseFileLine(lines.lines[prints[k].second].text);
+                Entry e = *ParseFileLine(LineOf(bytes, records[prints[k].second]));
                 same[e.number].push_back(e.sequence);
             }
             for (auto& [number, sequences] : same)
@@ -323,16 +447,17 @@ CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes
     }
     std::sort(r.duplicates.begin(), r.duplicates.end(),
               [](const Duplicate& a, const Duplicate& b) { return a.sequences < b.sequences; });
-    if (!log_bytes.empty()) CompareLog(lines.lines, records, log_bytes, r);
+    if (!log_bytes.empty()) CompareLog(bytes, records.get(), count, log_bytes, threads, r);
     return r;
 }
 
 CheckReport CheckFileJournal() {
-    std::string path = JournalPath(), bytes, log;
-    if (files::ReadAll(path, bytes) == files::ReadResult::Failed)
+    std::string path = JournalPath();
+    files::FileView journal, log;
+    if (journal.Open(path) == files::ReadResult::Failed)
         throw Error("Das Journal " + path + " kann nicht gelesen werden.");
-    files::ReadAll(LogPath(), log);
-    return CheckJournalBytes(bytes, log);
+    log.Open(LogPath());
+    return CheckJournalBytes(journal.bytes(), log.bytes());
 }
 
 std::string_view GapReasonText(GapReason reason) {

@@ -10,8 +10,10 @@
 namespace vexo::journal {
 
 // Reads a whole journal (the file's bytes) and the log beside it: chain, duplicates, gaps and
-// log lines that differ. `log_bytes` empty: no log to compare.
-CheckReport CheckJournalBytes(std::string_view journal_bytes, std::string_view log_bytes);
+// log lines that differ. `log_bytes` empty: no log to compare. Long files are read by as many
+// threads as the processor has, or `threads` when given.
+CheckReport CheckJournalBytes(std::string_view journal_bytes, std::string_view log_bytes,
+                              size_t threads = 0);
 
 // The same of the files in the data folder. Throws vexo::Error when the journal cannot be read.
 CheckReport CheckFileJournal();

@@ -1,6 +1,7 @@
 // Files and folders on POSIX: the data folder, whole-file reads, the atomic replacement of
 // the settings and the log's appends, each flushed with its folder.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,40 @@ ReadResult ReadAll(const std::string& path, std::string& out) {
     }
     out.resize(done);
     return ReadResult::Read;
+}
+
+FileView::~FileView() {
+    Close();
+}
+
+void FileView::Close() {
+    if (mapped_) munmap(const_cast<char*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+    read_.clear();
+}
+
+ReadResult FileView::Open(const std::string& path) {
+    Close();
+    Fd f{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (f.fd < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st {};
+    if (fstat(f.fd, &st) == 0 && st.st_size > 0) {
+        void* view =
+            mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, f.fd, 0);
+        if (view != MAP_FAILED) {
+            data_ = static_cast<const char*>(view);
+            size_ = static_cast<size_t>(st.st_size);
+            mapped_ = true;
+            return ReadResult::Read;
+        }
+    }
+    ReadResult result = ReadAll(path, read_);
+    data_ = read_.data();
+    size_ = read_.size();
+    return result;
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {

@@ -77,6 +77,48 @@ ReadResult ReadAll(const std::string& path, std::string& out) {
     return ReadResult::Read;
 }
 
+FileView::~FileView() {
+    Close();
+}
+
+void FileView::Close() {
+    if (mapped_) UnmapViewOfFile(data_);
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+    read_.clear();
+}
+
+ReadResult FileView::Open(const std::string& path) {
+    Close();
+    Handle f(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f.Valid()) {
+        DWORD e = GetLastError();
+        return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
+                                                                      : ReadResult::Failed;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(f.Get(), &size) && size.QuadPart > 0 &&
+        static_cast<uint64_t>(size.QuadPart) <= SIZE_MAX) {
+        Handle mapping(CreateFileMappingW(f.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+        // The view keeps the mapping; a 32-bit process may lack the room for it and reads.
+        const void* view =
+            mapping.Valid() ? MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0) : nullptr;
+        if (view) {
+            data_ = static_cast<const char*>(view);
+            size_ = static_cast<size_t>(size.QuadPart);
+            mapped_ = true;
+            return ReadResult::Read;
+        }
+    }
+    ReadResult result = ReadAll(path, read_);
+    data_ = read_.data();
+    size_ = read_.size();
+    return result;
+}
+
 std::optional<uint64_t> FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))

@@ -6,6 +6,7 @@
 
 #include "counter.h"
 #include "error.h"
+#include "file_journal.h"
 #include "files.h"
 #include "issue_log.h"
 #include "journal_check.h"
@@ -246,6 +247,55 @@ TEST(JournalCheck, DuplicatesAndGapsWithTheirExplanation) {
     EXPECT_EQ(r.not_placed, 1);
     EXPECT_EQ(r.counter_sets, 1);
     EXPECT_NE(FormatReportCsv(r).find("Doppelt vergeben;8;"), std::string::npos);
+}
+
+// A long journal is read by several threads, each from a share of its lines: what is found,
+// and where, must not depend on how the lines were shared out, also when the finding sits on
+// the lines around a share's edge.
+TEST(JournalCheck, TheReportIsTheSameWhateverThreadsReadIt) {
+    std::vector<std::string> lines;
+    std::string previous = kFirstPreviousHash;
+    std::string log = "VEXO: 2.0\r\n";
+    int64_t standard = 0, invoice = 0;
+    for (int64_t i = 1; i <= 3000; ++i) {
+        Entry e;
+        e.sequence = i;
+        if (i % 3 == 0) {
+            e.range = "Rechnung";
+            e.period = i < 1500 ? "2026" : "2027";
+            e.counter = i == 1500 ? invoice = 1 : ++invoice;
+            e.number = "RE-" + e.period + "-" + std::to_string(e.counter);
+        } else {
+            e.counter = i == 2000 ? standard += 5 : ++standard;  // a gap of four
+            e.number = "S-" + std::to_string(i == 2999 ? 10 : e.counter);  // issued twice
+        }
+        e.local_time = e.utc_time = {2026, 12, 31, 23, 59, 59};
+        e.application = "Word 16.0";
+        e.user = i % 5 == 0 ? "Jürgen Müller" : "buchhaltung";  // lines in the code page
+        e = AsStored(e);
+        e.hash = ChainHash(previous, e);
+        previous = e.hash;
+        lines.push_back(FileLine(e));
+        if (i != 1200) log += ToAnsi(LogLineOf(e)) + "\r\n";
+    }
+    lines[1701].replace(lines[1701].find("S-1135"), 6, "S-X135");  // changed
+    lines.erase(lines.begin() + 2400);                            // removed
+    std::string journal = ToAnsi(std::string(kFileHeader)) + "\r\n";
+    for (const std::string& line : lines) journal += line;
+    ASSERT_GT(journal.size(), 1u << 18);
+
+    const CheckReport one = CheckJournalBytes(journal, log, 1);
+    ASSERT_TRUE(one.broken);
+    EXPECT_EQ(one.broken->sequence, 1702) << one.broken->what;
+    ASSERT_EQ(one.duplicates.size(), 1u);
+    EXPECT_EQ(one.duplicates[0].sequences, (std::vector<int64_t>{14, 2999}));
+    EXPECT_EQ(one.log_differences.size(), 3u) << FormatReport(one);  // 1200, 1702, 2401
+    EXPECT_EQ(one.gaps.size(), 2u) << FormatReport(one);  // the four, and the removed entry's
+    EXPECT_EQ(one.ranges, (std::vector<std::string>{"Rechnung", "Standard"}));
+    for (size_t threads : {2, 3, 4, 7, 16}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(FormatReport(CheckJournalBytes(journal, log, threads)), FormatReport(one));
+    }
 }
 
 }  // namespace
