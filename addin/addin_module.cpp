@@ -105,6 +105,15 @@ void TAddInModule::CommandBarButtonClick(int index) noexcept {
         (this->*kCommands[command].execute)();
 }
 
+void TAddInModule::CommandBarRangeClick(int index, int range) noexcept {
+    int command = CommandOfBarButton(index);
+    if (command < 0 || !kCommands[command].per_range || range < 0 ||
+        range >= static_cast<int>(menu_ranges_.size()))
+        return;
+    insert_range_ = menu_ranges_[range];
+    CommandBarButtonClick(index);
+}
+
 void TAddInModule::ExecuteCommand(int command) noexcept {
     if (command >= 0 && command < kCommandCount)
         Execute(this->*kCommands[command].action, kCommands[command].execute);

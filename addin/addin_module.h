@@ -82,6 +82,10 @@ public:
     // nothing.
     void RibbonRangeClick(int group, int button, int range) noexcept;
 
+    // An entry of a per-range bar button's pop-up: range `range` of MenuRanges() becomes the
+    // one "Einfügen" issues from in this host, then the button is clicked.
+    void CommandBarRangeClick(int index, int range) noexcept;
+
     // The active ranges, "Standard" first, as start-up read them: the menu entries of
     // per-range buttons. Only "Standard" (or none, before start-up): no menu at all.
     const std::vector<std::string>& MenuRanges() const noexcept { return menu_ranges_; }

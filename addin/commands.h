@@ -143,6 +143,12 @@ constexpr bool IsPerRangeRibbonButton(int group, int button) {
     return command >= 0 && kCommands[command].per_range;
 }
 
+// Whether command-bar button `index` issues from a range (see Command::per_range).
+constexpr bool IsPerRangeBarButton(int index) {
+    int command = CommandOfBarButton(index);
+    return command >= 0 && kCommands[command].per_range;
+}
+
 constexpr CommandPair PairOf(int command) {
     const Command& c = kCommands[command];
     return {BarButtonOf(command), c.HasRibbonButton() ? c.ribbon.group : -1,

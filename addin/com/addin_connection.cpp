@@ -155,8 +155,13 @@ void AddinConnection::Connect(IDispatch* application, IDispatch* addin_inst) {
         }
     }
 
+    s.events = ConnectHostEvents(application, kind, *s.module);
+
+    s.module->adxCOMAddInModuleAddInInitialize();
+
     // Classic menus before Office 2007; InfoPath keeps them (the tab is not offered there).
-    // A host that does not tell its version gets them too. That failure is the module's
+    // Made after the start-up, which reads the ranges "Einfügen..." offers. A host that does
+    // not tell its version gets them too. That failure is the module's
     // start-up to report (it reads the version again), not a reason to refuse the connection.
     int major = 0;
     try {
@@ -168,12 +173,9 @@ void AddinConnection::Connect(IDispatch* application, IDispatch* addin_inst) {
         s.bar = std::make_unique<OfficeCommandBar>(
             application, [m](int i) { return m->BarButtonEnabled(i); },
             [m](int i) { return m->BarButtonVisible(i); },
-            [m](int i) { m->CommandBarButtonClick(i); });
+            [m](int i) { m->CommandBarButtonClick(i); }, m->MenuRanges(),
+            [m](int i, int range) { m->CommandBarRangeClick(i, range); });
     }
-
-    s.events = ConnectHostEvents(application, kind, *s.module);
-
-    s.module->adxCOMAddInModuleAddInInitialize();
 }
 
 HRESULT AddinConnection::OnDisconnection(LONG remove_mode) {

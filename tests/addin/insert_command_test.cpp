@@ -405,7 +405,8 @@ TEST_F(ModuleTest, ConcurrentInsertsNeverShareANumber) {
     EXPECT_EQ(numbers.size(), 2u * kRuns);
 }
 
-// --- Ranges: the ribbon's menu entries choose the range, the main part keeps the last one.
+// --- Ranges: the ribbon's menu entries and the bar's pop-up entries choose the range, the
+// main part keeps the last one.
 
 class RangeInsertTest : public ModuleTest {
 protected:
@@ -446,7 +447,11 @@ TEST_F(RangeInsertTest, AMenuEntryChoosesTheRangeAndTheMainPartKeepsIt) {
         {"menu entry Gutschrift", [&] { addin.RibbonRangeClick(1, 0, 1); }, "GS-001"},
         {"main part: still Gutschrift", [&] { addin.RibbonButtonClick(1, 0); }, "GS-002"},
         {"command bar: the same choice", [&] { addin.CommandBarButtonClick(1); }, "GS-003"},
-        {"menu entry Standard", [&] { addin.RibbonRangeClick(1, 0, 0); }, "RE-2008/03-0018"},
+        {"bar pop-up entry Standard", [&] { addin.CommandBarRangeClick(1, 0); }, "RE-2008/03-0018"},
+        {"bar pop-up entry Gutschrift", [&] { addin.CommandBarRangeClick(1, 1); }, "GS-004"},
+        {"a pop-up entry of a button without ranges: nothing",
+         [&] { addin.CommandBarRangeClick(2, 1); }, ""},
+        {"menu entry Standard", [&] { addin.RibbonRangeClick(1, 0, 0); }, "RE-2008/03-0019"},
         {"an entry beyond the menu: nothing", [&] { addin.RibbonRangeClick(1, 0, 2); }, ""},
         {"an entry of a button without ranges: nothing", [&] { addin.RibbonRangeClick(1, 1, 1); },
          ""},
@@ -459,8 +464,8 @@ TEST_F(RangeInsertTest, AMenuEntryChoosesTheRangeAndTheMainPartKeepsIt) {
         if (ui.timer_running) ui.FireTimer(addin);
     }
     EXPECT_EQ(addin.InsertRange(), "Standard");
-    EXPECT_EQ(host.properties["VexoCounter"], "RE-2008/03-0018");
-    EXPECT_EQ(OpenNumberSource()->ReadNextNumberOf("Gutschrift"), "GS-004");
+    EXPECT_EQ(host.properties["VexoCounter"], "RE-2008/03-0019");
+    EXPECT_EQ(OpenNumberSource()->ReadNextNumberOf("Gutschrift"), "GS-005");
     EXPECT_TRUE(OpenNumberSource()->Check().Passed());
 }
 

@@ -65,7 +65,8 @@ struct FakeOffice::BarState {
     long position = 0;
     bool temporary = true;
     ComPtr<DispatchObject> object;
-    std::vector<ComPtr<DispatchObject>> controls;
+    ControlList controls;
+    std::map<const DispatchObject*, ControlList> entries;  // of each pop-up
 };
 
 FakeOffice::FakeOffice(Kind kind, std::string version) : kind_(kind), version_(std::move(version)) {
@@ -224,51 +225,61 @@ ComPtr<DispatchObject> FakeOffice::MakeCommandBars() {
     return bars;
 }
 
+// A bar's controls, or a pop-up's: buttons with click events and pop-ups with controls of their
+// own, each able to delete itself.
+ComPtr<DispatchObject> FakeOffice::MakeControls(BarState& bar, ControlList& list) {
+    auto controls = DispatchObject::New();
+    BarState* b = &bar;
+    ControlList* l = &list;
+    controls->Property(L"Count", [l](const Args&) { return Variant::Int((long)l->size()); })
+        .Function(
+            L"Item",
+            [l](const Args& a) {
+                long i = Int(Arg(a, 0));
+                if (i < 1 || i > (long)l->size()) throw HostError{"Ungültiger Index"};
+                return Of((*l)[i - 1]);
+            },
+            {}, 0)
+        .Function(
+            L"Add",
+            [b, l](const Args& a) {
+                long type = Int(Arg(a, 0));
+                if (type != documented::msoControlButton && type != documented::msoControlPopup)
+                    throw HostError{"Nur Schaltflächen und Menüs"};
+                long before = IsMissing(Arg(a, 3)) ? 0 : Int(Arg(a, 3));
+                if (before < 0 || before > (long)l->size() + 1) throw HostError{"Ungültiger Index"};
+                auto control = DispatchObject::New();
+                DispatchObject* self = control.Get();
+                control->AcceptAnyProperty()
+                    .Property(L"Type", [type](const Args&) { return Variant::Int(type); })
+                    .Function(L"Delete", [b, l, self](const Args&) {
+                        b->entries.erase(self);
+                        l->erase(std::remove_if(l->begin(), l->end(),
+                                                [self](auto& p) { return p.Get() == self; }),
+                                 l->end());
+                        return Variant();
+                    });
+                if (type == documented::msoControlPopup) {
+                    ControlList& entries = b->entries[self];
+                    control->Property(L"Controls", [b, &entries](const Args&) {
+                        return Of(MakeControls(*b, entries));
+                    });
+                } else {
+                    control->AddEvents(documented::DIID_CommandBarButtonEvents);
+                }
+                l->insert(before ? l->begin() + (before - 1) : l->end(), control);
+                return Of(control);
+            },
+            {L"Type", L"Id", L"Parameter", L"Before", L"Temporary"});
+    return controls;
+}
+
 ComPtr<DispatchObject> FakeOffice::MakeBar(BarState& bar) {
     auto object = DispatchObject::New();
     BarState* b = &bar;
     object->AcceptAnyProperty()
         .Property(L"Name", [b](const Args&) { return Variant::Text(Narrow(b->name)); })
-        .Property(
-            L"Controls",
-            [b](const Args&) {
-                auto controls = DispatchObject::New();
-                controls
-                    ->Property(L"Count",
-                               [b](const Args&) { return Variant::Int((long)b->controls.size()); })
-                    .Function(
-                        L"Item",
-                        [b](const Args& a) {
-                            long i = Int(Arg(a, 0));
-                            if (i < 1 || i > (long)b->controls.size())
-                                throw HostError{"Ungültiger Index"};
-                            return Of(b->controls[i - 1]);
-                        },
-                        {}, 0)
-                    .Function(
-                        L"Add",
-                        [b](const Args& a) {
-                            if (Int(Arg(a, 0)) != documented::msoControlButton)
-                                throw HostError{"Nur Schaltflächen"};
-                            auto button = DispatchObject::New();
-                            DispatchObject* self = button.Get();
-                            button->AcceptAnyProperty()
-                                .Property(L"Type", [](const Args&) { return Variant::Int(1); })
-                                .Function(L"Delete", [b, self](const Args&) {
-                                    auto& c = b->controls;
-                                    c.erase(
-                                        std::remove_if(c.begin(), c.end(),
-                                                       [self](auto& p) { return p.Get() == self; }),
-                                        c.end());
-                                    return Variant();
-                                });
-                            button->AddEvents(documented::DIID_CommandBarButtonEvents);
-                            b->controls.push_back(button);
-                            return Of(button);
-                        },
-                        {L"Type", L"Id", L"Parameter", L"Before", L"Temporary"});
-                return Of(controls);
-            })
+        .Property(L"Controls", [b](const Args&) { return Of(MakeControls(*b, b->controls)); })
         .Function(L"FindControl",
                   [b](const Args& a) {
                       std::string tag = IsMissing(Arg(a, 2)) ? "" : Text(Arg(a, 2));
@@ -280,6 +291,7 @@ ComPtr<DispatchObject> FakeOffice::MakeBar(BarState& bar) {
         .Function(L"Delete", [this, b](const Args&) {
             bars_.erase(std::find(bars_.begin(), bars_.end(), b));
             b->controls.clear();
+            b->entries.clear();
             // The object stays alive while the add-in holds it; the state goes with it.
             ComPtr<DispatchObject> keep = b->object;
             delete b;
@@ -305,20 +317,44 @@ std::vector<ComPtr<DispatchObject>> FakeOffice::Controls(const std::wstring& nam
     return {};
 }
 
-void FakeOffice::Click(const std::wstring& bar, int index) {
-    auto controls = Controls(bar);
-    ComPtr<DispatchObject> button = controls.at(index);
+std::vector<ComPtr<DispatchObject>> FakeOffice::Entries(const std::wstring& name, int index) const {
+    for (BarState* b : bars_)
+        if (b->name == name) {
+            auto it = b->entries.find(b->controls.at(index).Get());
+            return it == b->entries.end() ? ControlList() : it->second;
+        }
+    return {};
+}
+
+namespace {
+
+void FireClick(DispatchObject* button) {
     VARIANT_BOOL cancel = VARIANT_FALSE;
     Variant cancel_ref;
     V_VT(cancel_ref.Get()) = VT_BOOL | VT_BYREF;
     V_BOOLREF(cancel_ref.Get()) = &cancel;
     button->Fire(documented::DIID_CommandBarButtonEvents, documented::dispid::kButtonClick,
-                 {Variant::Object(button.Get()), cancel_ref});
+                 {Variant::Object(button), cancel_ref});
+}
+
+}  // namespace
+
+void FakeOffice::Click(const std::wstring& bar, int index) {
+    FireClick(Controls(bar).at(index).Get());
+}
+
+void FakeOffice::ClickEntry(const std::wstring& bar, int index, int entry) {
+    FireClick(Entries(bar, index).at(entry).Get());
 }
 
 int FakeOffice::ClickSinks(const std::wstring& bar) const {
     int n = 0;
-    for (auto& c : Controls(bar)) n += c->Sinks(documented::DIID_CommandBarButtonEvents);
+    auto controls = Controls(bar);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        n += controls[i]->Sinks(documented::DIID_CommandBarButtonEvents);
+        for (auto& e : Entries(bar, static_cast<int>(i)))
+            n += e->Sinks(documented::DIID_CommandBarButtonEvents);
+    }
     return n;
 }
 

@@ -92,8 +92,11 @@ public:
     int BarCount(const std::wstring& name) const;
     int BarsAdded() const { return bars_added_; }
     std::vector<ComPtr<DispatchObject>> Controls(const std::wstring& bar) const;
+    // The entries of pop-up `index`; empty for a button.
+    std::vector<ComPtr<DispatchObject>> Entries(const std::wstring& bar, int index) const;
     void Click(const std::wstring& bar, int index);  // through the button's click sinks
-    int ClickSinks(const std::wstring& bar) const;
+    void ClickEntry(const std::wstring& bar, int index, int entry);
+    int ClickSinks(const std::wstring& bar) const;  // of buttons and pop-up entries
     // Ribbon
     const std::wstring& ribbon_xml() const { return ribbon_xml_; }
     std::vector<std::wstring> invalidated;                         // InvalidateControl, in order
@@ -103,6 +106,8 @@ public:
 
 private:
     struct BarState;
+    using ControlList = std::vector<ComPtr<DispatchObject>>;
+    static ComPtr<DispatchObject> MakeControls(BarState& bar, ControlList& list);
     ComPtr<DispatchObject> MakeApplication();
     ComPtr<DispatchObject> MakeCommandBars();
     ComPtr<DispatchObject> MakeBar(BarState& bar);

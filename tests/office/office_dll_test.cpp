@@ -10,6 +10,8 @@
 #include "files.h"
 #include "issue_log.h"
 #include "message_boxes.h"
+#include "number_source.h"
+#include "ranges.h"
 #include "settings.h"
 #include "support/test_platform.h"
 
@@ -171,6 +173,64 @@ TEST_F(OfficeDllTest, ObjectOfAScriptIsNeverConnected) {
         EXPECT_TRUE(script.As<IUnknown>(fake::documented::IID_IDTExtensibility2));
     }
     EXPECT_EQ(fake::VexoDll().CanUnloadNow(), S_OK);
+}
+
+// With a second range, "Einfügen..." of the classic bar is a pop-up with one entry per active
+// range, in the place of the button; without, the button is back. The bar of an earlier start
+// is reused either way.
+TEST_F(OfficeDllTest, InsertOfTheBarIsAPopUpOfTheRangesWhileThereAreSeveral) {
+    FakeOffice office(Kind::Excel, "11.0");
+    office.Open("Mappe1");
+    Range credit;
+    credit.name = "Gutschrift";
+    credit.format.TextBefore = "GS-";
+    credit.format.Width = 3;
+    auto start = [&](long insert_type) {
+        ASSERT_EQ(office.LoadAddin(kProgId), S_OK);
+        auto controls = office.Controls(kBar);
+        ASSERT_EQ(controls.size(), 6u);
+        EXPECT_EQ(office::Get(controls[1].Get(), L"Type").ToInt(""), insert_type);
+        EXPECT_EQ(office::Get(controls[1].Get(), L"Caption").ToText(""), "Einfügen...");
+        EXPECT_EQ(office::Get(controls[2].Get(), L"Caption").ToText(""), "Einstellungen...");
+    };
+
+    start(fake::documented::msoControlButton);
+    ASSERT_EQ(office.DisconnectAddin(), S_OK);
+    OpenNumberSource()->SaveRange(credit, true);
+    Range quote = credit;
+    quote.name = "Angebot";
+    quote.active = false;  // no entry
+    OpenNumberSource()->SaveRange(quote, true);
+
+    start(fake::documented::msoControlPopup);
+    auto entries = office.Entries(kBar, 1);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(office::Get(entries[0].Get(), L"Caption").ToText(""), "Standard");
+    EXPECT_EQ(office::Get(entries[1].Get(), L"Caption").ToText(""), "Gutschrift");
+    EXPECT_EQ(office.ClickSinks(kBar), 5 + 2);
+    office.ClickEntry(kBar, 1, 1);
+    EXPECT_EQ(office.active().cell, "GS-001");
+    fake::PumpMessages(600);  // the re-arm timer
+    std::string standard = ReadNextNumber();
+    office.ClickEntry(kBar, 1, 0);
+    EXPECT_EQ(office.active().cell, standard);
+    ASSERT_EQ(office.DisconnectAddin(), S_OK);
+    EXPECT_EQ(office.ClickSinks(kBar), 0);
+
+    for (Range r : OpenNumberSource()->ReadRanges())
+        if (r.name == "Gutschrift") {
+            r.active = false;
+            OpenNumberSource()->SaveRange(r, false);
+        }
+    start(fake::documented::msoControlButton);
+    EXPECT_EQ(office.ClickSinks(kBar), 6);
+    fake::PumpMessages(600);
+    standard = ReadNextNumber();
+    office.Click(kBar, 1);
+    EXPECT_EQ(office.active().cell, standard);
+    ASSERT_EQ(office.DisconnectAddin(), S_OK);
+    EXPECT_EQ(office.BarsAdded(), 1);
+    EXPECT_TRUE(OpenNumberSource()->Check().Passed());
 }
 
 }  // namespace

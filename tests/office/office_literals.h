@@ -73,6 +73,7 @@ inline constexpr long msoButtonAutomatic = 0;
 inline constexpr long msoButtonIcon = 1;
 inline constexpr long msoButtonIconAndCaption = 3;
 inline constexpr long msoControlButton = 1;
+inline constexpr long msoControlPopup = 10;
 inline constexpr long xlDialogSaveAs = 5;
 inline constexpr long wdDialogFileSaveAs = 84;
 
