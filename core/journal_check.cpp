@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "data_lock.h"
 #include "error.h"
 #include "file_journal.h"
 #include "files.h"
@@ -454,9 +455,14 @@ CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes
 CheckReport CheckFileJournal() {
     std::string path = JournalPath();
     files::FileView journal, log;
-    if (journal.Open(path) == files::ReadResult::Failed)
-        throw Error("Das Journal " + path + " kann nicht gelesen werden.");
-    log.Open(LogPath());
+    {
+        // Opened between issues: whole lines of both, each as long as it was then. The reading
+        // needs no lock, as lines are only appended.
+        DataLock lock;
+        if (journal.Open(path) == files::ReadResult::Failed)
+            throw Error("Das Journal " + path + " kann nicht gelesen werden.");
+        log.Open(LogPath());
+    }
     return CheckJournalBytes(journal.bytes(), log.bytes());
 }
 
