@@ -20,6 +20,10 @@ TEST(TeamOffice, WordAndTheVexoCommandIssueFromTheSameRange) {
     if (admin.empty()) GTEST_SKIP() << "no PostgreSQL server (VEXO_TEAM_PG)";
     fake::ComApartment apartment;
     fake::ResetDataFolder();
+    // The prefix's data folder is shared with the tests after this one: left without team.
+    struct Reset {
+        ~Reset() { fake::ResetDataFolder(); }
+    } reset;
     team::TeamConfig config{admin, "Buero"};
     {
         odbc::Connection db(admin, 5);
