@@ -57,7 +57,7 @@ Issued TeamStore::Draw(const std::string& application) {
                            "vexo_journal WHERE range_name = ?) WHERE name = ?",
                        {range, range}, kinds, 1)
                 .at(0);
-        Range r = ToRange(row);
+        Range r = ToRange(row, rules);
         const size_t at = kinds.size() - 2;
         ChainHead head;
         if (row[at].kind != Value::Kind::Null) head = {row[at].integer, row[at + 1].text};

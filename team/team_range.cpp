@@ -31,7 +31,7 @@ std::optional<Range> TeamStore::FindRange() {
         Fail(e, "");
     }
     if (rows.empty()) return std::nullopt;
-    return ToRange(rows[0]);
+    return ToRange(rows[0], HasRangeRules());
 }
 
 std::vector<Range> TeamStore::ReadRanges() {
@@ -40,7 +40,7 @@ std::vector<Range> TeamStore::ReadRanges() {
         for (const auto& row : db_->Query("SELECT " + RangeColumns() +
                                               " FROM vexo_ranges ORDER BY name",
                                           {}, RangeKinds(HasRangeRules())))
-            ranges.push_back(ToRange(row));
+            ranges.push_back(ToRange(row, HasRangeRules()));
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {

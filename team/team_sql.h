@@ -23,8 +23,9 @@ inline const std::vector<odbc::Column> kRangeRuleKinds = {
 // The kinds of RangeColumns(), with or without the rules.
 std::vector<odbc::Column> RangeKinds(bool rules);
 
-// A row read as RangeColumns(); a row without the rule columns is a range without a rule.
-Range ToRange(const odbc::Row& row);
+// A row read as RangeColumns() (`rules`: with the rule columns; without them the range has
+// no rule).
+Range ToRange(const odbc::Row& row, bool rules);
 // The rule columns' values for an UPDATE or INSERT, in kRangeRuleColumns' order.
 std::vector<odbc::Value> RuleValues(const Range& range);
 

@@ -10,7 +10,7 @@
 
 namespace vexo::team {
 
-Range ToRange(const odbc::Row& r) {
+Range ToRange(const odbc::Row& r, bool rules) {
     Range range;
     range.name = r[0].text;
     range.format.TextBefore = r[1].text;
@@ -20,7 +20,7 @@ Range ToRange(const odbc::Row& r) {
     range.format.Width = WidthOfPadding(r[5].integer);
     range.format.LeadingText = r[6].integer != 0;
     range.next_counter = static_cast<int32_t>(r[7].integer);
-    if (r.size() > 8) {
+    if (rules) {
         int64_t rule = r[8].integer;
         range.restart = rule == 1 ? Restart::Yearly : rule == 2 ? Restart::Monthly : Restart::Never;
         range.start = static_cast<int32_t>(r[9].integer);
