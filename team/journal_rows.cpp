@@ -26,7 +26,8 @@ std::vector<Column> JournalKinds(bool period) {
 }
 
 std::string JournalPlaceholders(bool period) {
-    return period ? "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?" : "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+    return period ? "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"
+                  : "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
 }
 
 journal::Entry ToEntry(const odbc::Row& r) {
@@ -53,18 +54,18 @@ journal::Entry ToEntry(const odbc::Row& r) {
 
 std::vector<Value> ToValues(const journal::Entry& e, bool period) {
     std::vector<Value> values = {Value::Text(e.range),
-            Value::Int(e.sequence),
-            Value::Text(std::string(journal::KindText(e.kind))),
-            Value::Text(e.number),
-            Value::Int(e.counter),
-            Value::At(e.local_time),
-            Value::At(e.utc_time),
-            Value::Text(e.application),
-            Value::Text(e.user),
-            Value::Text(e.machine),
-            Value::Text(e.reason),
-            Value::Int(e.refers_to),
-            Value::Text(e.hash)};
+                                 Value::Int(e.sequence),
+                                 Value::Text(std::string(journal::KindText(e.kind))),
+                                 Value::Text(e.number),
+                                 Value::Int(e.counter),
+                                 Value::At(e.local_time),
+                                 Value::At(e.utc_time),
+                                 Value::Text(e.application),
+                                 Value::Text(e.user),
+                                 Value::Text(e.machine),
+                                 Value::Text(e.reason),
+                                 Value::Int(e.refers_to),
+                                 Value::Text(e.hash)};
     if (period) values.push_back(Value::Text(e.period));
     return values;
 }

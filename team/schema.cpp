@@ -80,8 +80,7 @@ std::vector<std::string> Tables(const Types& t) {
             text +
             "(40)   NOT NULL,\n"
             "    counter_period " +
-            text +
-            "(7) NOT NULL DEFAULT " + t.empty +
+            text + "(7) NOT NULL DEFAULT " + t.empty +
             ",\n"
             "    CONSTRAINT vexo_issue_log_pkey PRIMARY KEY (range_name, counter_period, counter)\n"
             ")",
@@ -120,8 +119,7 @@ std::vector<std::string> Tables(const Types& t) {
             "    refers_to    BIGINT         NOT NULL,\n"
             "    hash         CHAR(64)       NOT NULL,\n"
             "    counter_period " +
-            text +
-            "(7) NOT NULL DEFAULT " + t.empty +
+            text + "(7) NOT NULL DEFAULT " + t.empty +
             ",\n"
             "    PRIMARY KEY (range_name, sequence_no)\n"
             ")",

@@ -29,26 +29,27 @@ void TeamJournalCheck::Add(const journal::Entry& e) {
         case Kind::Issued:
         case Kind::TakenOver:
             ++report_.issued;
-        {
-            issued_[e.number].push_back(e.sequence);
-            counters_.emplace(std::make_pair(e.period, e.counter), e.number);
-            // Counters skipped since the last issue of the period: explained as far as the
-            // counter was set.
-            Run& run = runs_[e.period];
-            if (run.next > 0 && e.counter > run.next) {
-                int64_t explained_to = run.counter_set ? std::min(run.set_to, e.counter) : run.next;
-                if (explained_to > run.next)
-                    report_.gaps.push_back({e.range, run.next, explained_to - 1,
-                                            journal::GapReason::CounterSet, e.period});
-                if (e.counter > std::max(run.next, explained_to))
-                    report_.gaps.push_back({e.range, std::max(run.next, explained_to),
-                                            e.counter - 1, journal::GapReason::Unexplained,
-                                            e.period});
+            {
+                issued_[e.number].push_back(e.sequence);
+                counters_.emplace(std::make_pair(e.period, e.counter), e.number);
+                // Counters skipped since the last issue of the period: explained as far as the
+                // counter was set.
+                Run& run = runs_[e.period];
+                if (run.next > 0 && e.counter > run.next) {
+                    int64_t explained_to =
+                        run.counter_set ? std::min(run.set_to, e.counter) : run.next;
+                    if (explained_to > run.next)
+                        report_.gaps.push_back({e.range, run.next, explained_to - 1,
+                                                journal::GapReason::CounterSet, e.period});
+                    if (e.counter > std::max(run.next, explained_to))
+                        report_.gaps.push_back({e.range, std::max(run.next, explained_to),
+                                                e.counter - 1, journal::GapReason::Unexplained,
+                                                e.period});
+                }
+                run.next = e.counter + 1;
+                run.counter_set = false;
+                break;
             }
-            run.next = e.counter + 1;
-            run.counter_set = false;
-            break;
-        }
         case Kind::NotPlaced:
             ++report_.not_placed;
             report_.gaps.push_back(
@@ -59,8 +60,7 @@ void TeamJournalCheck::Add(const journal::Entry& e) {
             report_.gaps.push_back(
                 {e.range, e.counter, e.counter, journal::GapReason::Voided, e.period});
             break;
-        case Kind::CounterSet:
-        {
+        case Kind::CounterSet: {
             ++report_.counter_sets;
             Run& run = runs_[e.period];
             run.set_to = e.counter;

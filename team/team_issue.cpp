@@ -1,9 +1,9 @@
 // Issuing from the team range: one transaction per number, and what follows when the commit's
 // answer is lost or the number cannot be placed.
 #include "error.h"
-#include "ranges.h"
 #include "journal_rows.h"
 #include "odbc.h"
+#include "ranges.h"
 #include "team_errors.h"
 #include "team_sql.h"
 #include "team_store.h"
@@ -116,13 +116,13 @@ bool TeamStore::AppendIssued(const journal::Entry& entry, const std::string& app
                                     " WHERE NOT EXISTS (SELECT 1 FROM vexo_journal WHERE "
                                     "range_name = ? AND number = ?)";
     std::vector<Value> log = {range,
-                                    Value::Int(entry.counter),
-                                    Value::Text(entry.number),
-                                    Value::At(entry.local_time),
-                                    Value::Text(application),
-                                    Value::Text(user_),
-                                    Value::Text(machine_),
-                                    Value::Text(kStatusIssued)};
+                              Value::Int(entry.counter),
+                              Value::Text(entry.number),
+                              Value::At(entry.local_time),
+                              Value::Text(application),
+                              Value::Text(user_),
+                              Value::Text(machine_),
+                              Value::Text(kStatusIssued)};
     std::string log_columns =
         "INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
         "user_login, machine, status";

@@ -45,8 +45,8 @@ ChainHead TeamStore::LockChain() {
 
 void TeamStore::Append(const journal::Entry& entry) {
     const bool period = HasRangeRules();
-    db_->Execute(std::string("INSERT INTO vexo_journal (") + JournalColumns(period) +
-                     ") VALUES (" + JournalPlaceholders(period) + ")",
+    db_->Execute(std::string("INSERT INTO vexo_journal (") + JournalColumns(period) + ") VALUES (" +
+                     JournalPlaceholders(period) + ")",
                  ToValues(entry, period));
 }
 
@@ -110,8 +110,9 @@ void TeamStore::Void(const std::string& number, const std::string& reason,
         if (periods) entry.period = (*issuing)[4].text;
         Seal(entry, head);
         Append(entry);
-        std::vector<Value> key = {Value::Text(std::string(journal::KindText(journal::Kind::Voided))),
-                                  range, Value::Int(entry.counter)};
+        std::vector<Value> key = {
+            Value::Text(std::string(journal::KindText(journal::Kind::Voided))), range,
+            Value::Int(entry.counter)};
         if (periods) key.push_back(Value::Text(entry.period));
         db_->Execute(std::string("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND "
                                  "counter = ?") +
@@ -127,13 +128,12 @@ void TeamStore::Void(const std::string& number, const std::string& reason,
 
 std::vector<journal::Entry> TeamStore::ReadJournal(int64_t after_sequence, int64_t count) {
     try {
-        auto rows =
-            db_->Query(std::string("SELECT ") + JournalColumns(HasRangeRules()) +
-                           " FROM vexo_journal WHERE range_name = ? AND sequence_no > ? "
-                           "ORDER BY sequence_no OFFSET 0 ROWS FETCH NEXT " +
-                           std::to_string(count) + " ROWS ONLY",
-                       {Value::Text(config_.range), Value::Int(after_sequence)},
-                       JournalKinds(HasRangeRules()));
+        auto rows = db_->Query(std::string("SELECT ") + JournalColumns(HasRangeRules()) +
+                                   " FROM vexo_journal WHERE range_name = ? AND sequence_no > ? "
+                                   "ORDER BY sequence_no OFFSET 0 ROWS FETCH NEXT " +
+                                   std::to_string(count) + " ROWS ONLY",
+                               {Value::Text(config_.range), Value::Int(after_sequence)},
+                               JournalKinds(HasRangeRules()));
         std::vector<journal::Entry> entries;
         entries.reserve(rows.size());
         for (const auto& r : rows) entries.push_back(ToEntry(r));

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "error.h"
-#include "ranges.h"
 #include "journal_rows.h"
 #include "odbc.h"
+#include "ranges.h"
 #include "schema.h"
 #include "team_errors.h"
 #include "team_sql.h"
@@ -37,9 +37,9 @@ std::optional<Range> TeamStore::FindRange() {
 std::vector<Range> TeamStore::ReadRanges() {
     std::vector<Range> ranges;
     try {
-        for (const auto& row : db_->Query("SELECT " + RangeColumns() +
-                                              " FROM vexo_ranges ORDER BY name",
-                                          {}, RangeKinds(HasRangeRules())))
+        for (const auto& row :
+             db_->Query("SELECT " + RangeColumns() + " FROM vexo_ranges ORDER BY name", {},
+                        RangeKinds(HasRangeRules())))
             ranges.push_back(ToRange(row, HasRangeRules()));
     } catch (const Error&) {
         throw;
@@ -53,9 +53,12 @@ void TeamStore::AddRange(const Range& range) {
     if (!HasRangeRules() && (range.restart != Restart::Never || range.start != 1 || !range.active))
         throw Error(RulesNeedUpgradeText(range.name));
     const NumberFormat& f = range.format;
-    std::vector<Value> values = {Value::Text(range.name),     Value::Text(f.TextBefore),
-                                 Value::Int(f.Prefix),        Value::Int(f.Sep),
-                                 Value::Text(f.TextAfter),    Value::Int(PaddingOfWidth(f.Width)),
+    std::vector<Value> values = {Value::Text(range.name),
+                                 Value::Text(f.TextBefore),
+                                 Value::Int(f.Prefix),
+                                 Value::Int(f.Sep),
+                                 Value::Text(f.TextAfter),
+                                 Value::Int(PaddingOfWidth(f.Width)),
                                  Value::Int(f.LeadingText ? 1 : 0),
                                  Value::Int(range.next_counter)};
     std::string placeholders = "?, ?, ?, ?, ?, ?, ?, ?";
@@ -65,9 +68,9 @@ void TeamStore::AddRange(const Range& range) {
         placeholders += ", ?, ?, ?, ?";
     }
     try {
-        db_->Execute("INSERT INTO vexo_ranges (" + RangeColumns() + ") VALUES (" + placeholders +
-                         ")",
-                     values);
+        db_->Execute(
+            "INSERT INTO vexo_ranges (" + RangeColumns() + ") VALUES (" + placeholders + ")",
+            values);
     } catch (const odbc::Failure& failure) {
         if (Classify(failure) == Trouble::NoRights)
             throw Error(AddRangeNoRightsText(range.name, failure));
@@ -133,7 +136,8 @@ ChainHead TeamStore::TakeOverLog(ChainHead head) {
 void TeamStore::SaveRange(const Range& wanted, bool with_rules) {
     const Value name = Value::Text(config_.range);
     const bool rules = HasRangeRules();
-    if (!rules && with_rules && (wanted.restart != Restart::Never || wanted.start != 1 || !wanted.active))
+    if (!rules && with_rules &&
+        (wanted.restart != Restart::Never || wanted.start != 1 || !wanted.active))
         throw Error(RulesNeedUpgradeText(config_.range));
     try {
         Transaction tx(*db_);
@@ -155,29 +159,32 @@ void TeamStore::SaveRange(const Range& wanted, bool with_rules) {
             in_period = " AND counter_period = ?";
             params.push_back(Value::Text(range.period));
         }
-        auto top = db_->Query(
-            "SELECT MAX(counter) FROM vexo_issue_log WHERE range_name = ?" + in_period, params,
-            {Column::Integer}, 1);
+        auto top =
+            db_->Query("SELECT MAX(counter) FROM vexo_issue_log WHERE range_name = ?" + in_period,
+                       params, {Column::Integer}, 1);
         int64_t highest = top.empty() ? 0 : top[0][0].integer;
         if (range.next_counter <= highest)
             throw CounterRefused(CounterRefusedText(config_.range, range.next_counter, highest));
-        std::vector<Value> values = {
-            Value::Text(range.format.TextBefore),          Value::Int(range.format.Prefix),
-            Value::Int(range.format.Sep),                  Value::Text(range.format.TextAfter),
-            Value::Int(PaddingOfWidth(range.format.Width)), Value::Int(range.format.LeadingText ? 1 : 0),
-            Value::Int(range.next_counter)};
+        std::vector<Value> values = {Value::Text(range.format.TextBefore),
+                                     Value::Int(range.format.Prefix),
+                                     Value::Int(range.format.Sep),
+                                     Value::Text(range.format.TextAfter),
+                                     Value::Int(PaddingOfWidth(range.format.Width)),
+                                     Value::Int(range.format.LeadingText ? 1 : 0),
+                                     Value::Int(range.next_counter)};
         if (rules) {
             auto more = RuleValues(range);
             values.insert(values.end(), more.begin(), more.end());
         }
         values.push_back(name);
-        db_->Execute(std::string("UPDATE vexo_ranges SET text_before = ?, prefix = ?, sep = ?, "
-                                 "text_after = ?, padding = ?, leading_text = ?, next_counter = ?") +
-                         (rules ? ", restart_rule = ?, first_counter = ?, counter_period = ?, "
-                                  "active = ?"
-                                : "") +
-                         " WHERE name = ?",
-                     values);
+        db_->Execute(
+            std::string("UPDATE vexo_ranges SET text_before = ?, prefix = ?, sep = ?, "
+                        "text_after = ?, padding = ?, leading_text = ?, next_counter = ?") +
+                (rules ? ", restart_rule = ?, first_counter = ?, counter_period = ?, "
+                         "active = ?"
+                       : "") +
+                " WHERE name = ?",
+            values);
         if (range.next_counter != before.next_counter) {
             journal::Entry entry = NewEntry(journal::Kind::CounterSet, "");
             entry.counter = range.next_counter;

@@ -44,8 +44,7 @@ void SetClock(const std::string& path, const std::string& time) {
     FAIL() << "the clock could not be set to " << time;
 }
 
-Range RangeOf(const std::string& name, const std::string& before, int32_t prefix,
-              Restart restart) {
+Range RangeOf(const std::string& name, const std::string& before, int32_t prefix, Restart restart) {
     Range r;
     r.name = name;
     r.format.TextBefore = before;
@@ -91,10 +90,14 @@ struct Turn {
 // range's journal is clean.
 TEST_F(TeamRanges, ProcessesDrawingAcrossMidnightGetEachNumberOnceFromTheFirstCounter) {
     const Turn turns[] = {
-        {"Jahreswechsel", "2026-12-31 23:59:59", "2027-01-01 00:00:00",
+        {"Jahreswechsel",
+         "2026-12-31 23:59:59",
+         "2027-01-01 00:00:00",
          {"RE-2026-", "RE-2027-", "GS-2026-12-", "GS-2027-01-"}},
         // The yearly range runs on through the turn of the month.
-        {"Monatswechsel", "2027-03-31 23:59:59", "2027-04-01 00:00:00",
+        {"Monatswechsel",
+         "2027-03-31 23:59:59",
+         "2027-04-01 00:00:00",
          {"RE-2027-", "GS-2027-03-", "GS-2027-04-"}},
     };
     const int kPerProcess = 25;
@@ -178,8 +181,9 @@ TEST_F(TeamRanges, ClockSetBackAfterARestartRepeatsNoNumber) {
     platform.now = {2027, 1, 1, 0, 0, 1};
     EXPECT_EQ(source->DrawFrom("zurueck", "").number, "RE-2027-0001");  // names in any case
     platform.now = {2026, 12, 31, 23, 59, 0};
-    EXPECT_NE(Message([&] { source->DrawFrom("Zurueck", ""); })
-                  .find("Die Nummer RE-2026-0002 des Nummernkreises"),
+    EXPECT_NE(Message([&] {
+                  source->DrawFrom("Zurueck", "");
+              }).find("Die Nummer RE-2026-0002 des Nummernkreises"),
               std::string::npos);
     platform.now = {2027, 1, 1, 0, 1, 0};
     EXPECT_EQ(source->DrawFrom("Zurueck", "").number, "RE-2027-0002");
@@ -211,8 +215,9 @@ TEST_F(TeamRanges, StandardIsThePcsRangeAndOtherRowsGoByName) {
     EXPECT_EQ(gs->period, "2027");
     EXPECT_EQ(source->ReadNextNumberOf("Gutschrift7"), "GS-2027-0002");
 
-    EXPECT_NE(Message([&] { source->DrawFrom("Angebot7", ""); })
-                  .find("Einen Nummernbereich \"Angebot7\" gibt es nicht. Vorhanden: Standard"),
+    EXPECT_NE(Message([&] {
+                  source->DrawFrom("Angebot7", "");
+              }).find("Einen Nummernbereich \"Angebot7\" gibt es nicht. Vorhanden: Standard"),
               std::string::npos);
     Range off = *gs;
     off.active = false;
@@ -272,8 +277,8 @@ TEST_F(TeamRanges, ThePcsRoleDrawsFromRangesButOnlyTheOwnerAddsThem) {
     EXPECT_EQ(pc->DrawFrom("Filiale9", "").number, "F-2027-06-0001");
     platform.now = {2027, 7, 1, 8, 0, 0};
     EXPECT_EQ(pc->DrawFrom("Filiale9", "").number, "F-2027-07-0001");
-    std::string refused = Message(
-        [&] { pc->SaveRange(RangeOf("Neu9", "N-", kPrefixNone, Restart::Never), true); });
+    std::string refused =
+        Message([&] { pc->SaveRange(RangeOf("Neu9", "N-", kPrefixNone, Restart::Never), true); });
     EXPECT_NE(refused.find("nur der Eigentümer der Team-Datenbank"), std::string::npos) << refused;
     EXPECT_NE(refused.find("vexo range add Neu9"), std::string::npos) << refused;
     EXPECT_EQ(Number("SELECT COUNT(*) FROM vexo_ranges WHERE name = 'Neu9'"), 0);
