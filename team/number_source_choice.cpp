@@ -104,6 +104,7 @@ public:
         if (add) {
             std::vector<std::string> names;
             for (const Range& r : ReadRanges()) names.push_back(r.name);
+            names.push_back(config_.range);  // listed as "Standard"
             std::string problem = NameProblem(names, range.name);
             if (problem.empty()) problem = RangeProblem(range);
             if (!problem.empty()) throw Error(problem + " Es wurde nichts geändert.");

@@ -291,7 +291,10 @@ Range TeamStore::Init(const Range& initial) {
         for (const auto& table : CreateTableStatements(dialect_))
             if (std::find(missing.begin(), missing.end(), table.name) != missing.end())
                 db_->Execute(table.create);
-        if (missing.empty()) UpgradeRanges();
+        if (missing.empty())
+            UpgradeRanges();
+        else
+            range_rules_.reset();  // asked before the tables were there
         CreateMissingIndexes(!missing.empty());
         GrantIssuerRights();
         Transaction tx(*db_);

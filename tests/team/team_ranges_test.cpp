@@ -215,6 +215,13 @@ TEST_F(TeamRanges, StandardIsThePcsRangeAndOtherRowsGoByName) {
     EXPECT_EQ(gs->period, "2027");
     EXPECT_EQ(source->ReadNextNumberOf("Gutschrift7"), "GS-2027-0002");
 
+    // The PC's own row is taken, under its name as under "Standard".
+    for (const std::string& taken : {config.range, std::string("standard")})
+        EXPECT_NE(Message([&] {
+                      source->SaveRange(RangeOf(taken, "X-", kPrefixNone, Restart::Never), true);
+                  }).find("gibt es bereits"),
+                  std::string::npos)
+            << taken;
     EXPECT_NE(Message([&] {
                   source->DrawFrom("Angebot7", "");
               }).find("Einen Nummernbereich \"Angebot7\" gibt es nicht. Vorhanden: Standard"),
