@@ -193,7 +193,11 @@ std::string CreateRoleStatement(Dialect dialect) {
 }
 
 std::vector<LogIndex> LogIndexes() {
-    std::vector<LogIndex> indexes;
+    // The counter order ("Vexo"), which the log's key no longer gives since it holds the
+    // period before the counter.
+    std::vector<LogIndex> indexes = {
+        {"vexo_issue_log_counter",
+         "CREATE INDEX vexo_issue_log_counter ON vexo_issue_log (range_name, counter)"}};
     for (const char* column : {"issued_at", "application", "user_login", "machine", "status"}) {
         std::string name = std::string("vexo_issue_log_") + column;
         indexes.push_back({name, "CREATE INDEX " + name + " ON vexo_issue_log (range_name, " +
