@@ -310,6 +310,10 @@ const char* const kOldTables[] = {
     "VARCHAR(255) NOT NULL, reason VARCHAR(1000) NOT NULL, refers_to BIGINT NOT NULL, hash "
     "CHAR(64) NOT NULL, PRIMARY KEY (range_name, sequence_no))",
     "INSERT INTO vexo_ranges (name, text_before, padding) VALUES ('Standard', 'RE-', 3)",
+    "GRANT SELECT, UPDATE ON vexo_ranges TO vexo_issuer",
+    "GRANT SELECT, INSERT ON vexo_issue_log TO vexo_issuer",
+    "GRANT UPDATE (status) ON vexo_issue_log TO vexo_issuer",
+    "GRANT SELECT, INSERT ON vexo_journal TO vexo_issuer",
 };
 
 // A database of the previous release keeps issuing without upgrade, refuses a rule until
@@ -336,15 +340,24 @@ TEST_F(TeamRanges, AnOlderDatabaseKeepsIssuingAndIsUpgradedByInit) {
               std::string::npos);
     EXPECT_EQ(source->ReadNextNumber(), "RE-0003");  // nothing changed
 
+    // A PC's login may not alter the tables: its init leaves the database as it was.
+    Sql("DROP ROLE IF EXISTS vexo_old_pc", true);
+    Sql("CREATE ROLE vexo_old_pc LOGIN IN ROLE vexo_issuer");
+    team::TeamConfig pc{AsUser(old, "vexo_old_pc"), "Standard"};
+    team::TeamStore(pc).Init({});
+    EXPECT_FALSE(team::TeamStore(pc).HasRangeRules());
+    EXPECT_EQ(team::TeamStore(pc).Draw("").number, "RE-0003");
+
     team::TeamConfig owner{old, "Standard"};
     team::TeamStore(owner).Init({});
     team::TeamStore(owner).Init({});  // a second run finds nothing to add
     auto upgraded = OpenNumberSource();
-    EXPECT_EQ(upgraded->Draw("").number, "RE-0003");
-    yearly.next_counter = 4;
+    EXPECT_TRUE(team::TeamStore(owner).HasRangeRules());
+    EXPECT_EQ(upgraded->Draw("").number, "RE-0004");
+    yearly.next_counter = 5;
     upgraded->SaveRange(yearly, false);
-    EXPECT_EQ(upgraded->ReadNextNumber(), "RE-2027-0004");  // the counter runs on this year
-    EXPECT_EQ(upgraded->Draw("").number, "RE-2027-0004");
+    EXPECT_EQ(upgraded->ReadNextNumber(), "RE-2027-0005");  // the counter runs on this year
+    EXPECT_EQ(upgraded->Draw("").number, "RE-2027-0005");
     platform.now = {2028, 1, 1, 0, 0, 0};
     EXPECT_EQ(upgraded->Draw("").number, "RE-2028-0001");
     EXPECT_EQ(upgraded->Draw("").number, "RE-2028-0002");
@@ -352,7 +365,7 @@ TEST_F(TeamRanges, AnOlderDatabaseKeepsIssuingAndIsUpgradedByInit) {
     EXPECT_TRUE(report.Passed());
     EXPECT_TRUE(report.gaps.empty());
     EXPECT_TRUE(report.log_differences.empty());
-    EXPECT_EQ(report.issued, 6);
+    EXPECT_EQ(report.issued, 7);
     upgraded.reset();
     source.reset();
     Sql("DROP DATABASE vexo_old_ranges");
