@@ -92,6 +92,40 @@ void BM_TeamIssueOverFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_TeamIssueOverFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// An issue from a range that restarts yearly beside one from a range without rule, in turns:
+// "ratio" is what the rule costs (the period read with the row, the date read once).
+void BM_TeamYearlyOverStandard(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    vexo::testing::TestPlatform platform;
+    PrepareRange();
+    PrepareRange("BenchYearly");
+    vexo::team::TeamStore standard(Config());
+    vexo::team::TeamStore yearly({Config().connection, "BenchYearly"});
+    vexo::team::Range rule = yearly.ReadRange();
+    rule.format.Prefix = vexo::kPrefixYYYY;
+    rule.restart = vexo::Restart::Yearly;
+    yearly.SaveRange(rule, true);
+    Clock::duration with_rule{}, without{};
+    bool standard_first = true;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (standard_first) benchmark::DoNotOptimize(standard.Draw("Makro "));
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(yearly.Draw("Makro "));
+        auto t2 = Clock::now();
+        if (!standard_first) benchmark::DoNotOptimize(standard.Draw("Makro "));
+        with_rule += t2 - t1;
+        without += standard_first ? t1 - t0 : Clock::now() - t2;
+        standard_first = !standard_first;
+    }
+    using Us = std::chrono::duration<double, std::micro>;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["standard_us"] = Us(without).count() / n;
+    state.counters["yearly_us"] = Us(with_rule).count() / n;
+    state.counters["ratio"] = Us(with_rule).count() / Us(without).count();
+}
+BENCHMARK(BM_TeamYearlyOverStandard)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // A PC that keeps its connection (vexo draw N).
 void BM_TeamIssue(benchmark::State& state) {
     vexo::testing::TestPlatform platform;

@@ -91,6 +91,9 @@ public:
 
     // Reads the whole journal.
     virtual journal::CheckReport Check() = 0;
+    // Reads the journal of `range`. The files keep every range in one journal, so this is
+    // Check(); the team keeps one chain per range.
+    virtual journal::CheckReport CheckRange(const std::string& range);
     // Writes the journal (entries of `period`), its description index.xml and the check report
     // into `folder`.
     virtual ExportResult Export(const std::string& folder, const ExportPeriod& period) = 0;

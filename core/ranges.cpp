@@ -136,6 +136,10 @@ std::string RangeProblem(const Range& r) {
 }
 
 std::string NameProblem(const Settings& settings, std::string_view name) {
+    return NameProblem(RangeNames(settings), name);
+}
+
+std::string NameProblem(const std::vector<std::string>& existing_names, std::string_view name) {
     std::string quoted = "\"" + std::string(name) + "\"";
     if (name.empty() || name.find_first_not_of(" \t") == std::string_view::npos)
         return "Bitte geben Sie einen Namen für den Bereich an.";
@@ -146,7 +150,7 @@ std::string NameProblem(const Settings& settings, std::string_view name) {
     if (name.find_first_of(";[]\"=\r\n\t") != std::string_view::npos)
         return "Der Name " + quoted +
                " enthält ein Zeichen, das nicht erlaubt ist (; [ ] \" = oder Tabulator).";
-    for (const std::string& existing : RangeNames(settings))
+    for (const std::string& existing : existing_names)
         if (SameRangeName(existing, name))
             return "Einen Bereich " + quoted + " gibt es bereits (\"" + existing + "\").";
     return "";
@@ -244,8 +248,12 @@ std::string InactiveRangeMessage(const std::string& name) {
 }
 
 std::string UnknownRangeMessage(const Settings& settings, std::string_view name) {
+    return UnknownRangeMessage(RangeNames(settings), name);
+}
+
+std::string UnknownRangeMessage(const std::vector<std::string>& known, std::string_view name) {
     std::string names;
-    for (const std::string& n : RangeNames(settings)) names += (names.empty() ? "" : ", ") + n;
+    for (const std::string& n : known) names += (names.empty() ? "" : ", ") + n;
     return "Einen Nummernbereich \"" + std::string(name) + "\" gibt es nicht. Vorhanden: " + names +
            ".";
 }

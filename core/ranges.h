@@ -57,6 +57,8 @@ std::string RangeProblem(const Range& range);
 
 // Why `name` cannot name a new range (German), or empty.
 std::string NameProblem(const Settings& settings, std::string_view name);
+// The same beside the ranges named `existing` (wherever they are kept).
+std::string NameProblem(const std::vector<std::string>& existing, std::string_view name);
 
 // The names of all ranges, "Standard" first, in the order they were added.
 std::vector<std::string> RangeNames(const Settings& settings);
@@ -77,5 +79,6 @@ void WriteNextCounter(Settings& settings, std::string_view range, int64_t counte
 std::string InactiveRangeMessage(const std::string& name);
 // The message for an unknown range name.
 std::string UnknownRangeMessage(const Settings& settings, std::string_view name);
+std::string UnknownRangeMessage(const std::vector<std::string>& names, std::string_view name);
 
 }  // namespace vexo

@@ -15,6 +15,21 @@ const std::vector<Column>& JournalKinds() {
     return kinds;
 }
 
+std::string JournalColumns(bool period) {
+    return std::string(kJournalColumns) + (period ? ", counter_period" : "");
+}
+
+std::vector<Column> JournalKinds(bool period) {
+    std::vector<Column> kinds = JournalKinds();
+    if (period) kinds.push_back(Column::Text);
+    return kinds;
+}
+
+std::string JournalPlaceholders(bool period) {
+    return period ? "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?"
+                  : "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+}
+
 journal::Entry ToEntry(const odbc::Row& r) {
     journal::Entry e;
     e.range = r[0].text;
@@ -32,24 +47,27 @@ journal::Entry ToEntry(const odbc::Row& r) {
     e.reason = r[10].text;
     e.refers_to = r[11].integer;
     e.hash = r[12].text;
+    if (r.size() > 13) e.period = r[13].text;
     if (!kind) e.hash = "unbekannte Art: " + r[2].text;
     return e;
 }
 
-std::vector<Value> ToValues(const journal::Entry& e) {
-    return {Value::Text(e.range),
-            Value::Int(e.sequence),
-            Value::Text(std::string(journal::KindText(e.kind))),
-            Value::Text(e.number),
-            Value::Int(e.counter),
-            Value::At(e.local_time),
-            Value::At(e.utc_time),
-            Value::Text(e.application),
-            Value::Text(e.user),
-            Value::Text(e.machine),
-            Value::Text(e.reason),
-            Value::Int(e.refers_to),
-            Value::Text(e.hash)};
+std::vector<Value> ToValues(const journal::Entry& e, bool period) {
+    std::vector<Value> values = {Value::Text(e.range),
+                                 Value::Int(e.sequence),
+                                 Value::Text(std::string(journal::KindText(e.kind))),
+                                 Value::Text(e.number),
+                                 Value::Int(e.counter),
+                                 Value::At(e.local_time),
+                                 Value::At(e.utc_time),
+                                 Value::Text(e.application),
+                                 Value::Text(e.user),
+                                 Value::Text(e.machine),
+                                 Value::Text(e.reason),
+                                 Value::Int(e.refers_to),
+                                 Value::Text(e.hash)};
+    if (period) values.push_back(Value::Text(e.period));
+    return values;
 }
 
 }  // namespace vexo::team

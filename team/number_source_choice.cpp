@@ -5,35 +5,86 @@
 #include "error.h"
 #include "journal_export.h"
 #include "number_source.h"
+#include "ranges.h"
 #include "team_store.h"
 
 namespace vexo {
 namespace {
 
 // One connection for the source's life (a macro's or "vexo draw"'s many numbers); after a
-// failure the next call connects anew, as the old connection may be gone.
+// failure the next call connects anew, as the old connection may be gone. "Standard" is this
+// PC's team range (the configured one); every other name is a row of the range table.
 class TeamNumberSource : public NumberSource {
 public:
     explicit TeamNumberSource(team::TeamConfig config) : config_(std::move(config)) {}
 
-    std::string ReadNextNumber() override {
-        return With([](team::TeamStore& s) { return s.ReadNextNumber(); });
-    }
+    std::string ReadNextNumber() override { return ReadNextNumberOf(kStandardRange); }
 
     Numbering ReadNumbering() override {
-        team::Range range = With([](team::TeamStore& s) { return s.ReadRange(); });
+        team::Range range = With(config_.range, [](team::TeamStore& s) { return s.ReadRange(); });
         return {range.format, range.next_counter};
+    }
+
+    std::string Issue(const std::string& application, const PlaceNumber& place) override {
+        return IssueFrom(
+            kStandardRange, [&] { return application; }, place);
+    }
+
+    Drawn Draw(const std::string& application) override {
+        return DrawFrom(kStandardRange, application);
+    }
+
+    void SetCounter(const Numbering& n) override {
+        team::Range range;
+        range.name = config_.range;
+        range.format = n.format;
+        range.next_counter = n.next_counter;
+        With(config_.range, [&](team::TeamStore& s) {
+            s.SaveRange(range);
+            return 0;
+        });
+    }
+
+    void Void(const std::string& number, const std::string& reason,
+              const std::string& application) override {
+        With(config_.range, [&](team::TeamStore& s) {
+            s.Void(number, reason, application);
+            return 0;
+        });
+    }
+
+    std::vector<Range> ReadRanges() override {
+        std::vector<Range> rows = With(config_.range, [](team::TeamStore& s) {
+            s.ReadRange();  // this PC's range must be there
+            return s.ReadRanges();
+        });
+        std::vector<Range> ranges;
+        for (Range& r : rows)
+            if (r.name == config_.range) {
+                r.name = kStandardRange;
+                ranges.insert(ranges.begin(), r);
+            } else if (!SameRangeName(r.name, kStandardRange)) {
+                ranges.push_back(r);
+            }
+        return ranges;
+    }
+
+    std::string ReadNextNumberOf(const std::string& range) override {
+        return With(RowOf(range), [](team::TeamStore& s) { return s.ReadNextNumber(); });
     }
 
     // Drawn and committed first, then placed: a number that cannot be placed stays recorded,
     // marked "nicht eingefügt".
-    std::string Issue(const std::string& application, const PlaceNumber& place) override {
-        team::Issued issued = With([&](team::TeamStore& s) { return s.Draw(application); });
+    std::string IssueFrom(const std::string& range, const std::function<std::string()>& application,
+                          const PlaceNumber& place) override {
+        const std::string row = RowOf(range);
+        const std::string app = application();
+        team::Issued issued = With(row, [&](team::TeamStore& s) { return s.Draw(app); });
         try {
             place(issued.number);
         } catch (...) {
             std::string reason = team::DescribeException(std::current_exception());
-            With([&](team::TeamStore& s) {
+            With(row, [&](team::TeamStore& s) {
                 s.MarkNotPlaced(issued, reason);
                 return 0;
             });
@@ -42,37 +93,49 @@ public:
         return issued.number;
     }
 
-    Drawn Draw(const std::string& application) override {
-        team::Issued issued = With([&](team::TeamStore& s) { return s.Draw(application); });
+    Drawn DrawFrom(const std::string& range, const std::string& application) override {
+        team::Issued issued =
+            With(RowOf(range), [&](team::TeamStore& s) { return s.Draw(application); });
         return {issued.number, issued.counter, issued.next_number};
     }
 
-    void SetCounter(const Numbering& n) override {
-        team::Range range;
-        range.name = config_.range;
-        range.format = n.format;
-        range.next_counter = n.next_counter;
-        With([&](team::TeamStore& s) {
-            s.SaveRange(range);
+    void SaveRange(const Range& wanted, bool add) override {
+        Range range = wanted;
+        if (add) {
+            std::vector<std::string> names;
+            for (const Range& r : ReadRanges()) names.push_back(r.name);
+            names.push_back(config_.range);  // listed as "Standard"
+            std::string problem = NameProblem(names, range.name);
+            if (problem.empty()) problem = RangeProblem(range);
+            if (!problem.empty()) throw Error(problem + " Es wurde nichts geändert.");
+            range.period = PeriodOf(range.restart, CurrentPlatform().Now());
+            With(config_.range, [&](team::TeamStore& s) {
+                s.AddRange(range);
+                return 0;
+            });
+            rows_.clear();
+            return;
+        }
+        const std::string row = RowOf(range.name);
+        if (row == config_.range) range.name = kStandardRange;
+        std::string problem = RangeProblem(range);
+        if (!problem.empty()) throw Error(problem + " Es wurde nichts geändert.");
+        range.name = row;
+        With(row, [&](team::TeamStore& s) {
+            s.SaveRange(range, true);
             return 0;
         });
     }
 
-    void Void(const std::string& number, const std::string& reason,
-              const std::string& application) override {
-        With([&](team::TeamStore& s) {
-            s.Void(number, reason, application);
-            return 0;
-        });
-    }
+    journal::CheckReport Check() override { return CheckRange(kStandardRange); }
 
-    journal::CheckReport Check() override {
-        return With([](team::TeamStore& s) { return s.Check(); });
+    journal::CheckReport CheckRange(const std::string& range) override {
+        return With(RowOf(range), [](team::TeamStore& s) { return s.Check(); });
     }
 
     ExportResult Export(const std::string& folder, const ExportPeriod& period) override {
         constexpr int64_t kPage = 10000;
-        return With([&](team::TeamStore& s) {
+        return With(config_.range, [&](team::TeamStore& s) {
             std::vector<journal::Entry> entries;
             for (int64_t after = 0;;) {
                 auto page = s.ReadJournal(after, kPage);
@@ -87,9 +150,29 @@ public:
     }
 
 private:
+    // The row that `name` stands for (names compare without regard to case); refuses an
+    // unknown name with the names there are.
+    std::string RowOf(const std::string& name) {
+        if (SameRangeName(name, kStandardRange) || SameRangeName(name, config_.range))
+            return config_.range;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const std::string& row : rows_)
+                if (SameRangeName(row, name)) return row;
+            if (pass == 1) break;
+            // Read once per source; a row added since is found by reading again.
+            rows_.clear();
+            for (const Range& r : ReadRanges())
+                if (r.name != kStandardRange) rows_.push_back(r.name);
+        }
+        std::vector<std::string> names{kStandardRange};
+        names.insert(names.end(), rows_.begin(), rows_.end());
+        throw Error(UnknownRangeMessage(names, name));
+    }
+
     template <typename Work>
-    std::invoke_result_t<Work&, team::TeamStore&> With(Work&& work) {
+    std::invoke_result_t<Work&, team::TeamStore&> With(const std::string& row, Work&& work) {
         if (!store_) store_ = std::make_unique<team::TeamStore>(config_);
+        store_->UseRange(row);
         try {
             return work(*store_);
         } catch (...) {
@@ -100,6 +183,7 @@ private:
 
     team::TeamConfig config_;
     std::unique_ptr<team::TeamStore> store_;
+    std::vector<std::string> rows_;  // names of the range table's other rows, as last read
 };
 
 }  // namespace

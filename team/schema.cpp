@@ -1,5 +1,8 @@
 #include "schema.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace vexo::team {
 namespace {
 
@@ -9,6 +12,28 @@ struct Types {
     const char* empty;
     const char* time;
 };
+
+// The restart rule of a range (0 never, 1 yearly, 2 monthly), its first counter, the period
+// its next counter belongs to, and whether it is in use. Their defaults are the behaviour of a
+// range before there were rules, so a database upgraded by adding them issues as before.
+std::vector<std::pair<std::string, std::string>> RuleColumns(const Types& t) {
+    std::string text = t.text;
+    return {{"restart_rule", "INTEGER NOT NULL DEFAULT 0 CHECK (restart_rule IN (0, 1, 2))"},
+            {"first_counter", "INTEGER NOT NULL DEFAULT 1 CHECK (first_counter >= 1)"},
+            {"counter_period", text + "(7) NOT NULL DEFAULT " + t.empty},
+            {"active", "INTEGER NOT NULL DEFAULT 1"}};
+}
+
+std::string RangeRuleColumns(const Types& t) {
+    std::string sql;
+    auto columns = RuleColumns(t);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        std::string name = columns[i].first;
+        name.resize(std::max<size_t>(name.size() + 1, 15), ' ');
+        sql += "    " + name + columns[i].second + (i + 1 < columns.size() ? ",\n" : "\n");
+    }
+    return sql;
+}
 
 std::vector<std::string> Tables(const Types& t) {
     std::string text = t.text;
@@ -27,8 +52,8 @@ std::vector<std::string> Tables(const Types& t) {
             ",\n"
             "    padding      INTEGER       NOT NULL DEFAULT 3,\n"
             "    leading_text INTEGER       NOT NULL DEFAULT 0,\n"
-            "    next_counter INTEGER       NOT NULL DEFAULT 1 CHECK (next_counter >= 1)\n"
-            ")",
+            "    next_counter INTEGER       NOT NULL DEFAULT 1 CHECK (next_counter >= 1),\n" +
+            RangeRuleColumns(t) + ")",
         // The key (range, counter) makes a second log row for one number impossible, even
         // when someone sets the counter back by hand.
         "CREATE TABLE vexo_issue_log (\n"
@@ -54,7 +79,10 @@ std::vector<std::string> Tables(const Types& t) {
             "    status       " +
             text +
             "(40)   NOT NULL,\n"
-            "    PRIMARY KEY (range_name, counter)\n"
+            "    counter_period " +
+            text + "(7) NOT NULL DEFAULT " + t.empty +
+            ",\n"
+            "    CONSTRAINT vexo_issue_log_pkey PRIMARY KEY (range_name, counter_period, counter)\n"
             ")",
         // The journal: one row per event of a range, each chained to the one before by its
         // hash. Rows are only ever added; the PCs' role may not change or delete them.
@@ -90,6 +118,9 @@ std::vector<std::string> Tables(const Types& t) {
             "(1000) NOT NULL,\n"
             "    refers_to    BIGINT         NOT NULL,\n"
             "    hash         CHAR(64)       NOT NULL,\n"
+            "    counter_period " +
+            text + "(7) NOT NULL DEFAULT " + t.empty +
+            ",\n"
             "    PRIMARY KEY (range_name, sequence_no)\n"
             ")",
     };
@@ -100,11 +131,38 @@ constexpr Types kSqlServer{"NVARCHAR", "N''", "DATETIME2(0)"};
 
 }  // namespace
 
+static const Types& TypesOf(Dialect dialect) {
+    return dialect == Dialect::SqlServer ? kSqlServer : kPostgreSQL;
+}
+
 std::vector<Table> CreateTableStatements(Dialect dialect) {
-    auto statements = Tables(dialect == Dialect::SqlServer ? kSqlServer : kPostgreSQL);
+    auto statements = Tables(TypesOf(dialect));
     return {{"vexo_ranges", statements[0]},
             {"vexo_issue_log", statements[1]},
             {"vexo_journal", statements[2]}};
+}
+
+std::vector<std::string> RangeUpgradeStatements(Dialect dialect) {
+    const Types& t = TypesOf(dialect);
+    std::vector<std::string> sql;
+    for (const auto& [name, type] : RuleColumns(t))
+        sql.push_back("ALTER TABLE vexo_ranges ADD " + name + " " + type);
+    const std::string period = std::string(t.text) + "(7) NOT NULL DEFAULT " + t.empty;
+    sql.push_back("ALTER TABLE vexo_journal ADD counter_period " + period);
+    sql.push_back("ALTER TABLE vexo_issue_log ADD counter_period " + period);
+    // A range that restarts issues its counters again in each period: the log's key takes the
+    // period in. SQL Server named the old key itself.
+    if (dialect == Dialect::SqlServer)
+        sql.push_back(
+            "DECLARE @key sysname = (SELECT name FROM sys.key_constraints WHERE type = 'PK' AND "
+            "parent_object_id = OBJECT_ID('vexo_issue_log')); EXEC('ALTER TABLE vexo_issue_log "
+            "DROP CONSTRAINT ' + @key)");
+    else
+        sql.push_back("ALTER TABLE vexo_issue_log DROP CONSTRAINT vexo_issue_log_pkey");
+    sql.push_back(
+        "ALTER TABLE vexo_issue_log ADD CONSTRAINT vexo_issue_log_pkey PRIMARY KEY (range_name, "
+        "counter_period, counter)");
+    return sql;
 }
 
 // "Issued before?" is asked of this index at every issue, at any size of the journal.
@@ -135,7 +193,11 @@ std::string CreateRoleStatement(Dialect dialect) {
 }
 
 std::vector<LogIndex> LogIndexes() {
-    std::vector<LogIndex> indexes;
+    // The counter order ("Vexo"), which the log's key no longer gives since it holds the
+    // period before the counter.
+    std::vector<LogIndex> indexes = {
+        {"vexo_issue_log_counter",
+         "CREATE INDEX vexo_issue_log_counter ON vexo_issue_log (range_name, counter)"}};
     for (const char* column : {"issued_at", "application", "user_login", "machine", "status"}) {
         std::string name = std::string("vexo_issue_log_") + column;
         indexes.push_back({name, "CREATE INDEX " + name + " ON vexo_issue_log (range_name, " +

@@ -14,6 +14,11 @@ struct Table {
 };
 std::vector<Table> CreateTableStatements(Dialect dialect);
 
+// What a database set up before ranges had rules lacks, one statement each: the rule columns
+// of vexo_ranges with defaults meaning "as before", the period of journal and log rows, and
+// the log's key with the period in it. Run together in one transaction by `vexo team init`.
+std::vector<std::string> RangeUpgradeStatements(Dialect dialect);
+
 // The log's indexes for the log viewer's orders: each sortable column with the counter after
 // it, under the range, so that a page in any order is read from an index, not sorted.
 struct LogIndex {

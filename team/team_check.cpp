@@ -1,6 +1,7 @@
 #include "team_check.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace vexo::team {
 
@@ -28,21 +29,27 @@ void TeamJournalCheck::Add(const journal::Entry& e) {
         case Kind::Issued:
         case Kind::TakenOver:
             ++report_.issued;
-            issued_[e.number].push_back(e.sequence);
-            counters_.emplace(e.counter, e.number);
-            // Counters skipped since the last issue: explained as far as the counter was set.
-            if (next_ > 0 && e.counter > next_) {
-                int64_t explained_to = counter_set_ ? std::min(set_to_, e.counter) : next_;
-                if (explained_to > next_)
-                    report_.gaps.push_back({e.range, next_, explained_to - 1,
-                                            journal::GapReason::CounterSet, e.period});
-                if (e.counter > std::max(next_, explained_to))
-                    report_.gaps.push_back({e.range, std::max(next_, explained_to), e.counter - 1,
-                                            journal::GapReason::Unexplained, e.period});
+            {
+                issued_[e.number].push_back(e.sequence);
+                counters_.emplace(std::make_pair(e.period, e.counter), e.number);
+                // Counters skipped since the last issue of the period: explained as far as the
+                // counter was set.
+                Run& run = runs_[e.period];
+                if (run.next > 0 && e.counter > run.next) {
+                    int64_t explained_to =
+                        run.counter_set ? std::min(run.set_to, e.counter) : run.next;
+                    if (explained_to > run.next)
+                        report_.gaps.push_back({e.range, run.next, explained_to - 1,
+                                                journal::GapReason::CounterSet, e.period});
+                    if (e.counter > std::max(run.next, explained_to))
+                        report_.gaps.push_back({e.range, std::max(run.next, explained_to),
+                                                e.counter - 1, journal::GapReason::Unexplained,
+                                                e.period});
+                }
+                run.next = e.counter + 1;
+                run.counter_set = false;
+                break;
             }
-            next_ = e.counter + 1;
-            counter_set_ = false;
-            break;
         case Kind::NotPlaced:
             ++report_.not_placed;
             report_.gaps.push_back(
@@ -53,16 +60,19 @@ void TeamJournalCheck::Add(const journal::Entry& e) {
             report_.gaps.push_back(
                 {e.range, e.counter, e.counter, journal::GapReason::Voided, e.period});
             break;
-        case Kind::CounterSet:
+        case Kind::CounterSet: {
             ++report_.counter_sets;
-            set_to_ = e.counter;
-            counter_set_ = true;
+            Run& run = runs_[e.period];
+            run.set_to = e.counter;
+            run.counter_set = true;
             break;
+        }
     }
 }
 
-const std::string* TeamJournalCheck::IssuedNumber(int64_t counter) const {
-    auto at = counters_.find(counter);
+const std::string* TeamJournalCheck::IssuedNumber(int64_t counter,
+                                                  const std::string& period) const {
+    auto at = counters_.find({period, counter});
     return at == counters_.end() ? nullptr : &at->second;
 }
 
@@ -76,7 +86,7 @@ journal::CheckReport TeamJournalCheck::Finish() {
     std::sort(report_.duplicates.begin(), report_.duplicates.end(),
               [](const auto& a, const auto& b) { return a.sequences[0] < b.sequences[0]; });
     std::stable_sort(report_.gaps.begin(), report_.gaps.end(), [](const auto& a, const auto& b) {
-        return a.first_counter < b.first_counter;
+        return std::tie(a.period, a.first_counter) < std::tie(b.period, b.first_counter);
     });
     return std::move(report_);
 }

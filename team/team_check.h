@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "journal.h"
@@ -18,7 +19,7 @@ public:
     void Add(const journal::Entry& entry);
     // The number that the journal records as issued (or taken over) with this counter, for
     // comparing the log; empty when none.
-    const std::string* IssuedNumber(int64_t counter) const;
+    const std::string* IssuedNumber(int64_t counter, const std::string& period = "") const;
     void AddLogDifference(journal::LogDifference difference);
     journal::CheckReport Finish();
 
@@ -26,10 +27,15 @@ private:
     journal::CheckReport report_;
     std::string previous_hash_ = journal::kFirstPreviousHash;
     std::unordered_map<std::string, std::vector<int64_t>> issued_;  // number -> sequences
-    std::map<int64_t, std::string> counters_;                       // issued counter -> number
-    int64_t next_ = 0;          // the counter expected next; 0 before the first
-    bool counter_set_ = false;  // a counter set since the last issue
-    int64_t set_to_ = 0;        // the next counter it set
+    // (period, issued counter) -> number
+    std::map<std::pair<std::string, int64_t>, std::string> counters_;
+    // Counters run per period in a range that restarts (one period "" in one that never does).
+    struct Run {
+        int64_t next = 0;          // the counter expected next; 0 before the first
+        bool counter_set = false;  // a counter set since the last issue
+        int64_t set_to = 0;        // the next counter it set
+    };
+    std::map<std::string, Run> runs_;
 };
 
 }  // namespace vexo::team

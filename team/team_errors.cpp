@@ -111,6 +111,24 @@ std::string RangeMissingText(const std::string& range) {
            "\" gibt es in der Team-Datenbank nicht. Legen Sie ihn mit \"vexo team init\" an.";
 }
 
+std::string RulesNeedUpgradeText(const std::string& range) {
+    return "Die Team-Datenbank kennt noch keinen Neubeginn, ersten Zähler und keine "
+           "deaktivierten Nummernkreise; der Nummernkreis \"" +
+           range +
+           "\" wurde nicht geändert. Der Eigentümer der Datenbank richtet sie mit \"vexo team "
+           "init\" dafür ein.";
+}
+
+std::string AddRangeNoRightsText(const std::string& range, const odbc::Failure& failure) {
+    return "Den Nummernkreis \"" + range +
+           "\" darf nur der Eigentümer der Team-Datenbank anlegen, nicht die Rolle "
+           "vexo_issuer der PCs. Führen Sie \"vexo range add " +
+           range +
+           "\" mit einer Team-Verbindung unter der Anmeldung des Eigentümers aus. Es wurde "
+           "nichts geändert.\r\n(" +
+           failure.ServerText() + ")";
+}
+
 std::string CounterAtMaximumText(const std::string& range) {
     return "Der Zähler des Nummernkreises \"" + range +
            "\" hat seinen Höchstwert 2147483647 erreicht; es kann keine weitere Nummer "

@@ -37,6 +37,10 @@ inline constexpr char kNothingChanged[] = "Es wurde nichts geändert.";
                                 const std::string& doing);
 
 std::string RangeMissingText(const std::string& range);
+// A rule, first counter or deactivation asked of a database that has no columns for them yet.
+std::string RulesNeedUpgradeText(const std::string& range);
+// "vexo range add" by a login that may not add rows to the range table (the PCs' role).
+std::string AddRangeNoRightsText(const std::string& range, const odbc::Failure& failure);
 std::string CounterAtMaximumText(const std::string& range);
 std::string CounterRefusedText(const std::string& range, int64_t wanted, int64_t highest);
 // A number text already in the range's journal: when and as what, and the counter to set.

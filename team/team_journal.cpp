@@ -44,9 +44,10 @@ ChainHead TeamStore::LockChain() {
 }
 
 void TeamStore::Append(const journal::Entry& entry) {
-    db_->Execute(std::string("INSERT INTO vexo_journal (") + kJournalColumns +
-                     ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 ToValues(entry));
+    const bool period = HasRangeRules();
+    db_->Execute(std::string("INSERT INTO vexo_journal (") + JournalColumns(period) + ") VALUES (" +
+                     JournalPlaceholders(period) + ")",
+                 ToValues(entry, period));
 }
 
 void TeamStore::MarkNotPlaced(const Issued& issued, const std::string& reason) {
@@ -54,10 +55,15 @@ void TeamStore::MarkNotPlaced(const Issued& issued, const std::string& reason) {
         if (!db_) db_ = std::make_unique<odbc::Connection>(config_.connection, kTimeoutSeconds);
         Transaction tx(*db_);
         ChainHead head = LockChain();
-        db_->Execute("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND counter = ?",
-                     {Value::Text(kStatusNotPlaced), Value::Text(config_.range),
-                      Value::Int(issued.counter)});
+        std::vector<Value> key = {Value::Text(kStatusNotPlaced), Value::Text(config_.range),
+                                  Value::Int(issued.counter)};
+        if (HasRangeRules()) key.push_back(Value::Text(issued.period));
+        db_->Execute(std::string("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND "
+                                 "counter = ?") +
+                         (HasRangeRules() ? " AND counter_period = ?" : ""),
+                     key);
         journal::Entry entry = NewEntry(journal::Kind::NotPlaced, "");
+        entry.period = issued.period;
         entry.number = issued.number;
         entry.counter = issued.counter;
         entry.reason = reason;
@@ -78,11 +84,16 @@ void TeamStore::Void(const std::string& number, const std::string& reason,
     try {
         Transaction tx(*db_);
         ChainHead head = LockChain();
+        const bool periods = HasRangeRules();
         auto rows = db_->Query(
-            "SELECT sequence_no, kind, counter, local_time FROM vexo_journal WHERE range_name = ? "
-            "AND number = ? ORDER BY sequence_no",
+            std::string("SELECT sequence_no, kind, counter, local_time") +
+                (periods ? ", counter_period" : "") +
+                " FROM vexo_journal WHERE range_name = ? AND number = ? ORDER BY sequence_no",
             {range, Value::Text(number)},
-            {Column::Integer, Column::Text, Column::Integer, Column::Time});
+            periods ? std::vector<Column>{Column::Integer, Column::Text, Column::Integer,
+                                          Column::Time, Column::Text}
+                    : std::vector<Column>{Column::Integer, Column::Text, Column::Integer,
+                                          Column::Time});
         const odbc::Row* issuing = nullptr;
         for (const auto& r : rows) {
             auto kind = journal::KindOfText(r[1].text);
@@ -96,11 +107,17 @@ void TeamStore::Void(const std::string& number, const std::string& reason,
         entry.counter = (*issuing)[2].integer;
         entry.reason = reason;
         entry.refers_to = (*issuing)[0].integer;
+        if (periods) entry.period = (*issuing)[4].text;
         Seal(entry, head);
         Append(entry);
-        db_->Execute("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND counter = ?",
-                     {Value::Text(std::string(journal::KindText(journal::Kind::Voided))), range,
-                      Value::Int(entry.counter)});
+        std::vector<Value> key = {
+            Value::Text(std::string(journal::KindText(journal::Kind::Voided))), range,
+            Value::Int(entry.counter)};
+        if (periods) key.push_back(Value::Text(entry.period));
+        db_->Execute(std::string("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND "
+                                 "counter = ?") +
+                         (periods ? " AND counter_period = ?" : ""),
+                     key);
         tx.Commit();
     } catch (const Error&) {
         throw;
@@ -111,12 +128,12 @@ void TeamStore::Void(const std::string& number, const std::string& reason,
 
 std::vector<journal::Entry> TeamStore::ReadJournal(int64_t after_sequence, int64_t count) {
     try {
-        auto rows =
-            db_->Query(std::string("SELECT ") + kJournalColumns +
-                           " FROM vexo_journal WHERE range_name = ? AND sequence_no > ? "
-                           "ORDER BY sequence_no OFFSET 0 ROWS FETCH NEXT " +
-                           std::to_string(count) + " ROWS ONLY",
-                       {Value::Text(config_.range), Value::Int(after_sequence)}, JournalKinds());
+        auto rows = db_->Query(std::string("SELECT ") + JournalColumns(HasRangeRules()) +
+                                   " FROM vexo_journal WHERE range_name = ? AND sequence_no > ? "
+                                   "ORDER BY sequence_no OFFSET 0 ROWS FETCH NEXT " +
+                                   std::to_string(count) + " ROWS ONLY",
+                               {Value::Text(config_.range), Value::Int(after_sequence)},
+                               JournalKinds(HasRangeRules()));
         std::vector<journal::Entry> entries;
         entries.reserve(rows.size());
         for (const auto& r : rows) entries.push_back(ToEntry(r));
@@ -137,13 +154,14 @@ journal::CheckReport TeamStore::Check() {
         if (static_cast<int64_t>(entries.size()) < kPage) break;
         after = entries.back().sequence;
     }
-    // The log beside it: each row must carry the number its counter was issued as.
+    // The log beside it: each row must carry the number its counter was issued as (in its
+    // period, for a range that restarts).
     int64_t position = 0;
     for (int64_t first = 0;; first += kPage) {
-        auto rows = ReadLog(first, kPage);
+        auto rows = HasRangeRules() ? ReadLogByPeriod(first, kPage) : ReadLog(first, kPage);
         for (const auto& row : rows) {
             ++position;
-            const std::string* number = check.IssuedNumber(row.counter);
+            const std::string* number = check.IssuedNumber(row.counter, row.period);
             if (!number)
                 check.AddLogDifference({position, 0, LogRowUnknownText(row.number)});
             else if (*number != row.number)

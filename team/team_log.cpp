@@ -89,6 +89,26 @@ std::vector<LogRow> TeamStore::ReadLog(int64_t first, int64_t count) {
     return ReadLogPage({}, first, count);
 }
 
+std::vector<LogRow> TeamStore::ReadLogByPeriod(int64_t first, int64_t count) {
+    std::vector<Column> kinds = kLogKinds;
+    kinds.push_back(Column::Text);
+    try {
+        auto rows = db_->Query(std::string("SELECT ") + kLogColumns +
+                                   ", counter_period FROM vexo_issue_log WHERE range_name = ? "
+                                   "ORDER BY counter_period, counter OFFSET " +
+                                   std::to_string(first) + " ROWS FETCH NEXT " +
+                                   std::to_string(count) + " ROWS ONLY",
+                               {Value::Text(config_.range)}, kinds);
+        std::vector<std::string> periods;
+        for (auto& r : rows) periods.push_back(r[8].text);
+        std::vector<LogRow> result = ToLogRows(std::move(rows));
+        for (size_t i = 0; i < result.size(); ++i) result[i].period = std::move(periods[i]);
+        return result;
+    } catch (const std::exception& e) {
+        Fail(e, "");
+    }
+}
+
 std::vector<LogRow> TeamStore::ReadLogPage(const LogOrder& order, int64_t first, int64_t count) {
     try {
         if (first <= 0)

@@ -4,6 +4,7 @@
 #include "error.h"
 #include "journal_rows.h"
 #include "odbc.h"
+#include "ranges.h"
 #include "schema.h"
 #include "team_errors.h"
 #include "team_sql.h"
@@ -22,14 +23,61 @@ Range TeamStore::ReadRange() {
 std::optional<Range> TeamStore::FindRange() {
     std::vector<odbc::Row> rows;
     try {
-        rows =
-            db_->Query(std::string("SELECT ") + kRangeColumns + " FROM vexo_ranges WHERE name = ?",
-                       {Value::Text(config_.range)}, kRangeKinds, 1);
+        rows = db_->Query("SELECT " + RangeColumns() + " FROM vexo_ranges WHERE name = ?",
+                          {Value::Text(config_.range)}, RangeKinds(HasRangeRules()), 1);
+    } catch (const Error&) {
+        throw;
     } catch (const std::exception& e) {
         Fail(e, "");
     }
     if (rows.empty()) return std::nullopt;
-    return ToRange(rows[0]);
+    return ToRange(rows[0], HasRangeRules());
+}
+
+std::vector<Range> TeamStore::ReadRanges() {
+    std::vector<Range> ranges;
+    try {
+        for (const auto& row :
+             db_->Query("SELECT " + RangeColumns() + " FROM vexo_ranges ORDER BY name", {},
+                        RangeKinds(HasRangeRules())))
+            ranges.push_back(ToRange(row, HasRangeRules()));
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        Fail(e, "");
+    }
+    return ranges;
+}
+
+void TeamStore::AddRange(const Range& range) {
+    if (!HasRangeRules() && (range.restart != Restart::Never || range.start != 1 || !range.active))
+        throw Error(RulesNeedUpgradeText(range.name));
+    const NumberFormat& f = range.format;
+    std::vector<Value> values = {Value::Text(range.name),
+                                 Value::Text(f.TextBefore),
+                                 Value::Int(f.Prefix),
+                                 Value::Int(f.Sep),
+                                 Value::Text(f.TextAfter),
+                                 Value::Int(PaddingOfWidth(f.Width)),
+                                 Value::Int(f.LeadingText ? 1 : 0),
+                                 Value::Int(range.next_counter)};
+    std::string placeholders = "?, ?, ?, ?, ?, ?, ?, ?";
+    if (HasRangeRules()) {
+        auto rules = RuleValues(range);
+        values.insert(values.end(), rules.begin(), rules.end());
+        placeholders += ", ?, ?, ?, ?";
+    }
+    try {
+        db_->Execute(
+            "INSERT INTO vexo_ranges (" + RangeColumns() + ") VALUES (" + placeholders + ")",
+            values);
+    } catch (const odbc::Failure& failure) {
+        if (Classify(failure) == Trouble::NoRights)
+            throw Error(AddRangeNoRightsText(range.name, failure));
+        Fail(failure, kNothingChanged);
+    } catch (const std::exception& e) {
+        Fail(e, kNothingChanged);
+    }
 }
 
 void TeamStore::RecordCounterSet(const ChainHead& head, int64_t next_counter,
@@ -85,25 +133,65 @@ ChainHead TeamStore::TakeOverLog(ChainHead head) {
     return head;
 }
 
-void TeamStore::SaveRange(const Range& range) {
+void TeamStore::SaveRange(const Range& wanted, bool with_rules) {
     const Value name = Value::Text(config_.range);
+    const bool rules = HasRangeRules();
+    if (!rules && with_rules &&
+        (wanted.restart != Restart::Never || wanted.start != 1 || !wanted.active))
+        throw Error(RulesNeedUpgradeText(config_.range));
     try {
         Transaction tx(*db_);
         ChainHead head = LockChain();
-        auto top = db_->Query("SELECT MAX(counter) FROM vexo_issue_log WHERE range_name = ?",
-                              {name}, {Column::Integer}, 1);
+        const Range before = ReadRange();
+        Range range = wanted;
+        if (!with_rules) {
+            range.restart = before.restart;
+            range.start = before.start;
+            range.active = before.active;
+        }
+        // A counter set by hand or a rule newly chosen counts from the period of today.
+        const bool same_run =
+            before.restart == range.restart && before.next_counter == range.next_counter;
+        range.period = same_run ? before.period : PeriodOf(range.restart, CurrentPlatform().Now());
+        std::vector<Value> params = {name};
+        std::string in_period;
+        if (rules && range.restart != Restart::Never) {
+            in_period = " AND counter_period = ?";
+            params.push_back(Value::Text(range.period));
+        }
+        auto top =
+            db_->Query("SELECT MAX(counter) FROM vexo_issue_log WHERE range_name = ?" + in_period,
+                       params, {Column::Integer}, 1);
         int64_t highest = top.empty() ? 0 : top[0][0].integer;
         if (range.next_counter <= highest)
             throw CounterRefused(CounterRefusedText(config_.range, range.next_counter, highest));
-        const int32_t before = ReadRange().next_counter;
+        std::vector<Value> values = {Value::Text(range.format.TextBefore),
+                                     Value::Int(range.format.Prefix),
+                                     Value::Int(range.format.Sep),
+                                     Value::Text(range.format.TextAfter),
+                                     Value::Int(PaddingOfWidth(range.format.Width)),
+                                     Value::Int(range.format.LeadingText ? 1 : 0),
+                                     Value::Int(range.next_counter)};
+        if (rules) {
+            auto more = RuleValues(range);
+            values.insert(values.end(), more.begin(), more.end());
+        }
+        values.push_back(name);
         db_->Execute(
-            "UPDATE vexo_ranges SET text_before = ?, prefix = ?, sep = ?, text_after = ?, "
-            "padding = ?, leading_text = ?, next_counter = ? WHERE name = ?",
-            {Value::Text(range.format.TextBefore), Value::Int(range.format.Prefix),
-             Value::Int(range.format.Sep), Value::Text(range.format.TextAfter),
-             Value::Int(PaddingOfWidth(range.format.Width)), Value::Int(range.format.LeadingText ? 1 : 0),
-             Value::Int(range.next_counter), name});
-        if (range.next_counter != before) RecordCounterSet(head, range.next_counter, "");
+            std::string("UPDATE vexo_ranges SET text_before = ?, prefix = ?, sep = ?, "
+                        "text_after = ?, padding = ?, leading_text = ?, next_counter = ?") +
+                (rules ? ", restart_rule = ?, first_counter = ?, counter_period = ?, "
+                         "active = ?"
+                       : "") +
+                " WHERE name = ?",
+            values);
+        if (range.next_counter != before.next_counter) {
+            journal::Entry entry = NewEntry(journal::Kind::CounterSet, "");
+            entry.counter = range.next_counter;
+            entry.period = range.period;
+            Seal(entry, head);
+            Append(entry);
+        }
         tx.Commit();
     } catch (const Error&) {
         throw;
@@ -181,12 +269,32 @@ bool TeamStore::TablesExist() {
     return MissingTables().empty();
 }
 
+// A database set up before ranges had rules gets their columns, in one transaction, so that
+// it never stands half upgraded. Only the owner may alter the tables; for anyone else the
+// database stays as it is and keeps issuing as before.
+void TeamStore::UpgradeRanges() {
+    if (HasRangeRules()) return;
+    try {
+        Transaction tx(*db_);
+        for (const std::string& sql : RangeUpgradeStatements(dialect_)) db_->Execute(sql);
+        tx.Commit();
+    } catch (const odbc::Failure& f) {
+        if (Classify(f) != Trouble::NoRights) throw;
+        return;
+    }
+    range_rules_ = true;
+}
+
 Range TeamStore::Init(const Range& initial) {
     try {
         std::vector<std::string> missing = MissingTables();
         for (const auto& table : CreateTableStatements(dialect_))
             if (std::find(missing.begin(), missing.end(), table.name) != missing.end())
                 db_->Execute(table.create);
+        if (missing.empty())
+            UpgradeRanges();
+        else
+            range_rules_.reset();  // asked before the tables were there
         CreateMissingIndexes(!missing.empty());
         GrantIssuerRights();
         Transaction tx(*db_);
@@ -195,7 +303,7 @@ Range TeamStore::Init(const Range& initial) {
         if (!found) {
             const NumberFormat& f = initial.format;
             db_->Execute("INSERT INTO vexo_ranges (" + std::string(kRangeColumns) +
-                             ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                             ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",  // the rules' defaults
                          {name, Value::Text(f.TextBefore), Value::Int(f.Prefix), Value::Int(f.Sep),
                           Value::Text(f.TextAfter), Value::Int(PaddingOfWidth(f.Width)),
                           Value::Int(f.LeadingText ? 1 : 0), Value::Int(initial.next_counter)});

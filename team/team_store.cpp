@@ -10,7 +10,7 @@
 
 namespace vexo::team {
 
-Range ToRange(const odbc::Row& r) {
+Range ToRange(const odbc::Row& r, bool rules) {
     Range range;
     range.name = r[0].text;
     range.format.TextBefore = r[1].text;
@@ -20,7 +20,46 @@ Range ToRange(const odbc::Row& r) {
     range.format.Width = WidthOfPadding(r[5].integer);
     range.format.LeadingText = r[6].integer != 0;
     range.next_counter = static_cast<int32_t>(r[7].integer);
+    if (rules) {
+        int64_t rule = r[8].integer;
+        range.restart = rule == 1 ? Restart::Yearly : rule == 2 ? Restart::Monthly : Restart::Never;
+        range.start = static_cast<int32_t>(r[9].integer);
+        range.period = r[10].text;
+        range.active = r[11].integer != 0;
+    }
     return range;
+}
+
+std::vector<odbc::Column> RangeKinds(bool rules) {
+    std::vector<odbc::Column> kinds = kRangeKinds;
+    if (rules) kinds.insert(kinds.end(), kRangeRuleKinds.begin(), kRangeRuleKinds.end());
+    return kinds;
+}
+
+std::vector<odbc::Value> RuleValues(const Range& range) {
+    return {odbc::Value::Int(static_cast<int32_t>(range.restart)), odbc::Value::Int(range.start),
+            odbc::Value::Text(range.period), odbc::Value::Int(range.active ? 1 : 0)};
+}
+
+bool TeamStore::HasRangeRules() {
+    if (!range_rules_) {
+        try {
+            range_rules_ =
+                db_->Query(
+                       "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "
+                       "'vexo_ranges' AND column_name = 'restart_rule'",
+                       {}, {odbc::Column::Integer}, 1)
+                    .at(0)[0]
+                    .integer > 0;
+        } catch (const std::exception& e) {
+            Fail(e, "");
+        }
+    }
+    return *range_rules_;
+}
+
+std::string TeamStore::RangeColumns() {
+    return std::string(kRangeColumns) + (HasRangeRules() ? kRangeRuleColumns : "");
 }
 
 Transaction::Transaction(odbc::Connection& db) : db_(db) {

@@ -11,6 +11,7 @@
 #include "journal.h"
 #include "number_format.h"
 #include "platform.h"
+#include "ranges.h"
 #include "settings_keys.h"
 
 namespace vexo::odbc {
@@ -45,11 +46,9 @@ void WriteTeamConfig(const TeamConfig& config);
 inline constexpr char kStatusIssued[] = "vergeben";
 inline constexpr char kStatusNotPlaced[] = "nicht eingefügt";
 
-struct Range {
-    std::string name;
-    NumberFormat format;  // stored with its Padding, as in vexo.ini
-    int32_t next_counter = 1;
-};
+// A row of vexo_ranges: format (stored with its Padding, as in vexo.ini), next counter,
+// restart rule, first counter, the period of the next counter, active.
+using Range = vexo::Range;
 
 struct LogRow {
     std::string range;
@@ -60,6 +59,7 @@ struct LogRow {
     std::string user;
     std::string machine;
     std::string status;
+    std::string period;  // of a range that restarts; empty otherwise
 };
 
 struct Issued {
@@ -67,6 +67,7 @@ struct Issued {
     int32_t counter = 0;
     int64_t sequence = 0;     // its entry in the range's journal
     std::string next_number;  // the counter after it in the format it was composed in
+    std::string period;       // of a range that restarts
 };
 
 struct TakeOverResult {
@@ -102,6 +103,11 @@ public:
     TeamStore& operator=(const TeamStore&) = delete;
 
     const TeamConfig& config() const { return config_; }
+    // The range the members below work on; at first the one the configuration names.
+    void UseRange(const std::string& name) { config_.range = name; }
+    // Whether the range table has the rule columns (a database set up before ranges had rules
+    // lacks them until `vexo team init` adds them); asked of the server once per connection.
+    bool HasRangeRules();
     Dialect dialect() const { return dialect_; }
 
     // The number that the next issue will carry. Changes nothing.
@@ -128,12 +134,21 @@ public:
 
     Range ReadRange();  // refuses a missing range
     std::optional<Range> FindRange();
-    // Format and counter in one transaction; a counter at or below the highest number
-    // already issued in the range is refused.
-    void SaveRange(const Range& range);
+    // Every row of the range table, ordered by name.
+    std::vector<Range> ReadRanges();
+    // Format and counter (`with_rules`: also rule, first counter and active flag) in one
+    // transaction; a counter at or below the highest number already issued in the range (in
+    // the period of today, for a range that restarts) is refused.
+    void SaveRange(const Range& range, bool with_rules = false);
+    // Adds `range` as a new row, named range.name. Only the database's owner may; the PCs'
+    // role is told so in German.
+    void AddRange(const Range& range);
 
     // Rows of the range's log in counter order, `count` from position `first` (0-based).
     std::vector<LogRow> ReadLog(int64_t first, int64_t count);
+    // The same in the order of the log's key, period before counter, each row with its
+    // period (a database with rule columns only).
+    std::vector<LogRow> ReadLogByPeriod(int64_t first, int64_t count);
     int64_t LogSize();
     // A page of the log in `order`: `count` rows from position `first` (OFFSET ... FETCH).
     std::vector<LogRow> ReadLogPage(const LogOrder& order, int64_t first, int64_t count);
@@ -170,12 +185,17 @@ private:
     void RecordCounterSet(const ChainHead& head, int64_t next_counter,
                           const std::string& application);
     std::vector<std::string> MissingTables();
+    void UpgradeRanges();
+    // The range table's columns as this database has them.
+    std::string RangeColumns();
+    std::string RangeColumnsOfJoin();
 
     TeamConfig config_;
     std::string user_;  // who and where, as every log row names them
     std::string machine_;
     std::unique_ptr<odbc::Connection> db_;
     Dialect dialect_ = Dialect::Other;
+    std::optional<bool> range_rules_;
 };
 
 // The DDL and grants for a new team database, per dialect ("postgresql", "sqlserver").

@@ -36,7 +36,7 @@ constexpr const char* kUsage =
     "  range add NAME [OPTIONEN], range set NAME [OPTIONEN]\n"
     "              legt einen Nummernbereich an oder ändert ihn (vexo range --help)\n"
     "  log         zeigt das Logfile als Tabelle\n"
-    "  check [--csv] [--rebuild]\n"
+    "  check [--csv] [--rebuild] [--range NAME]\n"
     "              prüft das Journal: Kette, doppelte Nummern, Lücken, Logfile\n"
     "  void NUMMER --reason TEXT\n"
     "              storniert eine vergebene Nummer mit Grund\n"
@@ -78,11 +78,12 @@ constexpr CommandHelp kCommandHelp[] = {
      "Aufruf: vexo log\n"
      "Zeigt das Logfile (im Team-Betrieb das Team-Log) als Tabelle.\n"},
     {"check",
-     "Aufruf: vexo check [--csv] [--rebuild]\n"
+     "Aufruf: vexo check [--csv] [--rebuild] [--range NAME]\n"
      "Prüft das ganze Journal: Kette, doppelte Nummern, Lücken und ihre Erklärung, Zeilen von\n"
      "vexolog.csv, die vom Journal abweichen. --csv gibt den Bericht als Tabelle aus,\n"
-     "--rebuild legt ein fehlendes Journal aus vexolog.csv an. Status 0 nur bei unversehrter\n"
-     "Kette ohne doppelte Nummer.\n"},
+     "--rebuild legt ein fehlendes Journal aus vexolog.csv an. Im Team-Betrieb hat jeder\n"
+     "Nummernbereich sein eigenes Journal: geprüft wird \"Standard\", mit --range NAME ein\n"
+     "anderer. Status 0 nur bei unversehrter Kette ohne doppelte Nummer.\n"},
     {"void",
      "Aufruf: vexo void NUMMER --reason TEXT\n"
      "Storniert eine vergebene Nummer mit Grund; sie bleibt im Journal und wird nie wieder\n"
@@ -131,7 +132,10 @@ int Refuse(const std::string& message) {
     return 2;
 }
 
-int Check(const std::vector<std::string>& args) {
+int Check(std::vector<std::string> args) {
+    std::string range;
+    std::string wrong = vexo::tool::TakeRangeOption(args, range);
+    if (!wrong.empty()) return Usage(wrong);
     bool csv = false, rebuild = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--csv")
@@ -154,7 +158,8 @@ int Check(const std::vector<std::string>& args) {
                                 " Einträge übernommen.\n"
                           : std::string("Das Journal besteht bereits; nichts übernommen.\n"));
     }
-    vexo::journal::CheckReport report = vexo::OpenNumberSource()->Check();
+    auto source = vexo::OpenNumberSource();
+    vexo::journal::CheckReport report = range.empty() ? source->Check() : source->CheckRange(range);
     std::cout << (csv ? vexo::journal::FormatReportCsv(report)
                       : vexo::journal::FormatReport(report));
     return report.Passed() ? 0 : 1;

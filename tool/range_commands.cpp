@@ -167,7 +167,11 @@ int RunRangeCommand(const std::vector<std::string>& args) {
         std::vector<Range> ranges = source->ReadRanges();
         auto found = std::find_if(ranges.begin(), ranges.end(),
                                   [&](const Range& r) { return SameRangeName(r.name, args[2]); });
-        if (found == ranges.end()) return Refuse(UnknownRangeMessage(Settings::Load(), args[2]));
+        if (found == ranges.end()) {
+            std::vector<std::string> names;
+            for (const Range& r : ranges) names.push_back(r.name);
+            return Refuse(UnknownRangeMessage(names, args[2]));
+        }
         range = *found;
     }
     bool counter_set = false;

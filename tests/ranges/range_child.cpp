@@ -4,46 +4,17 @@
 // begins once the file exists.
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
 
-#include "journal_file.h"
 #include "number_source.h"
-#include "platform.h"
-
-namespace {
-
-class FileClockPlatform : public vexo::Platform {
-public:
-    FileClockPlatform(std::string app_data, std::string clock)
-        : app_data_(std::move(app_data)), clock_(std::move(clock)) {}
-    std::string AppDataFolder() override { return app_data_; }
-    std::string LogonUserName() override { return "buchhaltung"; }
-    vexo::LocalTime Now() override {
-        for (;;) {
-            std::ifstream in(clock_);
-            std::string text;
-            std::getline(in, text);
-            if (auto t = vexo::journal::ParseTime(text)) return *t;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    void ShowMessage(const std::string& text, vexo::MessageKind) override {
-        std::cerr << text << '\n';
-    }
-
-private:
-    std::string app_data_, clock_;
-};
-
-}  // namespace
+#include "support/file_clock_platform.h"
 
 int main(int argc, char** argv) {
     if (argc != 5) return 2;
-    FileClockPlatform platform(argv[1], argv[4]);
+    vexo::testing::FileClockPlatform platform(argv[1], argv[4]);
     vexo::SetPlatform(&platform);
     platform.Now();  // waits for the clock
     try {

@@ -194,7 +194,7 @@ TEST_F(TeamJournal, GapsAreExplainedByACounterSetOrANumberNotPlacedButNotByAHand
 // next "vexo team init", so a number logged then is refused too.
 TEST_F(TeamJournal, InitTakesAnOlderLogIntoTheJournal) {
     Draws(3);
-    team::TeamStore(config).MarkNotPlaced({"RE-0003", 3, 3, ""}, "Zelle gesperrt");
+    team::TeamStore(config).MarkNotPlaced({"RE-0003", 3, 3, "", ""}, "Zelle gesperrt");
     Sql("DELETE FROM vexo_journal WHERE range_name = " + Quoted());
     team::TeamStore(config).Init({});
     auto entries = Entries();
