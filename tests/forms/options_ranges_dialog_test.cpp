@@ -131,7 +131,8 @@ TEST(OptionsRanges, AddsRangesKeepsTheirEditsAndOkWritesEach) {
           }}}));
     EXPECT_TRUE(platform.messages.empty());
     std::string file = platform.ReadDataFile("vexo.ini");
-    EXPECT_NE(file.find("[Bereiche]\r\nNamen=\"Rechnung;Gutschrift\"\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("[Bereiche]\r\nNamen=\"Rechnung;Gutschrift\"\r\n"), std::string::npos)
+        << file;
     EXPECT_EQ(Section(file, "Bereich Rechnung"),
               "[Bereich Rechnung]\r\nCounter=1\r\nTextBefore=\"RE-\"\r\nPrefix=1\r\nSep=0\r\n"
               "TextAfter=\"-\"\r\nPadding=3\r\nLeadingText=0\r\nRestart=1\r\nStart=1\r\n"
