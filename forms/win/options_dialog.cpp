@@ -29,7 +29,7 @@ constexpr UINT kCheckCounter = WM_APP + 2;  // the counter check after leaving t
 constexpr INT_PTR kReopen = 100;            // the team connection changed: open anew
 // The range list stands right of the fields; the dialog widens by this to show it, so that
 // with "Standard" alone it keeps the size and layout it always had.
-constexpr int kRangesWidth = 200;
+constexpr int kRangesWidth = 216;
 constexpr int kPanel = 297;  // left edge of the range list's column
 
 DialogSpec Spec() {
@@ -69,14 +69,14 @@ DialogSpec Spec() {
              FontKind::Bold},
             {kOptionsRanges, WC_LISTBOXW, L"",
              WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, kPanel, 24,
-             112, 121},
-            {kOptionsRangeNew, WC_BUTTONW, L"&Neu...", WS_TABSTOP | BS_PUSHBUTTON, 413, 24, 68, 25},
-            {kOptionsRangeRename, WC_BUTTONW, L"U&mbenennen...", WS_TABSTOP | BS_PUSHBUTTON, 413,
-             53, 68, 25},
-            {kOptionsRangeActive, WC_BUTTONW, L"Dea&ktivieren", WS_TABSTOP | BS_PUSHBUTTON, 413, 82,
-             68, 25},
+             104, 121},
+            {kOptionsRangeNew, WC_BUTTONW, L"&Neu...", WS_TABSTOP | BS_PUSHBUTTON, 409, 24, 88, 25},
+            {kOptionsRangeRename, WC_BUTTONW, L"U&mbenennen...", WS_TABSTOP | BS_PUSHBUTTON, 409,
+             53, 88, 25},
+            {kOptionsRangeActive, WC_BUTTONW, L"Dea&ktivieren", WS_TABSTOP | BS_PUSHBUTTON, 409, 82,
+             88, 25},
             {kOptionsLabelRestart, WC_STATICW, L"Neu&beginn:", kLabel, kPanel, 164, 70, 13},
-            {kOptionsRestart, WC_COMBOBOXW, L"", kList, 372, 160, 109, 21},
+            {kOptionsRestart, WC_COMBOBOXW, L"", kList, 372, 160, 125, 21},
             {kOptionsLabelFirst, WC_STATICW, L"Erster Zä&hler:", kLabel, kPanel, 190, 72, 13},
             {kOptionsFirst, WC_EDITW, L"1", kEdit, 372, 186, 57, 21},
         },

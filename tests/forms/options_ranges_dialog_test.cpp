@@ -76,9 +76,9 @@ TEST(OptionsRanges, AddsRangesKeepsTheirEditsAndOkWritesEach) {
               Click(d, kOptionsRangesButton);
               RECT client;
               GetClientRect(d, &client);
-              EXPECT_EQ(client.right, 489);
+              EXPECT_EQ(client.right, 505);
               EXPECT_EQ(client.bottom, 272);
-              EXPECT_EQ(ClientRectOf(d, kOptionsOk).left, 328);
+              EXPECT_EQ(ClientRectOf(d, kOptionsOk).left, 344);
               EXPECT_TRUE(Shown(d, kOptionsRanges));
               EXPECT_FALSE(Shown(d, kOptionsRangesButton));
               ASSERT_EQ(RangeCount(d), 1);
