@@ -27,6 +27,7 @@ constexpr DWORD kList = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr UINT kShowPreview = WM_APP + 1;   // the preview once the window shows
 constexpr UINT kCheckCounter = WM_APP + 2;  // the counter check after leaving the field
 constexpr INT_PTR kReopen = 100;            // the team connection changed: open anew
+constexpr int kCompactWidth = 289;
 // The range list stands right of the fields; the dialog widens by this to show it, so that
 // with "Standard" alone it keeps the size and layout it always had.
 constexpr int kRangesWidth = 216;
@@ -35,7 +36,7 @@ constexpr int kPanel = 297;  // left edge of the range list's column
 DialogSpec Spec() {
     return {
         L"Vexo Optionen",
-        289,
+        kCompactWidth,
         272,
         {
             {kOptionsHeadingText, WC_STATICW, L"Text und Datum", kLabel, 8, 8, 91, 13,
@@ -152,7 +153,7 @@ private:
     void OnPaint(HDC dc) override {
         if (!expanded_) return;
         const int thickness = Scale(1) > 0 ? Scale(1) : 1;
-        const int right = 289 + kRangesWidth - 8;
+        const int right = kCompactWidth + kRangesWidth - 8;
         // The heading's line and the counter's, in the list's column; the buttons' line under both.
         for (auto [left, y] : {std::pair{352, 15}, {kPanel, 152}, {281, 232}}) {
             RECT r{Scale(left), Scale(y), Scale(right), Scale(y) + thickness};
