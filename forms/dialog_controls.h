@@ -23,7 +23,17 @@ enum OptionsControl : int {
     kOptionsLabelCounter,
     kOptionsLabelPadding,
     kOptionsLabelPreview,
-    kOptionsTeam,  // "Team...": the team connection
+    kOptionsTeam,          // "Team...": the team connection
+    kOptionsRangesButton,  // "Bereiche »": shows the range list
+    kOptionsHeadingRanges,
+    kOptionsRanges,  // the list of ranges, "Standard" first
+    kOptionsRangeNew,
+    kOptionsRangeRename,
+    kOptionsRangeActive,  // "Deaktivieren" or "Aktivieren" for the selected range
+    kOptionsLabelRestart,
+    kOptionsRestart,
+    kOptionsLabelFirst,
+    kOptionsFirst,
     // the cancel button is IDCANCEL
 };
 
@@ -78,6 +88,12 @@ enum VoidControl : int {
     kVoidLabelReason,
     kVoidReason,
     // "Stornieren" is IDOK, "Abbrechen" IDCANCEL
+};
+
+enum RangeNameControl : int {
+    kRangeNameLabel = 801,
+    kRangeName,
+    // "Ok" is IDOK, "Abbrechen" IDCANCEL
 };
 
 enum CheckControl : int {

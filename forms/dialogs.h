@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "void_entry.h"
@@ -12,8 +13,9 @@
 // is gone; nothing else escapes.
 namespace vexo::forms {
 
-// "Vexo Optionen": number format and next counter with a live preview; saves on "Ok". In team
-// mode they are the team range's, in the database; "Team..." opens the team connection.
+// "Vexo Optionen": number format and next counter with a live preview; saves on "Ok". Locally
+// "Bereiche »" shows the number ranges, whose selected one the fields edit. In team mode they
+// are the team range's, in the database; "Team..." opens the team connection.
 void ShowOptionsDialog(HWND owner);
 // "Team-Verbindung": the ODBC connection and range of this PC, with "Verbindung testen";
 // writes section "Team" of vexo.ini on "Ok". True when it was written.
@@ -26,6 +28,12 @@ void ShowLogfileDialog(HWND owner, const std::string& application = "Logfile");
 // reason and closes once it succeeds, a refusal is shown and the dialog stays open. True when
 // the number was voided.
 bool ShowVoidDialog(HWND owner, const std::string& number, const VoidAction& void_number);
+// Takes a name; false after its German message, and the name can then be changed.
+using NameAction = std::function<bool(const std::string& name)>;
+// "Neuer Bereich" / "Bereich umbenennen" (`caption`): asks for a range's name, `name` at first;
+// "Ok" (also Enter) closes once `accept` takes it. True when it did.
+bool ShowRangeNameDialog(HWND owner, const wchar_t* caption, const std::string& name,
+                         const NameAction& accept);
 // "Vexo Prüfung": the journal's check summary (UTF-8, lines ending in LF), read-only.
 void ShowCheckDialog(HWND owner, const std::string& summary);
 // "InfoPath Einstellungen": namespace and node path; saves on "Speichern".

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "counter.h"
+#include "data_lock.h"
+#include "error.h"
+#include "file_journal.h"
 #include "number_source.h"
 #include "settings.h"
 
@@ -47,6 +50,24 @@ std::vector<RangeEntries> LoadRangeEntries() {
         list.push_back(e);
     }
     return list;
+}
+
+std::vector<RangeEntries> LoadDialogRanges(const OptionsEntries& standard) {
+    std::vector<RangeEntries> list = LoadRangeEntries();
+    auto found = std::find_if(list.begin(), list.end(),
+                              [](const RangeEntries& r) { return IsStandard(r.name); });
+    if (found == list.end()) {
+        RangeEntries fresh;
+        fresh.name = kStandardRange;
+        fresh.stored = true;
+        found = list.insert(list.begin(), fresh);
+    }
+    found->format = standard;
+    return list;
+}
+
+std::string RangeListText(const RangeEntries& entries) {
+    return entries.active ? entries.name : entries.name + " (inaktiv)";
 }
 
 RangeList::RangeList(std::vector<RangeEntries> ranges) : ranges_(std::move(ranges)) {
@@ -157,9 +178,13 @@ bool CheckRange(const RangeEntries& entries, const LocalTime& today, const WasIs
     return true;
 }
 
-bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssued& issued) {
-    for (const RangeEntries& e : list.ranges())
-        if (!CheckRange(e, today, issued)) return false;
+bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssued& issued,
+                   size_t* refused) {
+    for (size_t i = 0; i < list.ranges().size(); ++i) {
+        if (CheckRange(list.ranges()[i], today, issued)) continue;
+        if (refused) *refused = i;
+        return false;
+    }
     std::unique_ptr<NumberSource> source = OpenFileNumberSource();
     for (const RangeEntries& e : list.ranges()) {
         Range r;
@@ -167,6 +192,31 @@ bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssue
         source->SaveRange(r, !e.stored);
     }
     return true;
+}
+
+bool NumberWasIssued(const std::string& number) {
+    try {
+        DataLock lock;
+        journal::FileJournal journal;
+        journal.Open();
+        return !journal.FindAll(number).empty();
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool SaveDialogRanges(const RangeList& list, const LocalTime& today, const WasIssued& issued,
+                      size_t* refused) {
+    const RangeEntries& standard = list.ranges().front();
+    bool standard_alone = list.ranges().size() == 1 &&
+                          standard.restart_index == static_cast<int>(Restart::Never) &&
+                          standard.first_text == "1";
+    if (!standard_alone) return SaveRangeList(list, today, issued, refused);
+    if (!CheckRange(standard, today, issued)) {
+        if (refused) *refused = 0;
+        return false;
+    }
+    return SaveOptionsEntries(standard.format);
 }
 
 }  // namespace vexo::forms

@@ -15,6 +15,8 @@ namespace vexo::forms {
 
 // The restart list's items, indexed by Restart.
 inline constexpr int kRestartItemCount = 3;
+inline constexpr const char* kRestartItemTexts[kRestartItemCount] = {"nie", "jährlich",
+                                                                     "monatlich"};
 
 // One range as the dialog holds it.
 struct RangeEntries {
@@ -28,6 +30,13 @@ struct RangeEntries {
 
 // The ranges of the settings file, "Standard" first.
 std::vector<RangeEntries> LoadRangeEntries();
+
+// The ranges as the options dialog opens them: "Standard" with `standard` (the fields as the
+// dialog always loaded them) and its rule, then the other ranges.
+std::vector<RangeEntries> LoadDialogRanges(const OptionsEntries& standard);
+
+// The list's line for a range: its name, an inactive one marked.
+std::string RangeListText(const RangeEntries& entries);
 
 class RangeList {
 public:
@@ -63,8 +72,20 @@ using WasIssued = std::function<bool(const std::string& number)>;
 // German message.
 bool CheckRange(const RangeEntries& entries, const LocalTime& today, const WasIssued& issued);
 
-// OK: checks every range (false after the message of the first refused, nothing written), then
-// saves each through the files' number source, which checks them again under the data lock.
-bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssued& issued);
+// OK: checks every range (false after the message of the first refused, whose index goes to
+// `refused`; nothing written), then saves each through the files' number source, which checks
+// them again under the data lock.
+bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssued& issued,
+                   size_t* refused = nullptr);
+
+// Whether the journal of the data folder holds `number`. A journal that cannot be read answers
+// no: the save and the next issue refuse it with its own message.
+bool NumberWasIssued(const std::string& number);
+
+// The options dialog's OK. With "Standard" alone and without a rule the seven keys are written
+// as they always were (and the journal records a counter set by hand); otherwise every range is
+// saved as SaveRangeList does. Either way a next counter whose number was issued is refused.
+bool SaveDialogRanges(const RangeList& list, const LocalTime& today, const WasIssued& issued,
+                      size_t* refused = nullptr);
 
 }  // namespace vexo::forms

@@ -321,6 +321,13 @@ void Dialog::Layout(const RECT* suggested) {
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+void Dialog::Relayout() {
+    RECT window;
+    GetWindowRect(hwnd_, &window);
+    Layout(&window);
+    OnLayout();
+}
+
 void Dialog::AddToolTip(int id, const wchar_t* text) {
     if (!tooltip_) return;
     TTTOOLINFOW tool{};

@@ -67,6 +67,9 @@ protected:
     HFONT Font(FontKind kind) const;
     void AddToolTip(int id, const wchar_t* text);
     void End(INT_PTR result) { EndDialog(hwnd_, result); }
+    // The layout to change before Relayout, which applies it where the window stands.
+    DialogSpec& spec() { return spec_; }
+    void Relayout();
 
 private:
     static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,4 +1,5 @@
-// "Vexo Optionen": the number format and the next counter, with a live preview.
+// "Vexo Optionen": the number format and the next counter, with a live preview, and the list of
+// number ranges whose selected one the fields edit.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -9,6 +10,7 @@
 #include "../dialogs.h"
 #include "../message_box.h"
 #include "../options_entries.h"
+#include "../range_list.h"
 #include "../team_options.h"
 #include "dialog.h"
 #include "error.h"
@@ -25,11 +27,16 @@ constexpr DWORD kList = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr UINT kShowPreview = WM_APP + 1;   // the preview once the window shows
 constexpr UINT kCheckCounter = WM_APP + 2;  // the counter check after leaving the field
 constexpr INT_PTR kReopen = 100;            // the team connection changed: open anew
+constexpr int kCompactWidth = 289;
+// The range list stands right of the fields; the dialog widens by this to show it, so that
+// with "Standard" alone it keeps the size and layout it always had.
+constexpr int kRangesWidth = 216;
+constexpr int kPanel = 297;  // left edge of the range list's column
 
 DialogSpec Spec() {
     return {
         L"Vexo Optionen",
-        289,
+        kCompactWidth,
         272,
         {
             {kOptionsHeadingText, WC_STATICW, L"Text und Datum", kLabel, 8, 8, 91, 13,
@@ -57,6 +64,22 @@ DialogSpec Spec() {
             {kOptionsPreviewButton, WC_BUTTONW, L"Vorscha&u",
              WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 8, 238, 75, 24},
             {kOptionsTeam, WC_BUTTONW, L"T&eam...", WS_TABSTOP | BS_PUSHBUTTON, 8, 240, 75, 25},
+            {kOptionsRangesButton, WC_BUTTONW, L"Be&reiche \u00BB", WS_TABSTOP | BS_PUSHBUTTON, 8,
+             185, 80, 23},
+            {kOptionsHeadingRanges, WC_STATICW, L"Bereiche", kLabel, kPanel, 8, 50, 13,
+             FontKind::Bold},
+            {kOptionsRanges, WC_LISTBOXW, L"",
+             WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, kPanel, 24,
+             104, 121},
+            {kOptionsRangeNew, WC_BUTTONW, L"&Neu...", WS_TABSTOP | BS_PUSHBUTTON, 409, 24, 88, 25},
+            {kOptionsRangeRename, WC_BUTTONW, L"U&mbenennen...", WS_TABSTOP | BS_PUSHBUTTON, 409,
+             53, 88, 25},
+            {kOptionsRangeActive, WC_BUTTONW, L"Dea&ktivieren", WS_TABSTOP | BS_PUSHBUTTON, 409, 82,
+             88, 25},
+            {kOptionsLabelRestart, WC_STATICW, L"Neu&beginn:", kLabel, kPanel, 164, 70, 13},
+            {kOptionsRestart, WC_COMBOBOXW, L"", kList, 372, 160, 125, 21},
+            {kOptionsLabelFirst, WC_STATICW, L"Erster Zä&hler:", kLabel, kPanel, 190, 72, 13},
+            {kOptionsFirst, WC_EDITW, L"1", kEdit, 372, 186, 57, 21},
         },
         {{104, 15, 177}, {48, 152, 233}, {8, 232, 273}}};
 }
@@ -64,12 +87,22 @@ DialogSpec Spec() {
 class OptionsDialog : public Dialog {
 public:
     // `team`: the range whose options these are; none for the local settings.
-    OptionsDialog(std::optional<team::TeamConfig> team, OptionsEntries entries)
-        : Dialog(Spec()), team_(std::move(team)), loaded_(std::move(entries)) {}
+    OptionsDialog(std::optional<team::TeamConfig> team, OptionsEntries entries,
+                  std::optional<RangeList> ranges)
+        : Dialog(Spec()),
+          team_(std::move(team)),
+          loaded_(std::move(entries)),
+          ranges_(std::move(ranges)) {}
 
 private:
+    static constexpr int kPanelControls[] = {
+        kOptionsHeadingRanges, kOptionsRanges,      kOptionsRangeNew,
+        kOptionsRangeRename,   kOptionsRangeActive, kOptionsLabelRestart,
+        kOptionsRestart,       kOptionsLabelFirst,  kOptionsFirst};
+
     BOOL OnInit() override {
         ShowWindow(Item(kOptionsPreviewButton), SW_HIDE);
+        for (int id : kPanelControls) ShowWindow(Item(id), SW_HIDE);
         for (const char* text : kPrefixKindTexts) AddItem(kOptionsPrefix, text);
         for (const char* text : kSeparatorKindTexts) AddItem(kOptionsSep, text);
         for (int padding = 0; padding < kPaddingItemCount; ++padding)
@@ -90,8 +123,107 @@ private:
         loading_ = true;
         Show(loaded_);
         loading_ = false;
+        if (ranges_) {
+            for (const char* text : kRestartItemTexts) AddItem(kOptionsRestart, text);
+            SendMessageW(Item(kOptionsFirst), EM_LIMITTEXT, kCounterMaxLength, 0);
+            AddToolTip(kOptionsRestart, L"Wann der Zähler wieder mit dem ersten Zähler beginnt");
+            ShowRangeRule();
+            FillRangeList();
+            // Ranges beside "Standard" are shown at once; else the list is a click away.
+            if (ranges_->ranges().size() > 1) ShowRanges();
+        } else {
+            ShowWindow(Item(kOptionsRangesButton), SW_HIDE);
+        }
         PostMessageW(hwnd(), kShowPreview, 0, 0);
         return TRUE;
+    }
+
+    void ShowRanges() {
+        if (expanded_) return;
+        expanded_ = true;
+        ShowWindow(Item(kOptionsRangesButton), SW_HIDE);
+        for (int id : kPanelControls) ShowWindow(Item(id), SW_SHOW);
+        DialogSpec& layout = spec();
+        layout.client_width += kRangesWidth;
+        for (ControlSpec& c : layout.controls)
+            if (c.id == kOptionsOk || c.id == IDCANCEL) c.x += kRangesWidth;
+        Relayout();
+    }
+
+    void OnPaint(HDC dc) override {
+        if (!expanded_) return;
+        const int thickness = Scale(1) > 0 ? Scale(1) : 1;
+        const int right = kCompactWidth + kRangesWidth - 8;
+        // The heading's line and the counter's, in the list's column; the buttons' line under both.
+        for (auto [left, y] : {std::pair{352, 15}, {kPanel, 152}, {281, 232}}) {
+            RECT r{Scale(left), Scale(y), Scale(right), Scale(y) + thickness};
+            FillRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+        }
+    }
+
+    void FillRangeList() {
+        SendMessageW(Item(kOptionsRanges), LB_RESETCONTENT, 0, 0);
+        for (const RangeEntries& r : ranges_->ranges())
+            SendMessageW(Item(kOptionsRanges), LB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(Wide(RangeListText(r)).c_str()));
+        SendMessageW(Item(kOptionsRanges), LB_SETCURSEL, selected_, 0);
+        const RangeEntries& r = ranges_->ranges().at(selected_);
+        // Only a range added now can be renamed; "Standard" stays active.
+        EnableWindow(Item(kOptionsRangeRename), !r.stored);
+        EnableWindow(Item(kOptionsRangeActive), selected_ != 0);
+        SetWindowTextW(Item(kOptionsRangeActive), r.active ? L"Dea&ktivieren" : L"A&ktivieren");
+    }
+
+    void ShowRangeRule() {
+        const RangeEntries& r = ranges_->ranges().at(selected_);
+        SendMessageW(Item(kOptionsRestart), CB_SETCURSEL, static_cast<WPARAM>(r.restart_index), 0);
+        SetWindowTextW(Item(kOptionsFirst), Wide(r.first_text).c_str());
+    }
+
+    // The fields into the selected range, which keeps them while another is shown.
+    void KeepRange() {
+        if (!ranges_) return;
+        RangeEntries& r = ranges_->at(selected_);
+        r.format = Entries();
+        r.restart_index = static_cast<int>(SendMessageW(Item(kOptionsRestart), CB_GETCURSEL, 0, 0));
+        r.first_text = Text(kOptionsFirst);
+    }
+
+    void ShowRange(size_t index) {
+        selected_ = index;
+        loading_ = true;
+        Show(ranges_->ranges().at(index).format);
+        ShowRangeRule();
+        loading_ = false;
+        FillRangeList();
+        RefreshPreview();
+    }
+
+    void SelectRange() {
+        auto index = SendMessageW(Item(kOptionsRanges), LB_GETCURSEL, 0, 0);
+        if (index < 0 || static_cast<size_t>(index) == selected_) return;
+        KeepRange();
+        ShowRange(static_cast<size_t>(index));
+    }
+
+    void AddRange() {
+        KeepRange();
+        size_t like = selected_;
+        if (ShowRangeNameDialog(hwnd(), L"Neuer Bereich", "",
+                                [&](const std::string& name) { return ranges_->Add(name, like); }))
+            ShowRange(ranges_->ranges().size() - 1);
+    }
+
+    void RenameRange() {
+        size_t index = selected_;
+        if (ShowRangeNameDialog(
+                hwnd(), L"Bereich umbenennen", ranges_->ranges().at(index).name,
+                [&](const std::string& name) { return ranges_->Rename(index, name); }))
+            FillRangeList();
+    }
+
+    void ToggleRange() {
+        if (ranges_->SetActive(selected_, !ranges_->ranges().at(selected_).active)) FillRangeList();
     }
 
     void AddItem(int id, const std::string& text) {
@@ -156,6 +288,21 @@ private:
             case kOptionsTeam:
                 if (code == BN_CLICKED && ShowTeamConnectionDialog(hwnd())) End(kReopen);
                 break;
+            case kOptionsRangesButton:
+                if (code == BN_CLICKED && ranges_) ShowRanges();
+                break;
+            case kOptionsRanges:
+                if (code == LBN_SELCHANGE && ranges_) SelectRange();
+                break;
+            case kOptionsRangeNew:
+                if (code == BN_CLICKED && ranges_) AddRange();
+                break;
+            case kOptionsRangeRename:
+                if (code == BN_CLICKED && ranges_) RenameRange();
+                break;
+            case kOptionsRangeActive:
+                if (code == BN_CLICKED && ranges_) ToggleRange();
+                break;
             case IDCANCEL: End(IDCANCEL); break;
             default:  // IDOK from the Enter key: this dialog has no default button
                 break;
@@ -176,10 +323,14 @@ private:
 
     void Save() {
         if (!team_) {
-            if (SaveOptionsEntries(Entries()))
+            KeepRange();
+            size_t refused = selected_;
+            if (SaveDialogRanges(*ranges_, CurrentPlatform().Now(), NumberWasIssued, &refused)) {
                 End(IDOK);
-            else
-                FocusCounter();
+                return;
+            }
+            if (refused != selected_) ShowRange(refused);
+            FocusCounter();
             return;
         }
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
@@ -210,6 +361,9 @@ private:
 
     std::optional<team::TeamConfig> team_;
     OptionsEntries loaded_;
+    std::optional<RangeList> ranges_;  // none in team mode: the team's range alone
+    size_t selected_ = 0;
+    bool expanded_ = false;
     bool loading_ = false;
 };
 
@@ -219,6 +373,7 @@ void ShowOptionsDialog(HWND owner) {
     for (;;) {
         std::optional<team::TeamConfig> team = team::ReadTeamConfig();
         OptionsEntries entries;
+        std::optional<RangeList> ranges;
         if (team) {
             try {
                 entries = LoadTeamOptionsEntries(*team);
@@ -234,8 +389,9 @@ void ShowOptionsDialog(HWND owner) {
             }
         } else {
             entries = LoadOptionsEntries();
+            ranges.emplace(LoadDialogRanges(entries));
         }
-        OptionsDialog dialog(std::move(team), std::move(entries));
+        OptionsDialog dialog(std::move(team), std::move(entries), std::move(ranges));
         if (dialog.ShowModal(owner) != kReopen) return;
     }
 }

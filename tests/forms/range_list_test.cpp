@@ -5,6 +5,7 @@
 #include <set>
 
 #include "number_source.h"
+#include "options_entries.h"
 #include "support/test_platform.h"
 
 namespace vexo::forms {
@@ -218,6 +219,122 @@ TEST(RangeCheck, RefusesANextCounterWhoseNumberWasIssued) {
         }
     }
     EXPECT_EQ(asked, (std::vector<std::string>{"RE-20270016", "RE-20270017", "RE-20270015"}));
+}
+
+// The options dialog's OK with "Standard" alone writes the keys it always wrote, in the same
+// bytes; a rule or a second range goes through the ranges' storage.
+TEST(DialogRangesSave, StandardAloneKeepsTheOldKeysAndARuleAddsItsOwn) {
+    struct Case {
+        const char* what;
+        int restart;
+        const char* first;
+        const char* file;
+    } cases[] = {
+        {"no rule", kNever, "1",
+         "[Zaehler]\r\nCounter=17\r\n\r\n[Optionen]\r\nTextBefore=\"RE-\"\r\nPrefix=1\r\n"
+         "Sep=0\r\nTextAfter=\"\"\r\nPadding=3\r\nLeadingText=0\r\n"},
+        {"yearly", kYearly, "1",
+         "[Zaehler]\r\nCounter=17\r\nRestart=1\r\nStart=1\r\nPeriod=2027\r\n\r\n"
+         "[Optionen]\r\nTextBefore=\"RE-\"\r\nPrefix=1\r\nSep=0\r\nTextAfter=\"\"\r\n"
+         "Padding=3\r\nLeadingText=0\r\n"},
+        {"first counter 5", kNever, "5",
+         "[Zaehler]\r\nCounter=17\r\nRestart=0\r\nStart=5\r\nPeriod=\r\n\r\n"
+         "[Optionen]\r\nTextBefore=\"RE-\"\r\nPrefix=1\r\nSep=0\r\nTextAfter=\"\"\r\n"
+         "Padding=3\r\nLeadingText=0\r\n"},
+    };
+    for (const Case& c : cases) {
+        TestPlatform platform;
+        platform.now = kToday;
+        OptionsEntries standard;
+        standard.text_before = "RE-";
+        standard.prefix_index = kPrefixYYYY;
+        standard.counter_text = "17";
+        RangeList list(LoadDialogRanges(standard));
+        ASSERT_EQ(list.ranges().size(), 1u);
+        list.at(0).restart_index = c.restart;
+        list.at(0).first_text = c.first;
+        size_t refused = 99;
+        EXPECT_TRUE(SaveDialogRanges(list, kToday, NumberWasIssued, &refused)) << c.what;
+        EXPECT_EQ(refused, 99u) << c.what;
+        EXPECT_EQ(platform.ReadDataFile("vexo.ini"), c.file) << c.what;
+        EXPECT_TRUE(platform.messages.empty()) << c.what;
+    }
+}
+
+// Numbers drawn through the files' source are known to the journal; OK refuses a next counter
+// that would give one of them again, for "Standard" alone as for a range beside it, and names
+// the refused range so that the dialog can show it.
+TEST(DialogRangesSave, RefusesACounterWhoseNumberTheJournalHolds) {
+    TestPlatform platform;
+    platform.now = kToday;
+    EXPECT_FALSE(NumberWasIssued("0001")) << "no journal yet";
+    std::unique_ptr<NumberSource> source = OpenFileNumberSource();
+    source->SaveRange(
+        [] {
+            Range r;
+            r.name = "Gutschrift";
+            r.format.TextBefore = "GS-";
+        r.format.Width = 4;
+            return r;
+        }(),
+        true);
+    for (int i = 0; i < 3; ++i) source->Draw("Test");
+    source->DrawFrom("Gutschrift", "Test");
+    EXPECT_TRUE(NumberWasIssued("0002"));
+    EXPECT_TRUE(NumberWasIssued("GS-0001"));
+    EXPECT_FALSE(NumberWasIssued("0004"));
+    const std::string before = platform.ReadDataFile("vexo.ini");
+
+    struct Case {
+        const char* what;
+        bool with_gutschrift;
+        size_t changed;
+        const char* counter;
+        const char* message_part;  // nullptr: saved
+    } cases[] = {
+        {"Standard alone set back", false, 0, "2",
+         "Die Nummer 0002 des Bereichs \"Standard\" wurde bereits vergeben"},
+        {"Gutschrift set back", true, 1, "1",
+         "Die Nummer GS-0001 des Bereichs \"Gutschrift\" wurde bereits vergeben"},
+        {"Standard set back beside Gutschrift", true, 0, "3",
+         "Die Nummer 0003 des Bereichs \"Standard\""},
+    };
+    for (const Case& c : cases) {
+        platform.messages.clear();
+        std::vector<RangeEntries> loaded = LoadDialogRanges(LoadOptionsEntries());
+        if (!c.with_gutschrift) loaded.resize(1);
+        RangeList list(loaded);
+        list.at(c.changed).format.counter_text = c.counter;
+        size_t refused = 99;
+        EXPECT_FALSE(SaveDialogRanges(list, kToday, NumberWasIssued, &refused)) << c.what;
+        EXPECT_EQ(refused, c.changed) << c.what;
+        ASSERT_EQ(platform.messages.size(), 1u) << c.what;
+        EXPECT_NE(platform.messages[0].find(c.message_part), std::string::npos)
+            << c.what << ": " << platform.messages[0];
+        EXPECT_EQ(platform.ReadDataFile("vexo.ini"), before) << c.what;
+    }
+    RangeList list(LoadDialogRanges(LoadOptionsEntries()));
+    list.at(1).format.counter_text = "7";
+    EXPECT_TRUE(SaveDialogRanges(list, kToday, NumberWasIssued));
+    EXPECT_EQ(source->ReadNextNumberOf("Gutschrift"), "GS-0007");
+    EXPECT_EQ(source->ReadNextNumber(), "0004");
+}
+
+TEST(DialogRanges, StandardShowsTheDialogsFieldsAndInactiveRangesAreMarked) {
+    TestPlatform platform;
+    platform.WriteDataFile("vexo.ini",
+                           "[Optionen]\r\nTextBefore=\"RE-\"\r\n[Zaehler]\r\nCounter=17\r\n"
+                           "Restart=0\r\nStart=3\r\n[Bereiche]\r\nNamen=\"Angebot\"\r\n"
+                           "[Bereich Angebot]\r\nCounter=4\r\nActive=0\r\n");
+    OptionsEntries shown = LoadOptionsEntries();
+    std::vector<RangeEntries> ranges = LoadDialogRanges(shown);
+    ASSERT_EQ(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0].format.text_before, "RE-");
+    EXPECT_EQ(ranges[0].format.counter_text, "17");
+    EXPECT_EQ(ranges[0].first_text, "3");
+    EXPECT_EQ(RangeListText(ranges[0]), "Standard");
+    EXPECT_EQ(RangeListText(ranges[1]), "Angebot (inaktiv)");
+    EXPECT_EQ(ranges[1].format.counter_text, "4");
 }
 
 }  // namespace
