@@ -12,6 +12,7 @@
 
 #include "files.h"
 #include "number_source.h"
+#include "support/file_clock_platform.h"
 #include "support/process.h"
 #include "support/test_platform.h"
 
@@ -19,38 +20,12 @@ namespace vexo {
 namespace {
 
 using testing::ChildProcess;
+using testing::RangeOf;
 using testing::TestPlatform;
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l);
-    }
-    return lines;
-}
-
-// Replaces the clock file whole; readers see the old or the new time. Windows refuses the
-// swap while a reader has the file open: try again.
+// The clock file's side of a test: one that fails when the clock cannot be moved.
 void SetClock(const std::string& path, const std::string& time) {
-    for (int attempt = 0; attempt < 5000; ++attempt) {
-        if (files::ReplaceAtomically(path, time + "\n")) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FAIL() << "the clock could not be set to " << time;
-}
-
-Range RangeOf(const std::string& name, const std::string& before, int32_t prefix, Restart restart) {
-    Range r;
-    r.name = name;
-    r.format.TextBefore = before;
-    r.format.Prefix = prefix;
-    r.format.Sep = kSepDash;
-    r.format.TextAfter = "-";
-    r.format.Width = 4;
-    r.restart = restart;
-    return r;
+    if (!testing::SetClock(path, time)) FAIL() << "the clock could not be set to " << time;
 }
 
 TEST(TurnOfTheYear, ProcessesDrawingAcrossMidnightGetEachNumberOnceFromTheFirstCounter) {
@@ -80,16 +55,16 @@ TEST(TurnOfTheYear, ProcessesDrawingAcrossMidnightGetEachNumberOnceFromTheFirstC
          drawn < 6 * kPerProcess / 3 && std::chrono::steady_clock::now() < give_up;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         drawn = 0;
-        for (const std::string& out : outputs) drawn += Lines(out).size();
+        for (const std::string& out : outputs) drawn += testing::LinesOf(out).size();
     }
     SetClock(clock, "2027-01-01 00:00:00");
     for (size_t i = 0; i < children.size(); ++i)
-        EXPECT_EQ(children[i]->Wait(), 0) << Lines(outputs[i] + ".err").size();
+        EXPECT_EQ(children[i]->Wait(), 0) << testing::LinesOf(outputs[i] + ".err").size();
 
     // Per number prefix (range and period): the counters drawn.
     std::map<std::string, std::multiset<int>> counters;
     for (const std::string& out : outputs)
-        for (const std::string& number : Lines(out)) {
+        for (const std::string& number : testing::LinesOf(out)) {
             size_t cut = number.size() - 4;
             counters[number.substr(0, cut)].insert(std::stoi(number.substr(cut)));
         }

@@ -1,15 +1,22 @@
 #pragma once
 
-// A child process's platform whose clock is the time in a file ("yyyy-mm-dd hh:nn:ss"), read
-// at every look, so that a test moves several processes across midnight at once.
+// Turns of the year and of the month with several processes: a child process's platform whose
+// clock is the time in a file ("yyyy-mm-dd hh:nn:ss"), read at every look, so that a test moves
+// the processes across midnight at once; the children's draw loop; and the test's side.
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "files.h"
 #include "journal_file.h"
+#include "number_source.h"
 #include "platform.h"
+#include "ranges.h"
 
 namespace vexo::testing {
 
@@ -35,5 +42,61 @@ public:
 private:
     std::string app_data_, clock_;
 };
+
+// A child's main: "APP_DATA RANGE COUNT CLOCK_FILE" draws COUNT numbers from RANGE of the
+// number source `open` gives, one per line on stdout, on the clock in CLOCK_FILE; it begins
+// once the file exists.
+inline int DrawOnFileClock(int argc, char** argv, std::unique_ptr<NumberSource> (*open)()) {
+    if (argc != 5) return 2;
+    FileClockPlatform platform(argv[1], argv[4]);
+    SetPlatform(&platform);
+    platform.Now();  // waits for the clock
+    try {
+        auto source = open();
+        for (int i = 0; i < std::atoi(argv[3]); ++i) {
+            std::cout << source->DrawFrom(argv[2], "Makro ").number << std::endl;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 3;
+    }
+    return 0;
+}
+
+// The test's side: replaces the clock file whole, so readers see the old or the new time.
+// Windows refuses the swap while a reader has the file open: tried again.
+inline bool SetClock(const std::string& path, const std::string& time) {
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        if (files::ReplaceAtomically(path, time + "\n")) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A file's lines without their line breaks.
+inline std::vector<std::string> LinesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// A range "<before><date part>-<dddd>" with the rule given.
+inline Range RangeOf(const std::string& name, const std::string& before, int32_t prefix,
+                     Restart restart) {
+    Range r;
+    r.name = name;
+    r.format.TextBefore = before;
+    r.format.Prefix = prefix;
+    r.format.Sep = kSepDash;
+    r.format.TextAfter = "-";
+    r.format.Width = 4;
+    r.restart = restart;
+    return r;
+}
 
 }  // namespace vexo::testing

@@ -14,6 +14,7 @@
 #include "files.h"
 #include "journal_file.h"
 #include "number_source.h"
+#include "support/file_clock_platform.h"
 #include "support/process.h"
 #include "team_fixture.h"
 
@@ -23,37 +24,12 @@ namespace {
 using testing::AsUser;
 using testing::ChildProcess;
 using testing::Message;
+using testing::RangeOf;
 using testing::TeamTest;
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l);
-    }
-    return lines;
-}
-
-// Replaces the clock file whole; Windows refuses the swap while a reader has it open.
+// The clock file's side of a test: one that fails when the clock cannot be moved.
 void SetClock(const std::string& path, const std::string& time) {
-    for (int attempt = 0; attempt < 5000; ++attempt) {
-        if (files::ReplaceAtomically(path, time + "\n")) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FAIL() << "the clock could not be set to " << time;
-}
-
-Range RangeOf(const std::string& name, const std::string& before, int32_t prefix, Restart restart) {
-    Range r;
-    r.name = name;
-    r.format.TextBefore = before;
-    r.format.Prefix = prefix;
-    r.format.Sep = kSepDash;
-    r.format.TextAfter = "-";
-    r.format.Width = 4;
-    r.restart = restart;
-    return r;
+    if (!testing::SetClock(path, time)) FAIL() << "the clock could not be set to " << time;
 }
 
 // A PC whose vexo.ini names the test's own range as its team range ("Standard").
@@ -132,15 +108,15 @@ TEST_F(TeamRanges, ProcessesDrawingAcrossMidnightGetEachNumberOnceFromTheFirstCo
              drawn < 6 * kPerProcess / 3 && std::chrono::steady_clock::now() < give_up;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             drawn = 0;
-            for (const std::string& out : outputs) drawn += Lines(out).size();
+            for (const std::string& out : outputs) drawn += testing::LinesOf(out).size();
         }
         SetClock(clock, turn.after);
         for (size_t i = 0; i < children.size(); ++i)
-            EXPECT_EQ(children[i]->Wait(), 0) << Lines(outputs[i] + ".err").size();
+            EXPECT_EQ(children[i]->Wait(), 0) << testing::LinesOf(outputs[i] + ".err").size();
 
         std::map<std::string, std::multiset<int>> counters;  // number prefix -> counters
         for (const std::string& out : outputs)
-            for (const std::string& number : Lines(out)) {
+            for (const std::string& number : testing::LinesOf(out)) {
                 size_t cut = number.size() - 4;
                 counters[number.substr(0, cut)].insert(std::stoi(number.substr(cut)));
             }
