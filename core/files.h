@@ -25,7 +25,7 @@ std::optional<std::string> ReadAll(const std::string& path);
 class FileView {
 public:
     FileView() = default;
-    ~FileView();
+    ~FileView() { Close(); }
     FileView(const FileView&) = delete;
     FileView& operator=(const FileView&) = delete;
 
@@ -33,7 +33,21 @@ public:
     std::string_view bytes() const { return {data_, size_}; }
 
 private:
-    void Close();
+    void Close() {
+        if (mapped_) Unmap();
+        data_ = nullptr;
+        size_ = 0;
+        mapped_ = false;
+        read_.clear();
+    }
+    void Unmap();  // the platform's
+    // The content read into memory where the file cannot be mapped.
+    ReadResult ReadInstead(const std::string& path) {
+        ReadResult result = ReadAll(path, read_);
+        data_ = read_.data();
+        size_ = read_.size();
+        return result;
+    }
 
     const char* data_ = nullptr;
     size_t size_ = 0;

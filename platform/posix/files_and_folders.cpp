@@ -71,16 +71,8 @@ ReadResult ReadAll(const std::string& path, std::string& out) {
     return ReadResult::Read;
 }
 
-FileView::~FileView() {
-    Close();
-}
-
-void FileView::Close() {
-    if (mapped_) munmap(const_cast<char*>(data_), size_);
-    data_ = nullptr;
-    size_ = 0;
-    mapped_ = false;
-    read_.clear();
+void FileView::Unmap() {
+    munmap(const_cast<char*>(data_), size_);
 }
 
 ReadResult FileView::Open(const std::string& path) {
@@ -99,10 +91,7 @@ ReadResult FileView::Open(const std::string& path) {
             return ReadResult::Read;
         }
     }
-    ReadResult result = ReadAll(path, read_);
-    data_ = read_.data();
-    size_ = read_.size();
-    return result;
+    return ReadInstead(path);
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {

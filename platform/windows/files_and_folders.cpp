@@ -77,16 +77,8 @@ ReadResult ReadAll(const std::string& path, std::string& out) {
     return ReadResult::Read;
 }
 
-FileView::~FileView() {
-    Close();
-}
-
-void FileView::Close() {
-    if (mapped_) UnmapViewOfFile(data_);
-    data_ = nullptr;
-    size_ = 0;
-    mapped_ = false;
-    read_.clear();
+void FileView::Unmap() {
+    UnmapViewOfFile(data_);
 }
 
 ReadResult FileView::Open(const std::string& path) {
@@ -113,10 +105,7 @@ ReadResult FileView::Open(const std::string& path) {
             return ReadResult::Read;
         }
     }
-    ReadResult result = ReadAll(path, read_);
-    data_ = read_.data();
-    size_ = read_.size();
-    return result;
+    return ReadInstead(path);
 }
 
 std::optional<uint64_t> FileSize(const std::string& path) {
