@@ -42,11 +42,19 @@ TEST(TeamOffice, WordAndTheVexoCommandIssueFromTheSameRange) {
     FakeOffice word(FakeOffice::Kind::Word, "11.0");
     word.Open("Rechnung");
     ASSERT_HRESULT_SUCCEEDED(word.LoadAddin(L"Vexo.VexoClass"));
-    word.Click(L"Ostrak Vexo", 1);
+    // Further active ranges of the team's database (other tests') make "Einfügen..." a pop-up
+    // whose first entry is the PC's own range.
+    auto insert = [&word] {
+        if (word.Entries(L"Ostrak Vexo", 1).empty())
+            word.Click(L"Ostrak Vexo", 1);
+        else
+            word.ClickEntry(L"Ostrak Vexo", 1, 0);
+    };
+    insert();
     auto tool = testing::Run({testing::SiblingProgram("vexo"), "draw"});
     fake::PumpMessages(600);
     word.active().text += " ";
-    word.Click(L"Ostrak Vexo", 1);
+    insert();
     word.DisconnectAddin();
 
     EXPECT_EQ(tool.out, "RE-0002\n") << tool.err;
