@@ -90,25 +90,37 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Times `first` and `second` in turns, so that both see the same load of a shared machine, and
+// reports each one's mean as "<name>_ms" and their ratio, the figure.
+template <typename First, typename Second>
+void InTurns(benchmark::State& state, const std::string& first_name, First&& first,
+             const std::string& second_name, Second&& second) {
+    double first_ms = 0, second_ms = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        first();
+        first_ms += Since(start);
+        start = Clock::now();
+        second();
+        second_ms += Since(start);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters[first_name + "_ms"] = first_ms / n;
+    state.counters[second_name + "_ms"] = second_ms / n;
+    state.counters["ratio"] = first_ms / second_ms;
+}
+
 // An issue and the durable-write floor in turns, so that both see the same load of a shared
 // machine: their ratio is the figure (the issue's target: at most 1.35).
 void BM_IssueBesideTheFloor(benchmark::State& state) {
     vexo::testing::TestPlatform platform;
     platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=1\r\n");
     vexo::testing::TempFolder floor;
-    double issue_ms = 0, floor_ms = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
-        issue_ms += Since(start);
-        start = Clock::now();
-        if (!DurableWrite(floor.path())) state.SkipWithError("durable write failed");
-        floor_ms += Since(start);
-    }
-    double n = static_cast<double>(state.iterations());
-    state.counters["issue_ms"] = issue_ms / n;
-    state.counters["floor_ms"] = floor_ms / n;
-    state.counters["ratio"] = issue_ms / floor_ms;
+    InTurns(
+        state, "issue", [] { benchmark::DoNotOptimize(vexo::DrawNumber("Makro ")); }, "floor",
+        [&] {
+            if (!DurableWrite(floor.path())) state.SkipWithError("durable write failed");
+        });
 }
 BENCHMARK(BM_IssueBesideTheFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -125,22 +137,18 @@ void BM_IssueAtAMillionBesideEmpty(benchmark::State& state) {
     platform.app_data = empty.path();
     platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=1\r\n");
     sync();
-    double at_million = 0, at_empty = 0;
-    for (auto _ : state) {
-        platform.app_data = full;
-        auto start = Clock::now();
-        benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
-        at_million += Since(start);
-        platform.app_data = empty.path();
-        start = Clock::now();
-        benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
-        at_empty += Since(start);
-    }
+    InTurns(
+        state, "million",
+        [&] {
+            platform.app_data = full;
+            benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+        },
+        "empty",
+        [&] {
+            platform.app_data = empty.path();
+            benchmark::DoNotOptimize(vexo::DrawNumber("Makro "));
+        });
     platform.app_data = full;
-    double n = static_cast<double>(state.iterations());
-    state.counters["million_ms"] = at_million / n;
-    state.counters["empty_ms"] = at_empty / n;
-    state.counters["ratio"] = at_million / at_empty;
 }
 BENCHMARK(BM_IssueAtAMillionBesideEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -157,19 +165,9 @@ void BM_RangeIssueBesideStandard(benchmark::State& state) {
     source->SaveRange(yearly, true);
     source->DrawFrom("Rechnung", "Makro ");
     source->Draw("Makro ");
-    double ranged = 0, standard = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        benchmark::DoNotOptimize(source->DrawFrom("Rechnung", "Makro "));
-        ranged += Since(start);
-        start = Clock::now();
-        benchmark::DoNotOptimize(source->Draw("Makro "));
-        standard += Since(start);
-    }
-    double n = static_cast<double>(state.iterations());
-    state.counters["range_ms"] = ranged / n;
-    state.counters["standard_ms"] = standard / n;
-    state.counters["ratio"] = ranged / standard;
+    InTurns(
+        state, "range", [&] { benchmark::DoNotOptimize(source->DrawFrom("Rechnung", "Makro ")); },
+        "standard", [&] { benchmark::DoNotOptimize(source->Draw("Makro ")); });
 }
 BENCHMARK(BM_RangeIssueBesideStandard)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -85,6 +85,16 @@ inline std::vector<std::string> LinesOf(const std::string& path) {
     return lines;
 }
 
+// Waits until the children's outputs hold `count` lines together, or two minutes have passed.
+inline void WaitForLines(const std::vector<std::string>& outputs, size_t count) {
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (size_t drawn = 0; drawn < count && std::chrono::steady_clock::now() < give_up;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        drawn = 0;
+        for (const std::string& out : outputs) drawn += LinesOf(out).size();
+    }
+}
+
 // A range "<before><date part>-<dddd>" with the rule given.
 inline Range RangeOf(const std::string& name, const std::string& before, int32_t prefix,
                      Restart restart) {

@@ -103,13 +103,7 @@ TEST_F(TeamRanges, ProcessesDrawingAcrossMidnightGetEachNumberOnceFromTheFirstCo
         }
         SetClock(clock, turn.before);
         // Midnight comes once a third of the numbers are out.
-        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        for (size_t drawn = 0;
-             drawn < 6 * kPerProcess / 3 && std::chrono::steady_clock::now() < give_up;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            drawn = 0;
-            for (const std::string& out : outputs) drawn += testing::LinesOf(out).size();
-        }
+        testing::WaitForLines(outputs, 6 * kPerProcess / 3);
         SetClock(clock, turn.after);
         for (size_t i = 0; i < children.size(); ++i)
             EXPECT_EQ(children[i]->Wait(), 0) << testing::LinesOf(outputs[i] + ".err").size();
