@@ -49,8 +49,8 @@ TEST(TurnOfTheYear, ProcessesDrawingAcrossMidnightGetEachNumberOnceFromTheFirstC
         ASSERT_TRUE(children.back()->started());
     }
     SetClock(clock, "2026-12-31 23:59:59");
-    // Midnight comes once a third of the numbers are out.
-    testing::WaitForLines(outputs, 6 * kPerProcess / 3);
+    // Midnight comes once each child has drawn its first third and waits for it.
+    testing::WaitForLines(outputs, 6 * (kPerProcess / 3));
     SetClock(clock, "2027-01-01 00:00:00");
     for (size_t i = 0; i < children.size(); ++i)
         EXPECT_EQ(children[i]->Wait(), 0) << testing::LinesOf(outputs[i] + ".err").size();

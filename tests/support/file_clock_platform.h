@@ -29,12 +29,20 @@ public:
     // Waits while the file is missing or holds no time.
     LocalTime Now() override {
         for (;;) {
-            std::ifstream in(clock_);
-            std::string text;
-            std::getline(in, text);
-            if (auto t = journal::ParseTime(text)) return *t;
+            if (auto t = journal::ParseTime(ClockText())) return *t;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    std::string ClockText() const {
+        std::ifstream in(clock_);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    }
+    // Waits until the test has moved the clock on from `time`.
+    void WaitForClockOtherThan(const std::string& time) const {
+        for (std::string now = ClockText(); now == time || now.empty(); now = ClockText())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::string PolicyValue(PolicyScope, const std::string&) override { return ""; }
     void ShowMessage(const std::string& text, MessageKind) override { std::cerr << text << '\n'; }
@@ -45,15 +53,19 @@ private:
 
 // A child's main: "APP_DATA RANGE COUNT CLOCK_FILE" draws COUNT numbers from RANGE of the
 // number source `open` gives, one per line on stdout, on the clock in CLOCK_FILE; it begins
-// once the file exists.
+// once the file exists. After a third it waits for the test to move the clock, so that every
+// child draws on both sides of the turn however the scheduler favours the others.
 inline int DrawOnFileClock(int argc, char** argv, std::unique_ptr<NumberSource> (*open)()) {
     if (argc != 5) return 2;
     FileClockPlatform platform(argv[1], argv[4]);
     SetPlatform(&platform);
     platform.Now();  // waits for the clock
+    const std::string start = platform.ClockText();
     try {
         auto source = open();
-        for (int i = 0; i < std::atoi(argv[3]); ++i) {
+        const int count = std::atoi(argv[3]);
+        for (int i = 0; i < count; ++i) {
+            if (i == count / 3) platform.WaitForClockOtherThan(start);
             std::cout << source->DrawFrom(argv[2], "Makro ").number << std::endl;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

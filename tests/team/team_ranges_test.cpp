@@ -102,8 +102,8 @@ TEST_F(TeamRanges, ProcessesDrawingAcrossMidnightGetEachNumberOnceFromTheFirstCo
             ASSERT_TRUE(children.back()->started());
         }
         SetClock(clock, turn.before);
-        // Midnight comes once a third of the numbers are out.
-        testing::WaitForLines(outputs, 6 * kPerProcess / 3);
+        // Midnight comes once each child has drawn its first third and waits for it.
+        testing::WaitForLines(outputs, 6 * (kPerProcess / 3));
         SetClock(clock, turn.after);
         for (size_t i = 0; i < children.size(); ++i)
             EXPECT_EQ(children[i]->Wait(), 0) << testing::LinesOf(outputs[i] + ".err").size();
