@@ -129,6 +129,11 @@ std::vector<std::string> Tables(const Types& t) {
 constexpr Types kPostgreSQL{"VARCHAR", "''", "TIMESTAMP(0)"};
 constexpr Types kSqlServer{"NVARCHAR", "N''", "DATETIME2(0)"};
 
+// The log viewer's orders besides the counter: an index each, under the range, with the key
+// after the column.
+const char* const kLogSortColumns[] = {"issued_at", "application", "user_login", "machine",
+                                       "status"};
+
 }  // namespace
 
 static const Types& TypesOf(Dialect dialect) {
@@ -162,6 +167,15 @@ std::vector<std::string> RangeUpgradeStatements(Dialect dialect) {
     sql.push_back(
         "ALTER TABLE vexo_issue_log ADD CONSTRAINT vexo_issue_log_pkey PRIMARY KEY (range_name, "
         "counter_period, counter)");
+    // The log viewer's indexes lacked the period; init creates them anew with it.
+    for (const char* column : kLogSortColumns) {
+        std::string name = std::string("vexo_issue_log_") + column;
+        sql.push_back(dialect == Dialect::SqlServer
+                          ? "IF EXISTS (SELECT 1 FROM sys.indexes WHERE name = '" + name +
+                                "' AND object_id = OBJECT_ID('vexo_issue_log')) DROP INDEX " +
+                                name + " ON vexo_issue_log"
+                          : "DROP INDEX IF EXISTS " + name);
+    }
     return sql;
 }
 
@@ -193,15 +207,12 @@ std::string CreateRoleStatement(Dialect dialect) {
 }
 
 std::vector<LogIndex> LogIndexes() {
-    // The counter order ("Vexo"), which the log's key no longer gives since it holds the
-    // period before the counter.
-    std::vector<LogIndex> indexes = {
-        {"vexo_issue_log_counter",
-         "CREATE INDEX vexo_issue_log_counter ON vexo_issue_log (range_name, counter)"}};
-    for (const char* column : {"issued_at", "application", "user_login", "machine", "status"}) {
+    // The counter order is the log's key itself.
+    std::vector<LogIndex> indexes;
+    for (const char* column : kLogSortColumns) {
         std::string name = std::string("vexo_issue_log_") + column;
         indexes.push_back({name, "CREATE INDEX " + name + " ON vexo_issue_log (range_name, " +
-                                     column + ", counter)"});
+                                     column + ", counter_period, counter)"});
     }
     return indexes;
 }

@@ -19,8 +19,9 @@ std::vector<Table> CreateTableStatements(Dialect dialect);
 // the log's key with the period in it. Run together in one transaction by `vexo team init`.
 std::vector<std::string> RangeUpgradeStatements(Dialect dialect);
 
-// The log's indexes for the log viewer's orders: each sortable column with the counter after
-// it, under the range, so that a page in any order is read from an index, not sorted.
+// The log's indexes for the log viewer's orders: each sortable column with the log's key (period,
+// counter) after it, under the range, so that a page in any order is read from an index, not
+// sorted.
 struct LogIndex {
     std::string name;
     std::string create;  // the CREATE INDEX statement

@@ -157,8 +157,7 @@ journal::CheckReport TeamStore::Check() {
     // The log beside it: each row must carry the number its counter was issued as (in its
     // period, for a range that restarts).
     int64_t position = 0;
-    for (int64_t first = 0;; first += kPage) {
-        auto rows = HasRangeRules() ? ReadLogByPeriod(first, kPage) : ReadLog(first, kPage);
+    for (auto rows = ReadLog(0, kPage);; rows = ReadLogPageAfter({}, rows.back(), kPage)) {
         for (const auto& row : rows) {
             ++position;
             const std::string* number = check.IssuedNumber(row.counter, row.period);

@@ -16,6 +16,18 @@ constexpr char kLogColumns[] =
 const std::vector<Column> kLogKinds = {Column::Text, Column::Integer, Column::Text, Column::Time,
                                        Column::Text, Column::Text,    Column::Text, Column::Text};
 
+// A range that restarts repeats its counters in each period: there the period and the counter
+// together name a row, and every order ends in both.
+std::string LogColumns(bool periods) {
+    return std::string(kLogColumns) + (periods ? ", counter_period" : "");
+}
+
+std::vector<Column> LogKinds(bool periods) {
+    std::vector<Column> kinds = kLogKinds;
+    if (periods) kinds.push_back(Column::Text);
+    return kinds;
+}
+
 std::vector<LogRow> ToLogRows(std::vector<odbc::Row> rows) {
     std::vector<LogRow> result;
     result.reserve(rows.size());
@@ -29,6 +41,7 @@ std::vector<LogRow> ToLogRows(std::vector<odbc::Row> rows) {
         row.user = std::move(r[5].text);
         row.machine = std::move(r[6].text);
         row.status = std::move(r[7].text);
+        if (r.size() > 8) row.period = std::move(r[8].text);
         result.push_back(std::move(row));
     }
     return result;
@@ -59,28 +72,47 @@ Value SortValue(LogSort column, const LogRow& row) {
     return Value::Int(row.counter);
 }
 
-std::string OrderBy(const LogOrder& order) {
-    const char* direction = order.ascending ? "" : " DESC";
-    const char* column = SortColumn(order.column);
-    return std::string(" ORDER BY ") + (column ? std::string(column) + direction + ", " : "") +
-           "counter" + direction;
+// The columns of an order with the row's values in them: the sort column, then the key.
+struct KeyPart {
+    std::string column;
+    Column kind;
+    Value value;
+};
+std::vector<KeyPart> OrderKey(const LogOrder& order, bool periods, const LogRow& row) {
+    std::vector<KeyPart> key;
+    if (const char* column = SortColumn(order.column))
+        key.push_back({column, order.column == LogSort::Time ? Column::Time : Column::Text,
+                       SortValue(order.column, row)});
+    if (periods) key.push_back({"counter_period", Column::Text, Value::Text(row.period)});
+    key.push_back({"counter", Column::Integer, Value::Int(row.counter)});
+    return key;
 }
 
-// The rows before `row` in `order` (`before`), or after it: a condition on the index's
-// columns that every server can seek with, since its first part bounds the sort column.
-std::string Beyond(const LogOrder& order, bool before, const LogRow& row,
+std::string OrderBy(const LogOrder& order, bool periods) {
+    const char* direction = order.ascending ? "" : " DESC";
+    std::string sql = " ORDER BY ";
+    for (const KeyPart& part : OrderKey(order, periods, {})) sql += part.column + direction + ", ";
+    sql.resize(sql.size() - 2);
+    return sql;
+}
+
+// The rows before `row` in `order` (`before`), or after it: (a, b, c) beyond (x, y, z) as
+// "a >= x AND (a > x OR (b >= y AND (b > y OR c > z)))", which every server can seek with,
+// since each part bounds the index's next column.
+std::string Beyond(const LogOrder& order, bool periods, bool before, const LogRow& row,
                    std::vector<Value>& params) {
     const bool less = before == order.ascending;
     const char* strict = less ? " < ?" : " > ?";
-    const char* column = SortColumn(order.column);
-    if (!column) {
-        params.push_back(Value::Int(row.counter));
-        return std::string(" AND counter") + strict;
-    }
-    Value v = SortValue(order.column, row);
-    params.insert(params.end(), {v, v, Value::Int(row.counter)});
-    return std::string(" AND ") + column + (less ? " <= ?" : " >= ?") + " AND (" + column + strict +
-           " OR counter" + strict + ")";
+    const char* or_equal = less ? " <= ?" : " >= ?";
+    std::vector<KeyPart> key = OrderKey(order, periods, row);
+    std::string sql = key.back().column + strict;
+    for (size_t i = key.size() - 1; i-- > 0;)
+        sql = key[i].column + or_equal + " AND (" + key[i].column + strict + " OR " +
+              (i + 2 < key.size() ? "(" + sql + ")" : sql) + ")";
+    for (size_t i = 0; i + 1 < key.size(); ++i)
+        params.insert(params.end(), {key[i].value, key[i].value});
+    params.push_back(key.back().value);
+    return " AND " + sql;
 }
 
 }  // namespace
@@ -89,51 +121,36 @@ std::vector<LogRow> TeamStore::ReadLog(int64_t first, int64_t count) {
     return ReadLogPage({}, first, count);
 }
 
-std::vector<LogRow> TeamStore::ReadLogByPeriod(int64_t first, int64_t count) {
-    std::vector<Column> kinds = kLogKinds;
-    kinds.push_back(Column::Text);
-    try {
-        auto rows = db_->Query(std::string("SELECT ") + kLogColumns +
-                                   ", counter_period FROM vexo_issue_log WHERE range_name = ? "
-                                   "ORDER BY counter_period, counter OFFSET " +
-                                   std::to_string(first) + " ROWS FETCH NEXT " +
-                                   std::to_string(count) + " ROWS ONLY",
-                               {Value::Text(config_.range)}, kinds);
-        std::vector<std::string> periods;
-        for (auto& r : rows) periods.push_back(r[8].text);
-        std::vector<LogRow> result = ToLogRows(std::move(rows));
-        for (size_t i = 0; i < result.size(); ++i) result[i].period = std::move(periods[i]);
-        return result;
-    } catch (const std::exception& e) {
-        Fail(e, "");
-    }
-}
-
 std::vector<LogRow> TeamStore::ReadLogPage(const LogOrder& order, int64_t first, int64_t count) {
     try {
+        const bool periods = HasRangeRules();
         if (first <= 0)
-            return ToLogRows(db_->Query(std::string("SELECT ") + kLogColumns +
+            return ToLogRows(db_->Query("SELECT " + LogColumns(periods) +
                                             " FROM vexo_issue_log WHERE range_name = ?" +
-                                            OrderBy(order) + " OFFSET 0 ROWS FETCH NEXT " +
+                                            OrderBy(order, periods) + " OFFSET 0 ROWS FETCH NEXT " +
                                             std::to_string(count) + " ROWS ONLY",
-                                        {Value::Text(config_.range)}, kLogKinds));
+                                        {Value::Text(config_.range)}, LogKinds(periods)));
         // OFFSET skips over the index alone when it asks for the index's columns only; the
         // page then follows the row before it by key.
-        const char* column = SortColumn(order.column);
-        LogSort sort = order.column;
-        std::vector<Column> kinds = {Column::Integer};
-        if (column) kinds.push_back(sort == LogSort::Time ? Column::Time : Column::Text);
-        auto key =
-            db_->Query(std::string("SELECT counter") + (column ? std::string(", ") + column : "") +
-                           " FROM vexo_issue_log WHERE range_name = ?" + OrderBy(order) +
-                           " OFFSET " + std::to_string(first - 1) + " ROWS FETCH NEXT 1 ROWS ONLY",
-                       {Value::Text(config_.range)}, kinds, 1);
+        std::string columns;
+        std::vector<Column> kinds;
+        const std::vector<KeyPart> parts = OrderKey(order, periods, {});
+        for (const KeyPart& part : parts) {
+            columns += (columns.empty() ? "" : ", ") + part.column;
+            kinds.push_back(part.kind);
+        }
+        auto key = db_->Query("SELECT " + columns + " FROM vexo_issue_log WHERE range_name = ?" +
+                                  OrderBy(order, periods) + " OFFSET " + std::to_string(first - 1) +
+                                  " ROWS FETCH NEXT 1 ROWS ONLY",
+                              {Value::Text(config_.range)}, kinds, 1);
         if (key.empty()) return {};
         LogRow before;
-        before.counter = static_cast<int32_t>(key[0][0].integer);
-        if (column) {
-            const Value& v = key[0][1];
-            switch (sort) {
+        const odbc::Row& values = key[0];
+        before.counter = static_cast<int32_t>(values.back().integer);
+        if (periods) before.period = values[values.size() - 2].text;
+        if (SortColumn(order.column)) {
+            const Value& v = values[0];
+            switch (order.column) {
                 case LogSort::Time: before.time = v.time; break;
                 case LogSort::Application: before.application = v.text; break;
                 case LogSort::User: before.user = v.text; break;
@@ -152,28 +169,33 @@ std::vector<LogRow> TeamStore::ReadLogPage(const LogOrder& order, int64_t first,
 
 std::vector<LogRow> TeamStore::ReadLogPageAfter(const LogOrder& order, const LogRow& after,
                                                 int64_t count) {
-    std::vector<Value> params = {Value::Text(config_.range)};
-    std::string beyond = Beyond(order, false, after, params);
     try {
-        return ToLogRows(db_->Query(std::string("SELECT ") + kLogColumns +
+        const bool periods = HasRangeRules();
+        std::vector<Value> params = {Value::Text(config_.range)};
+        std::string beyond = Beyond(order, periods, false, after, params);
+        return ToLogRows(db_->Query("SELECT " + LogColumns(periods) +
                                         " FROM vexo_issue_log WHERE range_name = ?" + beyond +
-                                        OrderBy(order) + " OFFSET 0 ROWS FETCH NEXT " +
+                                        OrderBy(order, periods) + " OFFSET 0 ROWS FETCH NEXT " +
                                         std::to_string(count) + " ROWS ONLY",
-                                    params, kLogKinds));
+                                    params, LogKinds(periods)));
+    } catch (const Error&) {
+        throw;
     } catch (const std::exception& e) {
         Fail(e, "");
     }
 }
 
 int64_t TeamStore::LogPosition(const LogOrder& order, const LogRow& row) {
-    std::vector<Value> params = {Value::Text(config_.range)};
-    std::string before = Beyond(order, true, row, params);
     try {
+        std::vector<Value> params = {Value::Text(config_.range)};
+        std::string before = Beyond(order, HasRangeRules(), true, row, params);
         return db_
             ->Query("SELECT COUNT(*) FROM vexo_issue_log WHERE range_name = ?" + before, params,
                     {Column::Integer}, 1)
             .at(0)[0]
             .integer;
+    } catch (const Error&) {
+        throw;
     } catch (const std::exception& e) {
         Fail(e, "");
     }

@@ -79,7 +79,8 @@ struct TakeOverResult {
 
 enum class Dialect { PostgreSQL, SqlServer, Other };
 
-// The columns the log can be ordered by; rows with equal values follow in counter order.
+// The columns the log can be ordered by; rows with equal values follow in the order of the
+// log's key, period before counter.
 enum class LogSort { Counter, Time, Application, User, Machine, Status };
 
 struct LogOrder {
@@ -144,11 +145,9 @@ public:
     // role is told so in German.
     void AddRange(const Range& range);
 
-    // Rows of the range's log in counter order, `count` from position `first` (0-based).
+    // Rows of the range's log in the order of its key, period before counter, `count` from
+    // position `first` (0-based); each row with its period where the database has rule columns.
     std::vector<LogRow> ReadLog(int64_t first, int64_t count);
-    // The same in the order of the log's key, period before counter, each row with its
-    // period (a database with rule columns only).
-    std::vector<LogRow> ReadLogByPeriod(int64_t first, int64_t count);
     int64_t LogSize();
     // A page of the log in `order`: `count` rows from position `first` (OFFSET ... FETCH).
     std::vector<LogRow> ReadLogPage(const LogOrder& order, int64_t first, int64_t count);

@@ -177,22 +177,30 @@ TEST_F(TeamTest, AConnectionSetByPolicyIsShownButNeverChangedHere) {
 }
 
 // A log with many equal values in every text column, so that pages end inside runs of equal
-// values, where a key without the counter would skip or repeat rows.
+// values, where a key without the counter would skip or repeat rows; and whose counters start
+// again at 1 in a second period, as a range that restarts yearly has them, where a key
+// without the period would.
 class TeamLogPages : public TeamTest {
 protected:
     static constexpr int kRows = 257;
+    static constexpr int kFirstPeriod = 130;  // rows
     void SetUp() override {
         TeamTest::SetUp();
         if (IsSkipped()) return;
-        Sql("INSERT INTO vexo_issue_log SELECT " + Quoted() +
-            ", g, 'RE-' || lpad(g::text, 4, '0'), TIMESTAMP '2008-03-01' + (g % 17) * INTERVAL "
+        const std::string first = std::to_string(kFirstPeriod);
+        Sql("INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
+            "user_login, machine, status, counter_period) SELECT " +
+            Quoted() + ", CASE WHEN g <= " + first + " THEN g ELSE g - " + first +
+            " END, 'RE-' || lpad(g::text, 4, '0'), TIMESTAMP '2008-03-01' + (g % 17) * INTERVAL "
             "'1 hour', (ARRAY['Word 11.0','Excel 12.0','Makro '])[g % 3 + 1], "
             "(ARRAY['müller','buchhaltung'])[g % 2 + 1], 'PC' || (g % 5), CASE WHEN g % 50 = 0 "
-            "THEN 'nicht eingefügt' ELSE 'vergeben' END FROM generate_series(1, " +
+            "THEN 'nicht eingefügt' ELSE 'vergeben' END, CASE WHEN g <= " +
+            first + " THEN '2026' ELSE '2027' END FROM generate_series(1, " +
             std::to_string(kRows) + ") g");
     }
 
-    // All rows in `column`'s order as the server's C collation orders them, counter last.
+    // All rows in `column`'s order as the server's C collation orders them, period and
+    // counter last.
     std::vector<team::LogRow> Expected(int column, bool ascending) {
         auto rows = team::TeamStore(config).ReadLog(0, 1000);
         auto key = [column](const team::LogRow& r) {
@@ -202,7 +210,7 @@ protected:
                                : column == forms::kTeamColumnTime ? ""
                                                                   : forms::TeamLogCell(r, column);
             return std::make_tuple(column == forms::kTeamColumnTime ? time : decltype(time){}, text,
-                                   r.counter);
+                                   r.period, r.counter);
         };
         std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
             return ascending ? key(a) < key(b) : key(b) < key(a);
@@ -226,14 +234,14 @@ TEST_F(TeamLogPages, ReadsEveryOrderPageByPageByKeyAndByOffsetAlike) {
             // Forwards, each page after the first found by key.
             int64_t keyed = rows.key_reads();
             for (size_t i = 0; i < expected.size(); ++i)
-                ASSERT_EQ(rows.Row(i).counter, expected[i].counter)
+                ASSERT_EQ(rows.Row(i).number, expected[i].number)
                     << "column " << column << (ascending ? " up" : " down") << " at " << i;
             EXPECT_GE(rows.key_reads() - keyed, 20);
             // Jumps, by OFFSET.
             forms::TeamLogRows jumping(config, 10);
             jumping.SortBy(column, ascending, 0);
             for (size_t i : {size_t{200}, size_t{95}, size_t{256}, size_t{3}})
-                EXPECT_EQ(jumping.Row(i).counter, expected[i].counter) << column << " " << i;
+                EXPECT_EQ(jumping.Row(i).number, expected[i].number) << column << " " << i;
             EXPECT_EQ(jumping.key_reads(), 0);
         }
     }
@@ -241,7 +249,8 @@ TEST_F(TeamLogPages, ReadsEveryOrderPageByPageByKeyAndByOffsetAlike) {
 
 TEST_F(TeamLogPages, SortingKeepsTheCurrentRowAndTypeAheadFindsItsRun) {
     forms::TeamLogRows rows(config, 10);
-    // The row RE-0123 stays current through each sort.
+    // The row RE-0123 stays current through each sort; its counter, 123, is the second
+    // period's too.
     size_t position = 122;
     for (int column : {forms::kTeamColumnMachine, forms::kTeamColumnTime,
                        forms::kTeamColumnApplication, forms::kTeamColumnNumber}) {

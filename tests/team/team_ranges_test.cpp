@@ -279,6 +279,12 @@ const char* const kOldTables[] = {
     "NULL, application VARCHAR(255) NOT NULL, user_login VARCHAR(255) NOT NULL, machine "
     "VARCHAR(255) NOT NULL, reason VARCHAR(1000) NOT NULL, refers_to BIGINT NOT NULL, hash "
     "CHAR(64) NOT NULL, PRIMARY KEY (range_name, sequence_no))",
+    "CREATE INDEX vexo_issue_log_issued_at ON vexo_issue_log (range_name, issued_at, counter)",
+    "CREATE INDEX vexo_issue_log_application ON vexo_issue_log (range_name, application, "
+    "counter)",
+    "CREATE INDEX vexo_issue_log_user_login ON vexo_issue_log (range_name, user_login, counter)",
+    "CREATE INDEX vexo_issue_log_machine ON vexo_issue_log (range_name, machine, counter)",
+    "CREATE INDEX vexo_issue_log_status ON vexo_issue_log (range_name, status, counter)",
     "INSERT INTO vexo_ranges (name, text_before, padding) VALUES ('Standard', 'RE-', 3)",
     "GRANT SELECT, UPDATE ON vexo_ranges TO vexo_issuer",
     "GRANT SELECT, INSERT ON vexo_issue_log TO vexo_issuer",
@@ -336,6 +342,29 @@ TEST_F(TeamRanges, AnOlderDatabaseKeepsIssuingAndIsUpgradedByInit) {
     EXPECT_TRUE(report.gaps.empty());
     EXPECT_TRUE(report.log_differences.empty());
     EXPECT_EQ(report.issued, 7);
+
+    // The log viewer's pages follow each other by key across the periods, and its indexes
+    // were made anew with the period in them.
+    std::vector<std::string> listed;
+    {
+        team::TeamStore viewer(owner);
+        for (auto page = viewer.ReadLogPage({}, 0, 2); !page.empty();
+             page = viewer.ReadLogPageAfter({}, page.back(), 2))
+            for (const auto& row : page) listed.push_back(row.number);
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"RE-0001", "RE-0002", "RE-0003", "RE-0004",
+                                                "RE-2027-0005", "RE-2028-0001", "RE-2028-0002"}));
+    {
+        odbc::Connection db(old, 5);
+        auto defs = db.Query(
+            "SELECT indexdef FROM pg_indexes WHERE tablename = 'vexo_issue_log' AND indexname "
+            "<> 'vexo_issue_log_pkey'",
+            {}, {odbc::Column::Text});
+        EXPECT_EQ(defs.size(), 5u);
+        for (const auto& def : defs)
+            EXPECT_NE(def[0].text.find("counter_period, counter)"), std::string::npos)
+                << def[0].text;
+    }
     upgraded.reset();
     source.reset();
     Sql("DROP DATABASE vexo_old_ranges");
