@@ -92,8 +92,13 @@ PendingIssue::PendingIssue(const std::string& range) {
     }
     number_ = ComposeNumber(format_, counter_, date_);
     std::vector<journal::Entry> issued = journal_.FindAll(number_);
-    if (!issued.empty())
-        throw Error(IssuedBeforeMessage(number_, issued.front(), state.highest_counter));
+    if (!issued.empty()) {
+        const journal::Entry& first = issued.front();
+        if (!SameRangeName(first.range, range_))
+            throw Error(
+                SharedNumberMessage(number_, first.range, range_, FormatLogTime(first.local_time)));
+        throw Error(IssuedBeforeMessage(number_, first, state.highest_counter));
+    }
     OpenIssueLog(log_);
     CurrentPlatform().Reached(IssueStep::Composed);
 }

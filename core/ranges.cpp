@@ -247,6 +247,16 @@ std::string InactiveRangeMessage(const std::string& name) {
            name + " --active\".";
 }
 
+std::string SharedNumberMessage(const std::string& number, const std::string& issued_in,
+                                const std::string& issuing, const std::string& when) {
+    return "Die Nummer " + number + " wurde bereits am " + when.substr(8, 2) + "." +
+           when.substr(5, 2) + "." + when.substr(0, 4) + " um " + when.substr(11) +
+           " im Nummernbereich \"" + issued_in + "\" vergeben; der Nummernbereich \"" + issuing +
+           "\" bildet dieselben Nummern. Eine Nummer wird nie zweimal vergeben; es wurde nichts "
+           "geändert. Geben Sie einem der beiden Bereiche in den Einstellungen einen eigenen Text "
+           "vor oder nach der Nummer.";
+}
+
 std::string UnknownRangeMessage(const Settings& settings, std::string_view name) {
     return UnknownRangeMessage(RangeNames(settings), name);
 }

@@ -77,6 +77,10 @@ void WriteNextCounter(Settings& settings, std::string_view range, int64_t counte
                       const std::string& period);
 
 std::string InactiveRangeMessage(const std::string& name);
+// The message for a number that range `issuing` composed and range `issued_in` issued before,
+// on `when` ("yyyy-mm-dd hh:nn:ss"): two ranges that form the same numbers.
+std::string SharedNumberMessage(const std::string& number, const std::string& issued_in,
+                                const std::string& issuing, const std::string& when);
 // The message for an unknown range name.
 std::string UnknownRangeMessage(const Settings& settings, std::string_view name);
 std::string UnknownRangeMessage(const std::vector<std::string>& names, std::string_view name);

@@ -240,6 +240,32 @@ TEST_F(RangeIssue, UnknownInactiveAndRepeatingRangesAreRefusedAndNothingChanges)
     }
 }
 
+// Two ranges set up alike form the same numbers: whichever draws a number second is refused,
+// naming the other range, and nothing changes; each issues on where its numbers are free.
+TEST_F(RangeIssue, ANumberAnotherRangeIssuedIsRefusedNamingIt) {
+    source->SaveRange(Yearly("Doppelt", "RE-"), true);
+    EXPECT_EQ(Draw("Rechnung"), "RE-2026-0001");
+    std::string ini = platform.ReadDataFile("vexo.ini");
+    std::string journal = platform.ReadDataFile("vexojournal.csv");
+    std::string refused = testing::Message([&] { Draw("Doppelt"); });
+    EXPECT_NE(refused.find("Die Nummer RE-2026-0001 wurde bereits am 31.12.2026 um 23:59:58 im "
+                           "Nummernbereich \"Rechnung\" vergeben; der Nummernbereich \"Doppelt\""),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini);
+    EXPECT_EQ(platform.ReadDataFile("vexojournal.csv"), journal);
+
+    Range ahead = Yearly("Doppelt", "RE-");
+    ahead.next_counter = 3;
+    source->SaveRange(ahead, false);
+    EXPECT_EQ(Draw("Doppelt"), "RE-2026-0003");
+    EXPECT_EQ(Draw("Rechnung"), "RE-2026-0002");
+    EXPECT_NE(
+        testing::Message([&] { Draw("Rechnung"); }).find("im Nummernbereich \"Doppelt\" vergeben"),
+        std::string::npos);
+    EXPECT_TRUE(source->Check().Passed());
+}
+
 TEST_F(RangeIssue, TheCheckCountsGapsPerRangeAndPeriod) {
     Draw("Rechnung");
     Draw("Rechnung");

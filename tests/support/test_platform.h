@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "error.h"
 #include "platform.h"
 
 namespace vexo::testing {
@@ -66,5 +67,15 @@ public:
 private:
     std::string path_;
 };
+
+// The German message of what `f` throws; "(kein Fehler)" when it throws nothing.
+inline std::string Message(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "(kein Fehler)";
+}
 
 }  // namespace vexo::testing

@@ -36,16 +36,6 @@ inline std::string AsUser(std::string connection, const std::string& user) {
     return connection.substr(0, at) + "UID=" + user;
 }
 
-// The German message of what `f` throws; "(kein Fehler)" when it throws nothing.
-inline std::string Message(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return "(kein Fehler)";
-}
-
 // One test's own number range (named after the test) in the shared team database, on a
 // private data folder whose vexo.ini names it.
 class TeamTest : public ::testing::Test {
