@@ -7,13 +7,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
 
 #include "counter.h"
 #include "data_lock.h"
 #include "file_journal.h"
 #include "files.h"
+#include "in_turns.h"
 #include "issue_log.h"
 #include "journal_check.h"
 #include "journal_file.h"
@@ -85,38 +85,13 @@ bool DurableWrite(const std::string& folder) {
     return ok;
 }
 
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Times `first` and `second` in turns, so that both see the same load of a shared machine, and
-// reports each one's mean as "<name>_ms" and their ratio, the figure.
-template <typename First, typename Second>
-void InTurns(benchmark::State& state, const std::string& first_name, First&& first,
-             const std::string& second_name, Second&& second) {
-    double first_ms = 0, second_ms = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        first();
-        first_ms += Since(start);
-        start = Clock::now();
-        second();
-        second_ms += Since(start);
-    }
-    double n = static_cast<double>(state.iterations());
-    state.counters[first_name + "_ms"] = first_ms / n;
-    state.counters[second_name + "_ms"] = second_ms / n;
-    state.counters["ratio"] = first_ms / second_ms;
-}
-
 // An issue and the durable-write floor in turns, so that both see the same load of a shared
 // machine: their ratio is the figure (the issue's target: at most 1.35).
 void BM_IssueBesideTheFloor(benchmark::State& state) {
     vexo::testing::TestPlatform platform;
     platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=1\r\n");
     vexo::testing::TempFolder floor;
-    InTurns(
+    vexo::bench::InTurns(
         state, "issue", [] { benchmark::DoNotOptimize(vexo::DrawNumber("Makro ")); }, "floor",
         [&] {
             if (!DurableWrite(floor.path())) state.SkipWithError("durable write failed");
@@ -137,7 +112,7 @@ void BM_IssueAtAMillionBesideEmpty(benchmark::State& state) {
     platform.app_data = empty.path();
     platform.WriteDataFile("vexo.ini", std::string(kBenchSettings) + "[Zaehler]\r\nCounter=1\r\n");
     sync();
-    InTurns(
+    vexo::bench::InTurns(
         state, "million",
         [&] {
             platform.app_data = full;
@@ -165,7 +140,7 @@ void BM_RangeIssueBesideStandard(benchmark::State& state) {
     source->SaveRange(yearly, true);
     source->DrawFrom("Rechnung", "Makro ");
     source->Draw("Makro ");
-    InTurns(
+    vexo::bench::InTurns(
         state, "range", [&] { benchmark::DoNotOptimize(source->DrawFrom("Rechnung", "Makro ")); },
         "standard", [&] { benchmark::DoNotOptimize(source->Draw("Makro ")); });
 }

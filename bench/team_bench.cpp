@@ -3,10 +3,10 @@
 // string in VEXO_TEAM_CONNECTION.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "counter.h"
+#include "in_turns.h"
 #include "odbc.h"
 #include "support/test_platform.h"
 #include "team_store.h"
@@ -66,36 +66,19 @@ BENCHMARK(BM_TeamFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // Issue and floor taken in turns, so that both see the same load of the machine and the same
 // state of the server's disk; "ratio" is the issue's time over the floor's.
 void BM_TeamIssueOverFloor(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     vexo::testing::TestPlatform platform;
     PrepareRange();
     vexo::team::TeamStore store(Config());
     Floor floor;
-    Clock::duration issue{}, bare{};
-    bool floor_first = true;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        if (floor_first) floor.Issue();
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(store.Draw("Makro "));
-        auto t2 = Clock::now();
-        if (!floor_first) floor.Issue();
-        issue += t2 - t1;
-        bare += floor_first ? t1 - t0 : Clock::now() - t2;
-        floor_first = !floor_first;
-    }
-    using Us = std::chrono::duration<double, std::micro>;
-    const double n = static_cast<double>(state.iterations());
-    state.counters["floor_us"] = Us(bare).count() / n;
-    state.counters["issue_us"] = Us(issue).count() / n;
-    state.counters["ratio"] = Us(issue).count() / Us(bare).count();
+    vexo::bench::InTurns(
+        state, "issue", [&] { benchmark::DoNotOptimize(store.Draw("Makro ")); }, "floor",
+        [&] { floor.Issue(); });
 }
 BENCHMARK(BM_TeamIssueOverFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // An issue from a range that restarts yearly beside one from a range without rule, in turns:
 // "ratio" is what the rule costs (the period read with the row, the date read once).
 void BM_TeamYearlyOverStandard(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     vexo::testing::TestPlatform platform;
     PrepareRange();
     PrepareRange("BenchYearly");
@@ -105,24 +88,9 @@ void BM_TeamYearlyOverStandard(benchmark::State& state) {
     rule.format.Prefix = vexo::kPrefixYYYY;
     rule.restart = vexo::Restart::Yearly;
     yearly.SaveRange(rule, true);
-    Clock::duration with_rule{}, without{};
-    bool standard_first = true;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        if (standard_first) benchmark::DoNotOptimize(standard.Draw("Makro "));
-        auto t1 = Clock::now();
-        benchmark::DoNotOptimize(yearly.Draw("Makro "));
-        auto t2 = Clock::now();
-        if (!standard_first) benchmark::DoNotOptimize(standard.Draw("Makro "));
-        with_rule += t2 - t1;
-        without += standard_first ? t1 - t0 : Clock::now() - t2;
-        standard_first = !standard_first;
-    }
-    using Us = std::chrono::duration<double, std::micro>;
-    const double n = static_cast<double>(state.iterations());
-    state.counters["standard_us"] = Us(without).count() / n;
-    state.counters["yearly_us"] = Us(with_rule).count() / n;
-    state.counters["ratio"] = Us(with_rule).count() / Us(without).count();
+    vexo::bench::InTurns(
+        state, "yearly", [&] { benchmark::DoNotOptimize(yearly.Draw("Makro ")); }, "standard",
+        [&] { benchmark::DoNotOptimize(standard.Draw("Makro ")); });
 }
 BENCHMARK(BM_TeamYearlyOverStandard)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -163,30 +131,13 @@ void PrepareMillion() {
 // An issue on a range with 1,000,000 entries beside one on a range that has few, in turns:
 // "ratio" shows whether "issued before?" grows with the journal.
 void BM_TeamIssueAtMillionOverFew(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
     vexo::testing::TestPlatform platform;
     PrepareMillion();
     vexo::team::TeamStore million({Config().connection, "BenchMillion"});
     PrepareRange("BenchFew");
     vexo::team::TeamStore few({Config().connection, "BenchFew"});
-    Clock::duration at_million{}, at_few{};
-    bool few_first = true;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        if (few_first) few.Draw("Makro ");
-        auto t1 = Clock::now();
-        million.Draw("Makro ");
-        auto t2 = Clock::now();
-        if (!few_first) few.Draw("Makro ");
-        at_million += t2 - t1;
-        at_few += few_first ? t1 - t0 : Clock::now() - t2;
-        few_first = !few_first;
-    }
-    using Us = std::chrono::duration<double, std::micro>;
-    const double n = static_cast<double>(state.iterations());
-    state.counters["few_us"] = Us(at_few).count() / n;
-    state.counters["million_us"] = Us(at_million).count() / n;
-    state.counters["ratio"] = Us(at_million).count() / Us(at_few).count();
+    vexo::bench::InTurns(
+        state, "million", [&] { million.Draw("Makro "); }, "few", [&] { few.Draw("Makro "); });
 }
 BENCHMARK(BM_TeamIssueAtMillionOverFew)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

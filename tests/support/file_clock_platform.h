@@ -17,6 +17,7 @@
 #include "number_source.h"
 #include "platform.h"
 #include "ranges.h"
+#include "support/process.h"
 
 namespace vexo::testing {
 
@@ -84,17 +85,6 @@ inline bool SetClock(const std::string& path, const std::string& time) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
-}
-
-// A file's lines without their line breaks.
-inline std::vector<std::string> LinesOf(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l);
-    }
-    return lines;
 }
 
 // Waits until the children's outputs hold `count` lines together, or two minutes have passed.

@@ -21,6 +21,16 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace vexo::testing {
+
+std::vector<std::string> LinesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
 namespace {
 
 std::string Slurp(const std::string& path) {

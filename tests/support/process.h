@@ -5,6 +5,9 @@
 
 namespace vexo::testing {
 
+// A file's lines without their line breaks: a child's output, one line per number.
+std::vector<std::string> LinesOf(const std::string& path);
+
 // The path of a program built beside the running test (".exe" added on Windows).
 std::string SiblingProgram(const std::string& name);
 

@@ -34,16 +34,6 @@ protected:
     }
 };
 
-std::vector<std::string> Lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST_F(TeamTool, EightProcessesDrawingFiveHundredEachGetDistinctGapFreeLoggedNumbers) {
     constexpr int kProcesses = 8, kDraws = 500;
     testing::TempFolder outputs;
@@ -57,7 +47,7 @@ TEST_F(TeamTool, EightProcessesDrawingFiveHundredEachGetDistinctGapFreeLoggedNum
     std::set<std::string> numbers;
     size_t total = 0;
     for (int i = 0; i < kProcesses; ++i) {
-        auto lines = Lines(outputs.path() + "/out" + std::to_string(i) + ".txt");
+        auto lines = testing::LinesOf(outputs.path() + "/out" + std::to_string(i) + ".txt");
         EXPECT_EQ(lines.size(), size_t{kDraws});
         total += lines.size();
         numbers.insert(lines.begin(), lines.end());
