@@ -24,6 +24,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view Trim(std::string_view text, std::string_view blanks) {
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 std::string_view Utf8Prefix(std::string_view text, size_t count) {
     size_t i = 0;
     for (size_t n = 0; i < text.size() && n < count; ++n) {
@@ -47,13 +53,19 @@ std::string XmlEscaped(std::string_view text) {
     return out;
 }
 
-std::string Quote(std::string_view text) {
-    std::string out = "\"";
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;
     }
     out += '"';
+}
+
+std::string Quote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    AppendQuoted(out, text);
     return out;
 }
 
