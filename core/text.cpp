@@ -55,10 +55,13 @@ std::string XmlEscaped(std::string_view text) {
 
 void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
+    // In runs up to each quote, which is then doubled: the check quotes a million numbers.
+    for (size_t quote; (quote = text.find('"')) != std::string_view::npos;
+         text.remove_prefix(quote + 1)) {
+        out.append(text.substr(0, quote + 1));
+        out += '"';
     }
+    out.append(text);
     out += '"';
 }
 
