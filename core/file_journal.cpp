@@ -32,8 +32,7 @@ std::optional<std::string> LineAt(const std::string& path, uint64_t offset) {
 }
 
 std::string JournalWriteFailure() {
-    return "In das Journal " + JournalPath() +
-           " kann nicht geschrieben werden. Es wurde keine Nummer vergeben.";
+    return NotWritableMessage("Journal", JournalPath());
 }
 
 // The entries of vexolog.csv, marked as taken over: the start of a journal for a log kept
@@ -243,15 +242,7 @@ void FileJournal::Append(std::vector<Entry>& entries) {
     appended_.clear();
     std::string path = JournalPath();
     if (!file_.Size()) {
-        switch (file_.Open(path, kHeaderLine, FileWrite::JournalLine)) {
-            case files::AppendFile::Result::Opened: break;
-            case files::AppendFile::Result::InUse:
-                throw Error("Das Journal " + path +
-                            " ist in einem anderen Programm geöffnet und kann nicht beschrieben "
-                            "werden. Schließen Sie es dort und versuchen Sie es erneut. Es wurde "
-                            "keine Nummer vergeben.");
-            case files::AppendFile::Result::Failed: throw Error(JournalWriteFailure());
-        }
+        OpenForIssue(file_, path, kHeaderLine, FileWrite::JournalLine, "Journal");
         if (header_missing_) size_ = file_.Size().value_or(0);
         header_missing_ = false;
         if (index_.checkpoint().covered == 0) {

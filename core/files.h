@@ -10,6 +10,9 @@
 // File operations of the core, one implementation per platform. Paths and texts are UTF-8;
 // file contents are bytes as they stand on disk. None of them throws: each tells its outcome
 // by its result, and the caller, which knows what the file is for, words the message.
+// The writes an issue depends on (the settings' replacement, the appends) apply the test
+// platform's faults and fault points once, in core/files.cpp, above the operating system's
+// part (namespace `os` below and AppendFile's private part), which makes system calls only.
 namespace vexo::files {
 
 enum class ReadResult { Read, Missing, Failed };
@@ -74,6 +77,15 @@ void AbandonReplace(const std::string& path);
 
 bool Remove(const std::string& path);
 
+// The operating system's part of the replacement, in platform/: writes "<path>.tmp" with the
+// target's permissions and flushes it (false, with nothing left behind, when it cannot; a
+// read-only target is refused); swaps it in, flushing the folder with `flush_folder`; removes it.
+namespace os {
+bool WriteTemp(const std::string& path, std::string_view content);
+bool SwapIn(const std::string& path, bool flush_folder);
+void RemoveTemp(const std::string& path);
+}  // namespace os
+
 // A file open for appending whole lines, shared with readers only: on Windows a program
 // holding it open without write sharing (Excel) makes the open fail as InUse.
 class AppendFile {
@@ -100,8 +112,9 @@ public:
     bool created() const { return created_; }
 
 private:
-    // The platform's part of Open, after the test platform had its say.
+    // The operating system's parts of Open and Write, after the test platform had its say.
     Result OpenFile(const std::string& path, std::string_view header);
+    bool WriteAtEnd(std::string_view data, bool flush);
 
 #ifdef _WIN32
     void* handle_ = nullptr;

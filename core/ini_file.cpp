@@ -9,26 +9,23 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-std::string_view Trim(std::string_view s) {
-    const char* blanks = " \t";
-    size_t b = s.find_first_not_of(blanks);
-    if (b == npos) return {};
-    return s.substr(b, s.find_last_not_of(blanks) - b + 1);
-}
+// Names and values are trimmed of blanks and tabs only.
+constexpr std::string_view kIniBlanks = " \t";
 
 // The name of a section line "[name]", or nullopt for any other line.
 std::optional<std::string_view> SectionName(std::string_view line) {
-    std::string_view t = Trim(line);
+    std::string_view t = Trim(line, kIniBlanks);
     if (t.empty() || t.front() != '[') return std::nullopt;
     size_t close = t.find(']');
-    return Trim(t.substr(1, close == npos ? npos : close - 1));
+    return Trim(t.substr(1, close == npos ? npos : close - 1), kIniBlanks);
 }
 
 // Splits an entry line at its first '='; nullopt when there is none.
 std::optional<std::pair<std::string_view, std::string_view>> Entry(std::string_view line) {
     size_t eq = line.find('=');
     if (eq == npos) return std::nullopt;
-    return std::make_pair(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    return std::make_pair(Trim(line.substr(0, eq), kIniBlanks),
+                          Trim(line.substr(eq + 1), kIniBlanks));
 }
 
 // Values are one line: a line break inside would turn the rest into a line of its own.
@@ -81,7 +78,7 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
     std::string v = OneLine(value);
     size_t body = FindSectionBody(section);
     if (body == npos) {
-        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+        if (!lines_.empty() && !Trim(lines_.back(), kIniBlanks).empty()) lines_.emplace_back();
         lines_.push_back("[" + std::string(section) + "]");
         lines_.push_back(std::string(key) + "=" + v);
         return;
@@ -94,7 +91,7 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
     // After the section's last non-blank line, so a blank line before the next section stays.
     size_t insert = body;
     for (size_t i = body; i < lines_.size() && !SectionName(lines_[i]); ++i) {
-        if (!Trim(lines_[i]).empty()) insert = i + 1;
+        if (!Trim(lines_[i], kIniBlanks).empty()) insert = i + 1;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert), std::string(key) + "=" + v);
 }

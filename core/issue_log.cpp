@@ -17,28 +17,36 @@ std::string LogPath() {
 
 std::string FormatLogLine(const std::string& number, const LocalTime& time,
                           const std::string& application, const std::string& user) {
-    const std::string separator = std::string(1, kLogFieldSeparator) + ' ';
-    return Quote(number) + separator + FormatLogTime(time) + separator + Quote(application) +
-           separator + Quote(user) + separator;
+    std::string line;
+    AppendLogLine(line, number, FormatLogTime(time), application, user);
+    return line;
 }
 
 std::string GetLogonUserName() {
     return CurrentPlatform().LogonUserName();
 }
 
-void OpenIssueLog(files::AppendFile& log) {
-    std::string path = LogPath();
-    switch (log.Open(path, std::string(kLogHeader) + "\r\n")) {
+std::string NotWritableMessage(std::string_view name, const std::string& path) {
+    return "In das " + std::string(name) + " " + path +
+           " kann nicht geschrieben werden. Es wurde keine Nummer vergeben.";
+}
+
+void OpenForIssue(files::AppendFile& file, const std::string& path, std::string_view header,
+                  FileWrite kind, std::string_view name) {
+    switch (file.Open(path, header, kind)) {
         case files::AppendFile::Result::Opened: return;
         case files::AppendFile::Result::InUse:
-            throw Error("Das Logfile " + path +
+            throw Error("Das " + std::string(name) + " " + path +
                         " ist in einem anderen Programm geöffnet (etwa in Excel) und kann nicht "
                         "beschrieben werden. Schließen Sie es dort und versuchen Sie es erneut. "
                         "Es wurde keine Nummer vergeben.");
         case files::AppendFile::Result::Failed: break;
     }
-    throw Error("In das Logfile " + path +
-                " kann nicht geschrieben werden. Es wurde keine Nummer vergeben.");
+    throw Error(NotWritableMessage(name, path));
+}
+
+void OpenIssueLog(files::AppendFile& log) {
+    OpenForIssue(log, LogPath(), std::string(kLogHeader) + "\r\n", FileWrite::LogLine, "Logfile");
 }
 
 std::string IssueLogBytes(const std::string& number, const std::string& application,

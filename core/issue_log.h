@@ -16,8 +16,7 @@ inline constexpr std::string_view kLogHeaderStart = kLogHeader.substr(0, 5);
 
 std::string LogPath();  // data folder + "vexolog.csv"
 
-
-// One data line without its CR LF: the four fields, each followed by "; ".
+// One data line without its CR LF (AppendLogLine).
 std::string FormatLogLine(const std::string& number, const LocalTime& time,
                           const std::string& application, const std::string& user);
 
@@ -25,6 +24,14 @@ std::string FormatLogLine(const std::string& number, const LocalTime& time,
 // lock. Throws vexo::Error when it cannot be opened, for instance while another program holds
 // it without write sharing.
 void OpenIssueLog(files::AppendFile& log);
+
+// Opens one of the issue's files (the log, the journal: `name` "Logfile", "Journal") for
+// appending as AppendFile::Open does, or throws the one refusal of each kind: held by another
+// program, or not writable; no number was issued then.
+void OpenForIssue(files::AppendFile& file, const std::string& path, std::string_view header,
+                  FileWrite kind, std::string_view name);
+// "In das <name> <path> kann nicht geschrieben werden. Es wurde keine Nummer vergeben."
+std::string NotWritableMessage(std::string_view name, const std::string& path);
 
 // The whole log line for one issued number, in the code page of the file, with CR LF.
 std::string IssueLogBytes(const std::string& number, const std::string& application,

@@ -110,45 +110,78 @@ struct Entry {
 // The chain's anchor: the "previous hash" of a journal's first entry.
 inline const std::string kFirstPreviousHash(64, '0');
 
-// The text the hash covers: every field but the hash, in the order of Entry, each as
-// "<byte length>:<UTF-8 text>;" so no field's content can shift another's. Stores that cannot
-// keep every character (the file's ANSI code page) hash the entry as it reads back.
-inline std::string CanonicalText(const Entry& e) {
-    std::string text;
+// An entry's fields as the stores write them, in the order of Entry: the one form that the
+// canonical text and the file's line are written from, and that the check's fast reading fills
+// from a line in place. Numbers and times stand as Entry's writers render them.
+struct EntryFields {
+    std::string_view sequence, kind, number, counter, range, local_time, utc_time, application,
+        user, machine, reason, refers_to, period, file, file_sha256;
+};
+
+// Appends the text the hash covers: every field but the hash, in the order of Entry, each as
+// "<byte length>:<UTF-8 text>;" so no field's content can shift another's. The period, and an
+// e-invoice's file and checksum, only when set, so entries without them hash as before.
+inline void AppendCanonicalText(std::string& text, const EntryFields& f) {
     auto field = [&text](std::string_view value) {
-        text += std::to_string(value.size());
+        char digits[20];
+        char* end = digits + sizeof digits;
+        char* d = end;
+        for (size_t v = value.size(); d == end || v > 0; v /= 10)
+            *--d = static_cast<char>('0' + v % 10);
+        text.append(d, end);
         text += ':';
         text += value;
         text += ';';
     };
-    field(std::to_string(e.sequence));
-    field(KindText(e.kind));
-    field(e.number);
-    field(std::to_string(e.counter));
-    field(e.range);
-    field(FormatLogTime(e.local_time));
-    field(FormatUtcTime(e.utc_time));
-    field(e.application);
-    field(e.user);
-    field(e.machine);
-    field(e.reason);
-    field(std::to_string(e.refers_to));
-    if (!e.period.empty()) field(e.period);
-    if (!e.file.empty()) {
-        field(e.file);
-        field(e.file_sha256);
+    for (std::string_view value :
+         {f.sequence, f.kind, f.number, f.counter, f.range, f.local_time, f.utc_time, f.application,
+          f.user, f.machine, f.reason, f.refers_to})
+        field(value);
+    if (!f.period.empty()) field(f.period);
+    if (!f.file.empty()) {
+        field(f.file);
+        field(f.file_sha256);
     }
+}
+
+// Calls `with(fields)` on the entry's fields as text.
+template <typename With>
+auto WithFields(const Entry& e, With&& with) {
+    const std::string sequence = std::to_string(e.sequence), counter = std::to_string(e.counter),
+                      refers_to = std::to_string(e.refers_to),
+                      local_time = FormatLogTime(e.local_time),
+                      utc_time = FormatUtcTime(e.utc_time);
+    return with(EntryFields{sequence, KindText(e.kind), e.number, counter, e.range, local_time,
+                            utc_time, e.application, e.user, e.machine, e.reason, refers_to,
+                            e.period, e.file, e.file_sha256});
+}
+
+// The text the hash covers (AppendCanonicalText). Stores that cannot keep every character (the
+// file's ANSI code page) hash the entry as it reads back.
+inline std::string CanonicalText(const Entry& e) {
+    std::string text;
+    WithFields(e, [&text](const EntryFields& f) { AppendCanonicalText(text, f); });
     return text;
 }
 
 // The entry's hash: SHA-256 over the previous entry's hash (hex), a line feed and the entry's
-// canonical text.
-inline std::string ChainHash(std::string_view previous_hash, const Entry& e) {
+// canonical text, which is put together in `buffer`.
+inline Sha256::Digest ChainDigest(std::string_view previous_hash, const EntryFields& f,
+                                  std::string& buffer) {
+    buffer.clear();
+    AppendCanonicalText(buffer, f);
     Sha256 sha;
     sha.Update(previous_hash);
     sha.Update("\n");
-    sha.Update(CanonicalText(e));
-    return ToHex(sha.Finish());
+    sha.Update(buffer);
+    return sha.Finish();
+}
+
+// The entry's hash as stored: 64 hex digits.
+inline std::string ChainHash(std::string_view previous_hash, const Entry& e) {
+    std::string buffer;
+    return ToHex(
+        WithFields(e, [&](const EntryFields& f) { return ChainDigest(previous_hash, f, buffer); }));
 }
 
 // Why counters are missing from a range's sequence, or why a number in it is not in use.

@@ -18,6 +18,7 @@
 #include "files.h"
 #include "journal_file.h"
 #include "journal_index.h"
+#include "log_line.h"
 #include "ranges.h"
 #include "settings.h"
 #include "text.h"
@@ -137,14 +138,29 @@ std::vector<Share> SharesOf(std::string_view bytes, size_t first, size_t threads
     return shares;
 }
 
+// Whether `text` is how the writers render a number Entry holds: digits without a leading
+// zero, so that the canonical text put together from the line is the one of the entry read.
+// Negative values and those beyond 18 digits are left to the full reading.
+bool WrittenNumber(std::string_view text, int64_t& value) {
+    if (text.empty() || text.size() > 18 || (text.size() > 1 && text[0] == '0')) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+
 // The common line (no doubled quotes, no stray CR; UTF-8) verified without building an entry:
-// the fields as they stand, the canonical text put together in `buffer`. False when the line
-// needs the full reading (which then decides). `r.range` and `r.period` point into `line`.
+// the fields as they stand, placed and hashed by the writers' own functions, so that the line
+// verifies exactly when the full reading would verify it. False when the line needs the full
+// reading (which then decides). `r.range` and `r.period` point into `line`.
 bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view previous, Record& r,
                      std::optional<std::string>& broken, std::string& buffer) {
-    std::string_view f[14];
+    std::string_view f[kMaxFileFields];
     size_t n = 0, i = 0;
-    while (n < 14) {
+    while (i <= line.size()) {
+        if (n == kMaxFileFields) return false;
         if (i < line.size() && line[i] == '"') {
             size_t close = line.find('"', i + 1);
             if (close == std::string_view::npos) return false;
@@ -156,61 +172,28 @@ bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view p
             f[n++] = line.substr(i, semi == std::string_view::npos ? semi : semi - i);
             i = semi == std::string_view::npos ? line.size() + 1 : semi + 1;
         }
-        if (i > line.size()) break;
     }
-    // A range's period stands before the hash; entries without one have 13 fields.
-    if ((n != 13 && n != 14) || i <= line.size() || f[n - 1].size() != 64) return false;
-    if (n == 14 && f[12].empty()) return false;
+    EntryFields e;
+    std::string_view hash;
+    if (!PlaceFileFields(f, n, e, hash)) return false;
     if (line.find('\r') != std::string_view::npos) return false;
-    auto kind = KindOfText(f[1]);
-    int64_t numbers[3] = {};
-    const std::string_view* integer_fields[3] = {&f[0], &f[3], &f[11]};
-    for (int k = 0; k < 3; ++k) {
-        std::string_view t = *integer_fields[k];
-        if (t.empty() || t.size() > 18 || (t.size() > 1 && t[0] == '0')) return false;
-        for (char c : t) {
-            if (c < '0' || c > '9') return false;
-            numbers[k] = numbers[k] * 10 + (c - '0');
-        }
-    }
-    if (!kind || !ParseTime(f[5]) || !ParseUtcTime(f[6])) return false;
-    buffer.clear();
-    for (size_t k = 0; k + 1 < n; ++k) {
-        char digits[20];
-        char* end = digits + sizeof digits;
-        char* d = end;
-        for (size_t v = f[k].size(); d == end || v > 0; v /= 10)
-            *--d = static_cast<char>('0' + v % 10);
-        buffer.append(d, end);
-        buffer += ':';
-        buffer += f[k];
-        buffer += ';';
-    }
-    Sha256 sha;
-    sha.Update(previous);
-    sha.Update("\n");
-    sha.Update(buffer);
-    broken = numbers[0] != sequence
-                 ? ChainFault(sequence, numbers[0], true)
-                 : ChainFault(sequence, sequence, DigestIs(sha.Finish(), f[n - 1]));
+    auto kind = KindOfText(e.kind);
+    int64_t stored_sequence = 0;
+    if (!kind || !WrittenNumber(e.sequence, stored_sequence) ||
+        !WrittenNumber(e.counter, r.counter) || !WrittenNumber(e.refers_to, r.refers_to) ||
+        !ParseTime(e.local_time) || !ParseUtcTime(e.utc_time))
+        return false;
+    broken = stored_sequence != sequence
+                 ? ChainFault(sequence, stored_sequence, true)
+                 : ChainFault(sequence, sequence, DigestIs(ChainDigest(previous, e, buffer), hash));
     r.parsed = true;
     r.kind = *kind;
-    r.counter = numbers[1];
-    r.refers_to = numbers[2];
-    r.range = f[4];
-    r.period = n == 14 ? f[12] : std::string_view();
-    r.number_print = Fnv(f[2]);
+    r.range = e.range;
+    r.period = e.period;
+    r.number_print = Fnv(e.number);
     if (r.kind == Kind::Issued || r.kind == Kind::TakenOver) {
         buffer.clear();
-        buffer += '"';
-        buffer += f[2];
-        buffer += "\"; ";
-        buffer += f[5];
-        buffer += "; \"";
-        buffer += f[7];
-        buffer += "\"; \"";
-        buffer += f[8];
-        buffer += "\"; ";
+        AppendLogLine(buffer, e.number, e.local_time, e.application, e.user);
         r.log_print = Fnv(buffer);
     }
     return true;

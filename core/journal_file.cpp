@@ -94,52 +94,95 @@ Entry AsStored(Entry e) {
     return e;
 }
 
+void AppendFileLine(std::string& out, const EntryFields& f, std::string_view hash) {
+    auto field = [&out](std::string_view value) {
+        out += value;
+        out += ';';
+    };
+    auto text = [&out](std::string_view value) {
+        AppendQuoted(out, value);
+        out += ';';
+    };
+    field(f.sequence);
+    text(f.kind);
+    text(f.number);
+    field(f.counter);
+    text(f.range);
+    field(f.local_time);
+    field(f.utc_time);
+    text(f.application);
+    text(f.user);
+    text(f.machine);
+    text(f.reason);
+    field(f.refers_to);
+    if (!f.period.empty()) text(f.period);
+    if (!f.file.empty()) {
+        text(f.file);
+        field(f.file_sha256);
+    }
+    out += hash;
+}
+
+bool PlaceFileFields(const std::string_view* f, size_t n, EntryFields& out,
+                     std::string_view& hash) {
+    // Entries with neither a period nor a file have 13 fields.
+    if (n < 13 || n > kMaxFileFields) return false;
+    out = EntryFields{f[0], f[1], f[2],  f[3],  f[4], f[5], f[6], f[7],
+                      f[8], f[9], f[10], f[11], {},   {},   {}};
+    size_t at = 12;
+    if (n == 14 || n == 16) {
+        if (f[at].empty()) return false;
+        out.period = f[at++];
+    }
+    if (n >= 15) {
+        if (f[at].empty() || f[at + 1].size() != 64) return false;
+        out.file = f[at];
+        out.file_sha256 = f[at + 1];
+        at += 2;
+    }
+    hash = f[at];
+    return hash.size() == 64;
+}
+
 std::string FileLine(const Entry& e) {
-    std::string line = std::to_string(e.sequence) + ";" + Quote(KindText(e.kind)) + ";" +
-                       Quote(OneLine(e.number)) + ";" + std::to_string(e.counter) + ";" +
-                       Quote(OneLine(e.range)) + ";" + FormatLogTime(e.local_time) + ";" +
-                       FormatUtcTime(e.utc_time) + ";" + Quote(OneLine(e.application)) + ";" +
-                       Quote(OneLine(e.user)) + ";" + Quote(OneLine(e.machine)) + ";" +
-                       Quote(OneLine(e.reason)) + ";" + std::to_string(e.refers_to) + ";" +
-                       (e.period.empty() ? "" : Quote(OneLine(e.period)) + ";") +
-                       (e.file.empty() ? "" : Quote(OneLine(e.file)) + ";" + e.file_sha256 + ";") +
-                       e.hash;
+    Entry one = e;
+    for (std::string* text : {&one.number, &one.range, &one.application, &one.user, &one.machine,
+                              &one.reason, &one.period, &one.file})
+        *text = OneLine(std::move(*text));
+    std::string line;
+    WithFields(one, [&](const EntryFields& f) { AppendFileLine(line, f, e.hash); });
     return ToAnsi(line) + "\r\n";
 }
 
 std::optional<Entry> ParseLine(std::string_view line) {
-    std::vector<std::string> f = Fields(line);
-    // A range's period stands before the hash, and after it an e-invoice's file and checksum;
-    // entries with neither have 13 fields.
-    if (f.size() < 13 || f.size() > 16) return std::nullopt;
+    std::vector<std::string> texts = Fields(line);
+    if (texts.size() > kMaxFileFields) return std::nullopt;
+    std::string_view f[kMaxFileFields];
+    std::copy(texts.begin(), texts.end(), f);
+    EntryFields fields;
+    std::string_view hash;
+    if (!PlaceFileFields(f, texts.size(), fields, hash)) return std::nullopt;
     Entry e;
-    if (f.size() >= 15) {
-        if (f[f.size() - 3].empty() || f[f.size() - 2].size() != 64) return std::nullopt;
-        e.file = std::move(f[f.size() - 3]);
-        e.file_sha256 = std::move(f[f.size() - 2]);
-        f.erase(f.end() - 3, f.end() - 1);
-    }
-    if (f.size() == 14) {
-        if (f[12].empty()) return std::nullopt;
-        e.period = std::move(f[12]);
-        f.erase(f.begin() + 12);
-    }
-    auto kind = KindOfText(f[1]);
-    auto local = ParseTime(f[5]);
-    auto utc = ParseUtcTime(f[6]);
-    if (!ParseInt64(f[0], e.sequence) || !kind || !ParseInt64(f[3], e.counter) || !local || !utc ||
-        !ParseInt64(f[11], e.refers_to) || f[12].size() != 64)
+    auto kind = KindOfText(fields.kind);
+    auto local = ParseTime(fields.local_time);
+    auto utc = ParseUtcTime(fields.utc_time);
+    if (!ParseInt64(fields.sequence, e.sequence) || !kind ||
+        !ParseInt64(fields.counter, e.counter) || !local || !utc ||
+        !ParseInt64(fields.refers_to, e.refers_to))
         return std::nullopt;
     e.kind = *kind;
-    e.number = std::move(f[2]);
-    e.range = std::move(f[4]);
+    e.number = fields.number;
+    e.range = fields.range;
     e.local_time = *local;
     e.utc_time = *utc;
-    e.application = std::move(f[7]);
-    e.user = std::move(f[8]);
-    e.machine = std::move(f[9]);
-    e.reason = std::move(f[10]);
-    e.hash = std::move(f[12]);
+    e.application = fields.application;
+    e.user = fields.user;
+    e.machine = fields.machine;
+    e.reason = fields.reason;
+    e.period = fields.period;
+    e.file = fields.file;
+    e.file_sha256 = fields.file_sha256;
+    e.hash = hash;
     return e;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
-// The fields of one line of vexolog.csv, read in place: the one reader of the line's format,
-// for the core's records and for the log viewer's table alike. The writer is FormatLogLine.
+// One line of vexolog.csv: the one writer of its format, and its fields read in place, the
+// one reader, for the core's records and for the log viewer's table alike.
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "text.h"
 
 namespace vexo {
 
@@ -17,6 +19,25 @@ struct LogField {
 
 // The separator after each field.
 inline constexpr char kLogFieldSeparator = ';';
+
+// Appends one data line without its CR LF: the four fields, each followed by "; ", the texts
+// quoted, the time ("yyyy-mm-dd hh:nn:ss") as it stands. The writer and the check's
+// reading of the journal both put the line together here.
+inline void AppendLogLine(std::string& out, std::string_view number, std::string_view time,
+                          std::string_view application, std::string_view user) {
+    AppendQuoted(out, number);
+    out += kLogFieldSeparator;
+    out += ' ';
+    out += time;
+    out += kLogFieldSeparator;
+    out += ' ';
+    AppendQuoted(out, application);
+    out += kLogFieldSeparator;
+    out += ' ';
+    AppendQuoted(out, user);
+    out += kLogFieldSeparator;
+    out += ' ';
+}
 
 // The next field of `line` from `i` on; `i` moves past the field's separator. Tolerant: a
 // missing field is empty, an unterminated quote runs to the end of the line.

@@ -24,6 +24,12 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view Trim(std::string_view text, std::string_view blanks) {
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 std::string_view Utf8Prefix(std::string_view text, size_t count) {
     size_t i = 0;
     for (size_t n = 0; i < text.size() && n < count; ++n) {
@@ -47,13 +53,22 @@ std::string XmlEscaped(std::string_view text) {
     return out;
 }
 
-std::string Quote(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
+void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
+    // In runs up to each quote, which is then doubled: the check quotes a million numbers.
+    for (size_t quote; (quote = text.find('"')) != std::string_view::npos;
+         text.remove_prefix(quote + 1)) {
+        out.append(text.substr(0, quote + 1));
+        out += '"';
+    }
+    out.append(text);
+    out += '"';
+}
+
+std::string Quote(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    AppendQuoted(out, text);
     return out;
 }
 

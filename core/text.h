@@ -9,11 +9,17 @@ namespace vexo {
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+// `text` without the `blanks` it starts and ends with (blanks, tabs and line breaks unless
+// told otherwise).
+std::string_view Trim(std::string_view text, std::string_view blanks = " \t\r\n");
+
 // At most `count` characters (code points) of UTF-8 text.
 std::string_view Utf8Prefix(std::string_view text, size_t count);
 
 // `text` in double quotes with every double quote inside doubled.
 std::string Quote(std::string_view text);
+// The same appended to `out`.
+void AppendQuoted(std::string& out, std::string_view text);
 
 // The reverse of Quote for text that starts with a double quote: what stands between it and
 // the closing quote, doubled quotes read as one, into `out`. Returns how many characters the

@@ -16,30 +16,39 @@ int ListIndex(int32_t value, int count) {
 
 }  // namespace
 
+NumberFormat FormatOfEntries(const OptionsEntries& e) {
+    NumberFormat f;
+    f.TextBefore = e.text_before;
+    f.Prefix = e.prefix_index;
+    f.Sep = e.sep_index;
+    f.TextAfter = e.text_after;
+    f.Width = WidthOfPadding(e.padding_index);
+    f.LeadingText = e.leading_text;
+    return f;
+}
+
+OptionsEntries EntriesOfFormat(const NumberFormat& f, int64_t next_counter) {
+    OptionsEntries e;
+    e.text_before = f.TextBefore;
+    e.prefix_index = ListIndex(f.Prefix, kPrefixItemCount);
+    e.sep_index = ListIndex(f.Sep, kSeparatorItemCount);
+    e.text_after = f.TextAfter;
+    e.counter_text = std::to_string(next_counter);
+    e.padding_index =
+        static_cast<int>(std::clamp<int64_t>(PaddingOfWidth(f.Width), 0, kPaddingItemCount - 1));
+    e.leading_text = f.LeadingText;
+    return e;
+}
+
 OptionsEntries LoadOptionsEntries() {
     Settings s = Settings::Load();
-    OptionsEntries e;
-    e.counter_text = std::to_string(ReadCounterValue(s));
-    e.text_before = s.Get(setting::kTextBefore);
-    e.prefix_index = ListIndex(s.Get(setting::kPrefix), kPrefixItemCount);
-    e.sep_index = ListIndex(s.Get(setting::kSep), kSeparatorItemCount);
-    e.text_after = s.Get(setting::kTextAfter);
-    e.padding_index = std::clamp(s.Get(setting::kPadding), 0, kPaddingItemCount - 1);
-    e.leading_text = s.Get(setting::kLeadingText);
-    return e;
+    return EntriesOfFormat(ReadNumberFormat(s), ReadCounterValue(s));
 }
 
 std::string ComposePreview(const OptionsEntries& entries, const LocalTime& today) {
     int32_t counter = 0;
     if (!ValidateCounterText(entries.counter_text, counter)) counter = 0;
-    NumberFormat f;
-    f.TextBefore = entries.text_before;
-    f.Prefix = entries.prefix_index;
-    f.Sep = entries.sep_index;
-    f.TextAfter = entries.text_after;
-    f.Width = WidthOfPadding(entries.padding_index);
-    f.LeadingText = entries.leading_text;
-    return ComposeNumber(f, counter, today);
+    return ComposeNumber(FormatOfEntries(entries), counter, today);
 }
 
 bool CheckCounterText(const std::string& text) {
@@ -50,12 +59,7 @@ bool CheckCounterText(const std::string& text) {
 bool SaveOptionsEntries(const OptionsEntries& e) {
     Numbering n;
     if (!ValidateCounterText(e.counter_text, n.next_counter)) return false;
-    n.format.TextBefore = e.text_before;
-    n.format.Prefix = e.prefix_index;
-    n.format.Sep = e.sep_index;
-    n.format.TextAfter = e.text_after;
-    n.format.Width = WidthOfPadding(e.padding_index);
-    n.format.LeadingText = e.leading_text;
+    n.format = FormatOfEntries(e);
     // Through the files' source: the journal records a counter set by hand.
     OpenFileNumberSource()->SetCounter(n);
     return true;

@@ -27,6 +27,14 @@ inline constexpr int kSeparatorItemCount = 5;
 inline constexpr int kPaddingItemCount = 8;
 inline constexpr size_t kCounterMaxLength = 8;
 
+// The number format the entries give, and the entries that show a format and its next
+// counter: the one mapping between the dialog's lists and a format, for the files' options, the
+// ranges and the team's range. List values a hand-edited file or database puts outside the
+// lists are shown as "(ohne)", which is what the core composes for them, and a width below or
+// above the padding list as its first or last item.
+NumberFormat FormatOfEntries(const OptionsEntries& entries);
+OptionsEntries EntriesOfFormat(const NumberFormat& format, int64_t next_counter);
+
 // The settings file as the dialog shows it. List values a hand-edited file puts outside the
 // lists are brought into them: a date part or separator the core does not know is shown as
 // "(ohne)", which is what the core composes for it; a padding below or above the list is shown

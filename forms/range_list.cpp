@@ -33,16 +33,7 @@ std::vector<RangeEntries> LoadRangeEntries() {
     for (const Range& r : OpenFileNumberSource()->ReadRanges()) {
         RangeEntries e;
         e.name = r.name;
-        e.format.text_before = r.format.TextBefore;
-        e.format.prefix_index =
-            r.format.Prefix >= 0 && r.format.Prefix < kPrefixItemCount ? r.format.Prefix : 0;
-        e.format.sep_index =
-            r.format.Sep >= 0 && r.format.Sep < kSeparatorItemCount ? r.format.Sep : 0;
-        e.format.text_after = r.format.TextAfter;
-        e.format.padding_index = static_cast<int>(
-            std::clamp<int64_t>(PaddingOfWidth(r.format.Width), 0, kPaddingItemCount - 1));
-        e.format.leading_text = r.format.LeadingText;
-        e.format.counter_text = std::to_string(r.next_counter);
+        e.format = EntriesOfFormat(r.format, r.next_counter);
         e.restart_index = static_cast<int>(r.restart);
         e.first_text = std::to_string(r.start);
         e.active = r.active;
@@ -144,12 +135,7 @@ bool RangeOfEntries(const RangeEntries& e, Range& r) {
     r.name = e.name;
     if (!ValidateCounterText(e.format.counter_text, r.next_counter)) return false;
     if (!ValidateCounterText(e.first_text, r.start)) return false;
-    r.format.TextBefore = e.format.text_before;
-    r.format.Prefix = e.format.prefix_index;
-    r.format.Sep = e.format.sep_index;
-    r.format.TextAfter = e.format.text_after;
-    r.format.Width = WidthOfPadding(e.format.padding_index);
-    r.format.LeadingText = e.format.leading_text;
+    r.format = FormatOfEntries(e.format);
     r.restart = static_cast<Restart>(e.restart_index);
     r.active = e.active;
     return true;

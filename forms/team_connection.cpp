@@ -4,20 +4,15 @@
 #include "files.h"
 #include "platform.h"
 #include "settings.h"
+#include "text.h"
 
 namespace vexo::forms {
 namespace {
 
-std::string Trim(std::string s) {
-    const char* blanks = " \t\r\n";
-    s.erase(0, s.find_first_not_of(blanks));
-    s.erase(s.find_last_not_of(blanks) + 1);
-    return s;
-}
-
 TeamConnectionEntries Trimmed(const TeamConnectionEntries& e) {
-    return {Trim(e.connection), Trim(e.range).empty() ? team::kDefaultRange : Trim(e.range),
-            e.by_policy};
+    std::string_view range = Trim(e.range);
+    return {std::string(Trim(e.connection)),
+            range.empty() ? std::string(team::kDefaultRange) : std::string(range), e.by_policy};
 }
 
 // The checks before any connection: no password, a range name the database can hold.

@@ -3,19 +3,9 @@
 #include "policy.h"
 #include "settings.h"
 #include "team_store.h"
+#include "text.h"
 
 namespace vexo::team {
-namespace {
-
-std::string Trim(std::string s) {
-    const char* blanks = " \t";
-    s.erase(0, s.find_first_not_of(blanks));
-    s.erase(s.find_last_not_of(blanks) + 1);
-    return s;
-}
-
-}  // namespace
-
 std::optional<TeamConfig> ReadTeamConfig() {
     Settings s = Settings::Load();
     TeamConfig config;

@@ -100,7 +100,9 @@ std::optional<uint64_t> FileSize(const std::string& path) {
     return static_cast<uint64_t>(st.st_size);
 }
 
-bool PrepareReplace(const std::string& path, std::string_view content) {
+namespace os {
+
+bool WriteTemp(const std::string& path, std::string_view content) {
     struct stat st {};
     mode_t mode = 0644;
     if (stat(path.c_str(), &st) == 0) {
@@ -108,27 +110,15 @@ bool PrepareReplace(const std::string& path, std::string_view content) {
         if (!(st.st_mode & S_IWUSR)) return false;
         mode = st.st_mode & 07777;
     }
-    FileFault fault = CurrentPlatform().InjectedFault(FileWrite::SettingsTemp);
-    if (fault == FileFault::AccessDenied || fault == FileFault::InUse) return false;
     std::string temp = path + ".tmp";
     Fd f{open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
     if (f.fd < 0) return false;
-    bool ok = false;
-    if (fault == FileFault::None)
-        ok = fchmod(f.fd, mode) == 0 && WriteAll(f.fd, content) && fsync(f.fd) == 0;
-    else  // a full disk stops the write half-way
-        WriteAll(f.fd, content.substr(0, content.size() / 2));
+    bool ok = fchmod(f.fd, mode) == 0 && WriteAll(f.fd, content) && fsync(f.fd) == 0;
     ok = close(f.fd) == 0 && ok;
     f.fd = -1;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    CurrentPlatform().Reached(IssueStep::SettingsTempWritten);
-    return true;
+    if (!ok) unlink(temp.c_str());
+    return ok;
 }
-
-namespace {
 
 bool SwapIn(const std::string& path, bool flush_folder) {
     std::string temp = path + ".tmp";
@@ -137,23 +127,14 @@ bool SwapIn(const std::string& path, bool flush_folder) {
         return false;
     }
     if (flush_folder) FlushFolder(path);
-    CurrentPlatform().Reached(IssueStep::SettingsSwapped);
     return true;
 }
 
-}  // namespace
-
-bool CompleteReplace(const std::string& path) {
-    return SwapIn(path, false);
-}
-
-void AbandonReplace(const std::string& path) {
+void RemoveTemp(const std::string& path) {
     unlink((path + ".tmp").c_str());
 }
 
-bool ReplaceAtomically(const std::string& path, std::string_view content) {
-    return PrepareReplace(path, content) && SwapIn(path, true);
-}
+}  // namespace os
 
 bool Rename(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0;
@@ -206,15 +187,10 @@ AppendFile::Result AppendFile::OpenFile(const std::string& path, std::string_vie
     return Result::Failed;
 }
 
-bool AppendFile::Write(std::string_view data, bool flush) {
+bool AppendFile::WriteAtEnd(std::string_view data, bool flush) {
     if (fd_ < 0) return false;
     off_t start = lseek(fd_, 0, SEEK_END);
-    FileFault fault = CurrentPlatform().InjectedFault(kind_);
-    bool ok = false;
-    if (fault == FileFault::None)
-        ok = WriteAll(fd_, data) && (!flush || fdatasync(fd_) == 0);
-    else if (fault == FileFault::DiskFull)  // stops half-way
-        WriteAll(fd_, data.substr(0, data.size() / 2));
+    bool ok = WriteAll(fd_, data) && (!flush || fdatasync(fd_) == 0);
     if (!ok && start >= 0 && ftruncate(fd_, start) == 0) fsync(fd_);
     return ok;
 }

@@ -115,42 +115,31 @@ std::optional<uint64_t> FileSize(const std::string& path) {
     return (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-bool PrepareReplace(const std::string& path, std::string_view content) {
+namespace os {
+
+bool WriteTemp(const std::string& path, std::string_view content) {
     std::wstring target = Wide(path);
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return false;
-    FileFault fault = CurrentPlatform().InjectedFault(FileWrite::SettingsTemp);
-    if (fault == FileFault::AccessDenied || fault == FileFault::InUse) return false;
     // Writers hold the data lock, so one fixed temporary name suffices.
     std::wstring temp = target + L".tmp";
     Handle f(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!f.Valid()) return false;
-    bool ok = false;
-    if (fault == FileFault::None)
-        ok = WriteAll(f.Get(), content) && FlushFileBuffers(f.Get());
-    else  // a full disk stops the write half-way
-        WriteAll(f.Get(), content.substr(0, content.size() / 2));
+    bool ok = WriteAll(f.Get(), content) && FlushFileBuffers(f.Get());
     f.Reset();
-    if (!ok) {
-        DeleteFileW(temp.c_str());
-        return false;
-    }
-    CurrentPlatform().Reached(IssueStep::SettingsTempWritten);
-    return true;
+    if (!ok) DeleteFileW(temp.c_str());
+    return ok;
 }
 
-namespace {
-
-bool SwapIn(const std::string& path, DWORD flush_flag) {
+bool SwapIn(const std::string& path, bool flush_folder) {
     std::wstring target = Wide(path);
     std::wstring temp = target + L".tmp";
+    DWORD flush_flag = flush_folder ? MOVEFILE_WRITE_THROUGH : 0;
     for (int attempt = 0;; ++attempt) {
-        if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | flush_flag)) {
-            CurrentPlatform().Reached(IssueStep::SettingsSwapped);
+        if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | flush_flag))
             return true;
-        }
         // Windows refuses to replace a file while anyone has it open, with delete sharing or
         // not: a reader outside the lock (another Vexo reading the counter, a virus scanner,
         // an editor) holds it for moments. A read-only target was refused before.
@@ -163,19 +152,11 @@ bool SwapIn(const std::string& path, DWORD flush_flag) {
     return false;
 }
 
-}  // namespace
-
-bool CompleteReplace(const std::string& path) {
-    return SwapIn(path, 0);
-}
-
-void AbandonReplace(const std::string& path) {
+void RemoveTemp(const std::string& path) {
     DeleteFileW((Wide(path) + L".tmp").c_str());
 }
 
-bool ReplaceAtomically(const std::string& path, std::string_view content) {
-    return PrepareReplace(path, content) && SwapIn(path, MOVEFILE_WRITE_THROUGH);
-}
+}  // namespace os
 
 bool Rename(const std::string& from, const std::string& to) {
     return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -262,16 +243,11 @@ AppendFile::Result AppendFile::OpenFile(const std::string& path, std::string_vie
     }
 }
 
-bool AppendFile::Write(std::string_view data, bool flush) {
+bool AppendFile::WriteAtEnd(std::string_view data, bool flush) {
     if (!handle_) return false;
     LARGE_INTEGER zero{}, start{};
     if (!SetFilePointerEx(handle_, zero, &start, FILE_END)) return false;
-    FileFault fault = CurrentPlatform().InjectedFault(kind_);
-    bool ok = false;
-    if (fault == FileFault::None)
-        ok = WriteAll(handle_, data) && (!flush || FlushFileBuffers(handle_));
-    else if (fault == FileFault::DiskFull)  // stops half-way
-        WriteAll(handle_, data.substr(0, data.size() / 2));
+    bool ok = WriteAll(handle_, data) && (!flush || FlushFileBuffers(handle_));
     if (!ok && SetFilePointerEx(handle_, start, nullptr, FILE_BEGIN) && SetEndOfFile(handle_))
         FlushFileBuffers(handle_);
     return ok;

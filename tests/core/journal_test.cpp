@@ -266,7 +266,7 @@ TEST(JournalCheck, TheReportIsTheSameWhateverThreadsReadIt) {
             e.counter = i == 1500 ? invoice = 1 : ++invoice;
             e.number = "RE-" + e.period + "-" + std::to_string(e.counter);
         } else {
-            e.counter = i == 2000 ? standard += 5 : ++standard;  // a gap of four
+            e.counter = i == 2000 ? standard += 5 : ++standard;            // a gap of four
             e.number = "S-" + std::to_string(i == 2999 ? 10 : e.counter);  // issued twice
         }
         e.local_time = e.utc_time = {2026, 12, 31, 23, 59, 59};
@@ -279,7 +279,7 @@ TEST(JournalCheck, TheReportIsTheSameWhateverThreadsReadIt) {
         if (i != 1200) log += ToAnsi(LogLineOf(e)) + "\r\n";
     }
     lines[1701].replace(lines[1701].find("S-1135"), 6, "S-X135");  // changed
-    lines.erase(lines.begin() + 2400);                            // removed
+    lines.erase(lines.begin() + 2400);                             // removed
     std::string journal = ToAnsi(std::string(kFileHeader)) + "\r\n";
     for (const std::string& line : lines) journal += line;
     ASSERT_GT(journal.size(), 1u << 18);
@@ -295,6 +295,177 @@ TEST(JournalCheck, TheReportIsTheSameWhateverThreadsReadIt) {
     for (size_t threads : {2, 3, 4, 7, 16}) {
         SCOPED_TRACE(threads);
         EXPECT_EQ(FormatReport(CheckJournalBytes(journal, log, threads)), FormatReport(one));
+    }
+}
+
+// The check reads the common line in place, and any other line fully: for lines as the
+// writer puts them and for lines changed after, the two readings must come to one verdict,
+// and the log line the check expects must be the one the issue wrote.
+Entry Written(int64_t sequence, const std::function<void(Entry&)>& fill) {
+    Entry e;
+    e.sequence = sequence;
+    e.number = "RE-" + std::to_string(sequence);
+    e.counter = sequence;
+    e.local_time = {2026, 1, 2, 3, 4, 5};
+    e.utc_time = {2026, 1, 2, 2, 4, 5};
+    e.application = "Excel 16.0";
+    e.user = "buchhaltung";
+    e.machine = "BUERO-PC";
+    fill(e);
+    return AsStored(e);
+}
+
+const std::pair<const char*, std::function<void(Entry&)>> kOddEntries[] = {
+    {"plain", [](Entry&) {}},
+    {"separators",
+     [](Entry& e) {
+         e.number = "RE;1;";
+         e.application = ";";
+     }},
+    {"quotes",
+     [](Entry& e) {
+         e.number = "\"RE\" 1";
+         e.user = "\"";
+     }},
+    {"quote before separator",
+     [](Entry& e) {
+         e.reason = "a\";b";
+         e.kind = Kind::NotPlaced;
+     }},
+    {"umlauts",
+     [](Entry& e) {
+         e.user = "Jürgen Müller";
+         e.range = "Büro Köln";
+     }},
+    {"empty texts", [](Entry& e) { e.number = e.application = e.user = e.machine = ""; }},
+    {"line breaks",
+     [](Entry& e) {
+         e.reason = "x\r\ny";
+         e.kind = Kind::Voided;
+         e.refers_to = 1;
+     }},
+    {"period",
+     [](Entry& e) {
+         e.range = "Rechnung";
+         e.period = "2026-01";
+     }},
+    {"counter set",
+     [](Entry& e) {
+         e.kind = Kind::CounterSet;
+         e.number = "";
+         e.counter = 100;
+     }},
+    {"e-invoice",
+     [](Entry& e) {
+         e.kind = Kind::EInvoice;
+         e.refers_to = 1;
+         e.file = "RE-1; \"Müller\".xml";
+         e.file_sha256 = std::string(64, 'a');
+     }},
+    {"e-invoice in a period",
+     [](Entry& e) {
+         e.kind = Kind::EInvoice;
+         e.period = "2026";
+         e.file = "RE-1.xml";
+         e.file_sha256 = std::string(64, 'b');
+     }},
+    {"taken over",
+     [](Entry& e) {
+         e.kind = Kind::TakenOver;
+         e.number = "Ä-1";
+     }},
+};
+
+// A change of a written line (with its CR LF), made to its fields as they stand, quotes kept.
+using Fields = std::vector<std::string>;
+std::function<void(std::string&)> OnFields(std::function<void(Fields&)> edit) {
+    return [edit](std::string& line) {
+        Fields fields(1);
+        bool quoted = false;
+        for (char c : line.substr(0, line.size() - 2)) {
+            if (c == '"') quoted = !quoted;
+            if (c == ';' && !quoted)
+                fields.emplace_back();
+            else
+                fields.back() += c;
+        }
+        edit(fields);
+        line.clear();
+        for (const std::string& f : fields) line += (line.empty() ? "" : ";") + f;
+        line += "\r\n";
+    };
+}
+
+struct LineChange {
+    const char* name;
+    std::function<void(std::string&)> apply;
+    bool same_entry;  // written otherwise, read as the same entry
+};
+
+const LineChange kChanges[] = {
+    {"as written", [](std::string&) {}, true},
+    {"user and machine swapped", OnFields([](Fields& f) { std::swap(f[8], f[9]); }), false},
+    {"number and range swapped", OnFields([](Fields& f) { std::swap(f[2], f[4]); }), false},
+    {"hash before the field before it",
+     OnFields([](Fields& f) { std::swap(f[f.size() - 1], f[f.size() - 2]); }), false},
+    {"a field more", OnFields([](Fields& f) { f.insert(f.end() - 1, "\"x\""); }), false},
+    {"a digit changed", [](std::string& l) { l[l.find("2026")] = '1'; }, false},
+    {"sequence with a leading zero", [](std::string& l) { l.insert(0, "0"); }, true},
+    {"quotes taken off the kind",
+     OnFields([](Fields& f) { f[1] = f[1].substr(1, f[1].size() - 2); }), true},
+};
+
+// What the full reading finds: the first entry that fails, and how.
+std::optional<std::pair<int64_t, std::string>> FullReading(const std::vector<std::string>& lines) {
+    std::string previous = kFirstPreviousHash;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Entry e;
+        auto what = VerifyLine(lines[i].substr(0, lines[i].size() - 2), static_cast<int64_t>(i) + 1,
+                               previous, e);
+        if (what) return std::make_pair(static_cast<int64_t>(i) + 1, *what);
+        previous = e.hash;
+    }
+    return std::nullopt;
+}
+
+TEST(JournalCheck, TheFastReadingComesToTheFullReadingsVerdict) {
+    for (const auto& [name, fill] : kOddEntries) {
+        for (const LineChange& change : kChanges) {
+            SCOPED_TRACE(std::string(name) + ", " + change.name);
+            // The odd entry between two plain ones: the one after verifies against its hash.
+            std::vector<std::string> lines;
+            std::string previous = kFirstPreviousHash, log = "VEXO: 2.0\r\n";
+            for (int64_t sequence = 1; sequence <= 3; ++sequence) {
+                Entry e = Written(
+                    sequence, sequence == 2 ? fill : [](Entry&) {});
+                e.hash = ChainHash(previous, e);
+                previous = e.hash;
+                lines.push_back(FileLine(e));
+                if (e.kind == Kind::Issued || e.kind == Kind::TakenOver)
+                    log += ToAnsi(LogLineOf(e)) + "\r\n";
+            }
+            const std::string as_written = lines[1];
+            change.apply(lines[1]);
+            std::string journal = ToAnsi(std::string(kFileHeader)) + "\r\n";
+            for (const std::string& line : lines) journal += line;
+
+            const CheckReport r = CheckJournalBytes(journal, log, 1);
+            const auto full = FullReading(lines);
+            ASSERT_EQ(r.broken.has_value(), full.has_value()) << FormatReport(r);
+            if (full) {
+                EXPECT_EQ(r.broken->sequence, full->first);
+                EXPECT_EQ(r.broken->what, full->second);
+            }
+            if (change.same_entry) {
+                // The hash covers the entry, not how its numbers and quotes are written.
+                EXPECT_TRUE(r.Passed()) << FormatReport(r);
+                EXPECT_TRUE(r.log_differences.empty()) << FormatReport(r);
+                EXPECT_EQ(r.entries, 3);
+            } else if (lines[1] != as_written) {
+                // The hash covers the order of the fields.
+                EXPECT_TRUE(full && full->first == 2);
+            }
+        }
     }
 }
 
