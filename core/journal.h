@@ -26,7 +26,8 @@ enum class Kind {
     CounterSet,  // the next counter set by the user: counter is the new next counter, no number
     TakenOver,   // an issued number taken over from vexolog.csv when the journal was begun
     EInvoice,    // an e-invoice bound to an issued number: refers_to the issuing entry, file
-                 // and file_sha256 name the XML; reason says why it replaces an earlier one
+                 // and file_sha256 name the XML (pdf_file and pdf_sha256 its hybrid PDF);
+                 // reason says why it replaces an earlier one
 };
 
 // The kind as stored, in German; the texts are part of the hashed record and never change.
@@ -104,6 +105,10 @@ struct Entry {
     // only when set, as the period is.
     std::string file;
     std::string file_sha256;
+    // EInvoice with its hybrid PDF: the archived PDF's name and SHA-256, stored and hashed only
+    // when set, after the XML's.
+    std::string pdf_file;
+    std::string pdf_sha256;
     std::string hash;  // ChainHash(previous entry's hash, this entry), 64 hex digits
 };
 
@@ -137,6 +142,10 @@ inline std::string CanonicalText(const Entry& e) {
     if (!e.file.empty()) {
         field(e.file);
         field(e.file_sha256);
+    }
+    if (!e.pdf_file.empty()) {
+        field(e.pdf_file);
+        field(e.pdf_sha256);
     }
     return text;
 }

@@ -42,7 +42,7 @@ ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod&
 struct ExportExtras {
     std::string supplier_name;
     std::string supplier_location;
-    std::function<std::optional<std::string>(const Entry&)> read_archived;
+    std::function<Archived(const Entry&)> read_archived;  // the XML and the hybrid PDF
 };
 ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod& period,
                           const CheckReport& report, const ExportExtras& extras);

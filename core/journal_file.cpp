@@ -91,6 +91,7 @@ Entry AsStored(Entry e) {
     e.reason = Stored(e.reason);
     e.period = Stored(e.period);
     e.file = Stored(e.file);
+    e.pdf_file = Stored(e.pdf_file);
     return e;
 }
 
@@ -103,16 +104,25 @@ std::string FileLine(const Entry& e) {
                        Quote(OneLine(e.reason)) + ";" + std::to_string(e.refers_to) + ";" +
                        (e.period.empty() ? "" : Quote(OneLine(e.period)) + ";") +
                        (e.file.empty() ? "" : Quote(OneLine(e.file)) + ";" + e.file_sha256 + ";") +
+                       (e.pdf_file.empty() ? ""
+                                           : Quote(OneLine(e.pdf_file)) + ";" + e.pdf_sha256 + ";") +
                        e.hash;
     return ToAnsi(line) + "\r\n";
 }
 
 std::optional<Entry> ParseLine(std::string_view line) {
     std::vector<std::string> f = Fields(line);
-    // A range's period stands before the hash, and after it an e-invoice's file and checksum;
-    // entries with neither have 13 fields.
-    if (f.size() < 13 || f.size() > 16) return std::nullopt;
+    // A range's period stands before the hash, after it an e-invoice's file and checksum, then
+    // its PDF's; entries with none have 13 fields. The period is one field, the others two, so
+    // the count tells them apart: 17 and 18 carry a PDF.
+    if (f.size() < 13 || f.size() > 18) return std::nullopt;
     Entry e;
+    if (f.size() >= 17) {
+        if (f[f.size() - 3].empty() || f[f.size() - 2].size() != 64) return std::nullopt;
+        e.pdf_file = std::move(f[f.size() - 3]);
+        e.pdf_sha256 = std::move(f[f.size() - 2]);
+        f.erase(f.end() - 3, f.end() - 1);
+    }
     if (f.size() >= 15) {
         if (f[f.size() - 3].empty() || f[f.size() - 2].size() != 64) return std::nullopt;
         e.file = std::move(f[f.size() - 3]);

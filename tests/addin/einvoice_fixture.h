@@ -2,6 +2,7 @@
 
 // A filled invoice in the fake host's workbook and document, as the templates lay it out,
 // and a ledger that records what "E-Rechnung" hands it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,7 @@ public:
     std::vector<einvoice::Problem> problems;  // what Check answers
     std::vector<std::string> checked;
     std::vector<Write> writes;
+    std::vector<std::optional<std::string>> pdfs;  // each write's PDF
     Outcome first_outcome = Outcome::Written;  // of the first write without a reason
     std::string refusal;                       // Write throws it when set
 
@@ -131,7 +133,8 @@ public:
         return problems;
     }
     Result Write(const std::string& json, const std::string& number, const std::string& folder,
-                 const std::string& reason) override {
+                 const std::string& reason, const std::optional<std::string>& pdf) override {
+        pdfs.push_back(pdf);
         if (!refusal.empty()) throw Error(refusal);
         writes.push_back({json, number, folder, reason});
         Result r;

@@ -14,14 +14,15 @@ TEST_F(ModuleTest, StartsWithEverythingEnabledAndInfoPathHidden) {
     TAddInModule& m = Start(ohaExcel);
     for (int i = 0; i < kBarButtonCount; ++i) {
         EXPECT_TRUE(m.BarButtonEnabled(i)) << i;
-        // "InfoPath..." and "E-Rechnung..." appear where start-up finds their host.
-        EXPECT_EQ(m.BarButtonVisible(i), i != 4 && i != 6) << i;
+        // "InfoPath...", "E-Rechnung..." and "E-Rechnung (PDF)..." appear where start-up finds
+        // their host.
+        EXPECT_EQ(m.BarButtonVisible(i), i != 4 && i != 6 && i != 7) << i;
     }
     for (int g = 0; g < kRibbonGroupCount; ++g)
         for (int b = 0; b < kRibbonButtonCounts[g]; ++b) EXPECT_TRUE(m.RibbonButtonEnabled(g, b));
-    for (auto [g, b] : {std::pair{-1, 0}, {0, 2}, {1, 4}, {2, 0}})
+    for (auto [g, b] : {std::pair{-1, 0}, {0, 3}, {1, 4}, {2, 0}})
         EXPECT_FALSE(m.RibbonButtonEnabled(g, b));
-    EXPECT_FALSE(m.BarButtonEnabled(7));
+    EXPECT_FALSE(m.BarButtonEnabled(8));
     EXPECT_FALSE(m.BarButtonVisible(-1));
     for (const TAction* a : {&m.acSave, &m.acInsert, &m.acCallInsert, &m.acOptions, &m.acLogfile,
                              &m.acInfoPathSettings, &m.acInfo})
