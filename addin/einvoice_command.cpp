@@ -175,12 +175,12 @@ void TAddInModule::WriteEInvoice(bool hybrid) {
         return Refuse(MessageKind::Warning,
                       std::string(messages::kEInvoiceNotWritten) + "\r\n" + refused.what());
     }
-    ui_.ShowMessage(std::string(result.outcome == EInvoiceLedger::Outcome::Again
-                                    ? messages::kEInvoiceWrittenAgain
-                                    : (pdf ? messages::kEInvoicePdfWritten
-                                           : messages::kEInvoiceWritten)) +
-                        "\r\n" + (pdf ? result.pdf_path + "\r\n" : "") + result.path,
-                    MessageKind::Information);
+    ui_.ShowMessage(
+        std::string(result.outcome == EInvoiceLedger::Outcome::Again
+                        ? messages::kEInvoiceWrittenAgain
+                        : (pdf ? messages::kEInvoicePdfWritten : messages::kEInvoiceWritten)) +
+            "\r\n" + (pdf ? result.pdf_path + "\r\n" : "") + result.path,
+        MessageKind::Information);
 }
 
 }  // namespace vexo

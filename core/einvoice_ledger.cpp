@@ -114,8 +114,8 @@ void CheckArchived(const journal::Entry& entry, const std::optional<std::string>
     auto check = [&](const std::string& file, const std::string& sha,
                      const std::optional<std::string>& bytes) {
         if (!bytes)
-            report.archive_problems.push_back({entry.sequence, entry.number, file,
-                                               "fehlt im Archiv"});
+            report.archive_problems.push_back(
+                {entry.sequence, entry.number, file, "fehlt im Archiv"});
         else if (Sha256Hex(*bytes) != sha)
             report.archive_problems.push_back(
                 {entry.sequence, entry.number, file,
@@ -145,9 +145,10 @@ std::vector<journal::Entry> EInvoiceEntries(std::string_view bytes) {
 
 void CheckFileArchive(std::string_view journal_bytes, journal::CheckReport& report) {
     for (const journal::Entry& e : EInvoiceEntries(journal_bytes))
-        CheckArchived(e, files::ReadAll(ArchiveFolder() + e.file),
-                      e.pdf_file.empty() ? std::nullopt : files::ReadAll(ArchiveFolder() + e.pdf_file),
-                      report);
+        CheckArchived(
+            e, files::ReadAll(ArchiveFolder() + e.file),
+            e.pdf_file.empty() ? std::nullopt : files::ReadAll(ArchiveFolder() + e.pdf_file),
+            report);
 }
 
 std::string VoidOfEInvoiceText(const std::string& number) {

@@ -40,8 +40,8 @@ NumberRecord RecordOf(const std::vector<journal::Entry>& entries);
 struct EInvoiceToBind {
     std::string range;  // where the number was issued (team: the range's own chain)
     std::string number;
-    std::string xml;   // the bytes written
-    std::string json;  // the completed input, for the credit note that may cancel it
+    std::string xml;                 // the bytes written
+    std::string json;                // the completed input, for the credit note that may cancel it
     std::optional<std::string> pdf;  // the hybrid PDF carrying `xml`, archived beside it
     bool replace = false;
     bool cancels = false;  // a credit note cancelling an invoice: `reason` names it

@@ -232,7 +232,8 @@ public:
 
     Archived ReadArchived(const journal::Entry& entry) override {
         const std::string folder = ArchiveFolder();
-        return {files::ReadAll(folder + entry.file), files::ReadAll(folder + JsonNameOf(entry.file)),
+        return {files::ReadAll(folder + entry.file),
+                files::ReadAll(folder + JsonNameOf(entry.file)),
                 entry.pdf_file.empty() ? std::nullopt : files::ReadAll(folder + entry.pdf_file)};
     }
 

@@ -73,14 +73,14 @@ const Column kEInvoiceColumns[] = {
 };
 
 std::string EInvoiceRow(const Entry& e) {
-    std::string row = std::to_string(e.sequence) + ";" + Quote(e.number) + ";" +
-                      std::to_string(e.refers_to) + ";" + GermanDay(e.local_time) + ";" +
-                      Quote(std::string(kArchiveFolderName) + "/" + e.file) + ";" + e.file_sha256 +
-                      ";" + Quote(e.reason) + ";" +
-                      (e.pdf_file.empty()
-                           ? std::string(";")
-                           : Quote(std::string(kArchiveFolderName) + "/" + e.pdf_file) + ";" +
-                                 e.pdf_sha256);
+    std::string row =
+        std::to_string(e.sequence) + ";" + Quote(e.number) + ";" + std::to_string(e.refers_to) +
+        ";" + GermanDay(e.local_time) + ";" +
+        Quote(std::string(kArchiveFolderName) + "/" + e.file) + ";" + e.file_sha256 + ";" +
+        Quote(e.reason) + ";" +
+        (e.pdf_file.empty()
+             ? std::string(";")
+             : Quote(std::string(kArchiveFolderName) + "/" + e.pdf_file) + ";" + e.pdf_sha256);
     return ToAnsi(row) + "\r\n";
 }
 
@@ -214,7 +214,8 @@ ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod&
         einvoices += EInvoiceRow(e);
         Archived archived = extras.read_archived(e);
         if (archived.xml)
-            out.documents.push_back({std::string(kArchiveFolderName) + "/" + e.file, *archived.xml});
+            out.documents.push_back(
+                {std::string(kArchiveFolderName) + "/" + e.file, *archived.xml});
         if (archived.pdf)
             out.documents.push_back(
                 {std::string(kArchiveFolderName) + "/" + e.pdf_file, *archived.pdf});

@@ -96,17 +96,16 @@ Entry AsStored(Entry e) {
 }
 
 std::string FileLine(const Entry& e) {
-    std::string line = std::to_string(e.sequence) + ";" + Quote(KindText(e.kind)) + ";" +
-                       Quote(OneLine(e.number)) + ";" + std::to_string(e.counter) + ";" +
-                       Quote(OneLine(e.range)) + ";" + FormatLogTime(e.local_time) + ";" +
-                       FormatUtcTime(e.utc_time) + ";" + Quote(OneLine(e.application)) + ";" +
-                       Quote(OneLine(e.user)) + ";" + Quote(OneLine(e.machine)) + ";" +
-                       Quote(OneLine(e.reason)) + ";" + std::to_string(e.refers_to) + ";" +
-                       (e.period.empty() ? "" : Quote(OneLine(e.period)) + ";") +
-                       (e.file.empty() ? "" : Quote(OneLine(e.file)) + ";" + e.file_sha256 + ";") +
-                       (e.pdf_file.empty() ? ""
-                                           : Quote(OneLine(e.pdf_file)) + ";" + e.pdf_sha256 + ";") +
-                       e.hash;
+    std::string line =
+        std::to_string(e.sequence) + ";" + Quote(KindText(e.kind)) + ";" +
+        Quote(OneLine(e.number)) + ";" + std::to_string(e.counter) + ";" + Quote(OneLine(e.range)) +
+        ";" + FormatLogTime(e.local_time) + ";" + FormatUtcTime(e.utc_time) + ";" +
+        Quote(OneLine(e.application)) + ";" + Quote(OneLine(e.user)) + ";" +
+        Quote(OneLine(e.machine)) + ";" + Quote(OneLine(e.reason)) + ";" +
+        std::to_string(e.refers_to) + ";" +
+        (e.period.empty() ? "" : Quote(OneLine(e.period)) + ";") +
+        (e.file.empty() ? "" : Quote(OneLine(e.file)) + ";" + e.file_sha256 + ";") +
+        (e.pdf_file.empty() ? "" : Quote(OneLine(e.pdf_file)) + ";" + e.pdf_sha256 + ";") + e.hash;
     return ToAnsi(line) + "\r\n";
 }
 

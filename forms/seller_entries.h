@@ -46,8 +46,8 @@ struct SellerEntries {
     std::map<std::string, std::string> values;  // by term; BT-81 its code; "Kleinunternehmer"
     einvoice::Profile profile = einvoice::Profile::XRechnung;
     bool hybrid_pdf = false;  // "E-Rechnung" in Word and Excel writes the hybrid PDF as well
-    bool read_only = false;  // team mode: the team's settings, kept centrally
-    std::string note;        // why they are read-only, in German
+    bool read_only = false;   // team mode: the team's settings, kept centrally
+    std::string note;         // why they are read-only, in German
 };
 
 // What the number source holds now (the files, or the team's database) and the default

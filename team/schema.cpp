@@ -237,8 +237,7 @@ std::vector<Table> EInvoiceTableStatements(Dialect dialect) {
                  large +
                  " NOT NULL,\n"
                  "    input_json   " +
-                 large +
-                 " NOT NULL,\n" + EInvoicePdfColumnsSql(dialect) +
+                 large + " NOT NULL,\n" + EInvoicePdfColumnsSql(dialect) +
                  "    PRIMARY KEY (range_name, sequence_no)\n"
                  ")"},
             {"vexo_seller",

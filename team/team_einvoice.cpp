@@ -124,14 +124,14 @@ void TeamStore::CompleteEInvoices(std::vector<journal::Entry>& entries) {
         const bool pdf = HasEInvoicePdf();
         std::vector<Column> kinds{Column::Integer, Column::Text, Column::Text, Column::Text};
         if (pdf) kinds.insert(kinds.end(), {Column::Text, Column::Text, Column::Text});
-        auto rows = db_->Query(
-            std::string("SELECT sequence_no, file_name, sha256, xml") +
-                (pdf ? ", pdf_file_name, pdf_sha256, pdf_base64" : "") +
-                " FROM vexo_einvoices WHERE range_name = ? AND sequence_no >= ? AND "
-                "sequence_no <= ?",
-            {Value::Text(config_.range), Value::Int(einvoices.front()->sequence),
-             Value::Int(einvoices.back()->sequence)},
-            kinds);
+        auto rows =
+            db_->Query(std::string("SELECT sequence_no, file_name, sha256, xml") +
+                           (pdf ? ", pdf_file_name, pdf_sha256, pdf_base64" : "") +
+                           " FROM vexo_einvoices WHERE range_name = ? AND sequence_no >= ? AND "
+                           "sequence_no <= ?",
+                       {Value::Text(config_.range), Value::Int(einvoices.front()->sequence),
+                        Value::Int(einvoices.back()->sequence)},
+                       kinds);
         for (auto& r : rows) archived[r[0].integer] = std::move(r);
     } catch (const odbc::Failure&) {
         // No archive table: every e-invoice is missing, and its entry cannot be verified.
@@ -236,8 +236,7 @@ Archived TeamStore::ReadArchived(const journal::Entry& entry) {
         const bool pdf = !entry.pdf_file.empty() && HasEInvoicePdf();
         std::vector<Column> kinds{Column::Text, Column::Text};
         if (pdf) kinds.push_back(Column::Text);
-        auto rows = db_->Query(std::string("SELECT xml, input_json") +
-                                   (pdf ? ", pdf_base64" : "") +
+        auto rows = db_->Query(std::string("SELECT xml, input_json") + (pdf ? ", pdf_base64" : "") +
                                    " FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
                                {Value::Text(entry.range), Value::Int(entry.sequence)}, kinds, 1);
         if (rows.empty()) return {};

@@ -132,8 +132,8 @@ public:
     std::vector<std::string> checked;
     std::vector<Write> writes;
     std::vector<std::optional<std::string>> pdfs;  // each write's PDF
-    Outcome first_outcome = Outcome::Written;  // of the first write without a reason
-    std::string refusal;                       // Write throws it when set
+    Outcome first_outcome = Outcome::Written;      // of the first write without a reason
+    std::string refusal;                           // Write throws it when set
 
     std::vector<einvoice::Problem> Check(const std::string& json) override {
         checked.push_back(json);

@@ -78,9 +78,8 @@ TEST_F(EInvoicePdfTest, WordsPdfABecomesTheRecordedHybrid) {
     ASSERT_TRUE(ui.errors.empty()) << ui.errors[0];
     const std::string pdf_path = Out(std::string(kFirstName) + ".pdf");
     const std::string xml_path = Out(std::string(kFirstName) + ".xml");
-    ASSERT_EQ(platform.messages,
-              Strings({"Die E-Rechnung ist als PDF/A-3 gespeichert:\r\n" + pdf_path + "\r\n" +
-                       xml_path}));
+    ASSERT_EQ(platform.messages, Strings({"Die E-Rechnung ist als PDF/A-3 gespeichert:\r\n" +
+                                          pdf_path + "\r\n" + xml_path}));
     EXPECT_EQ(host.properties["VexoCounter"], kNumber);
     EXPECT_EQ(Counter(), 18);
     EXPECT_TRUE(ExportGone());
@@ -91,8 +90,7 @@ TEST_F(EInvoicePdfTest, WordsPdfABecomesTheRecordedHybrid) {
     EXPECT_EQ(Read(xml_path), archived_xml);
     EXPECT_EQ(platform.ReadDataFile("E-Rechnungen/RE-2008_03-0017.pdf"), hybrid);
     const std::string journal = platform.ReadDataFile("vexojournal.csv");
-    EXPECT_NE(journal.find("\"RE-2008_03-0017.pdf\";" + Sha256Hex(hybrid) + ";"),
-              std::string::npos)
+    EXPECT_NE(journal.find("\"RE-2008_03-0017.pdf\";" + Sha256Hex(hybrid) + ";"), std::string::npos)
         << journal;
     auto report = OpenNumberSource()->Check();
     EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
@@ -109,10 +107,10 @@ TEST_F(EInvoicePdfTest, WordsPdfABecomesTheRecordedHybrid) {
 
 #ifdef VEXO_PDFA3_CHECK
     const std::string log = Out("pdfa3-check.log");
-    EXPECT_EQ(std::system((std::string(VEXO_PDFA3_CHECK) + " '" + pdf_path + "' > '" + log +
-                           "' 2>&1")
-                              .c_str()),
-              0)
+    EXPECT_EQ(
+        std::system(
+            (std::string(VEXO_PDFA3_CHECK) + " '" + pdf_path + "' > '" + log + "' 2>&1").c_str()),
+        0)
         << Read(log);
 #endif
 
@@ -179,7 +177,8 @@ TEST_F(EInvoicePdfTest, APdfLaterJoinsTheXmlOnRecord) {
               platform.ReadDataFile("E-Rechnungen/RE-2008_03-0017.xml"));
     EXPECT_EQ(platform.ReadDataFile("E-Rechnungen/RE-2008_03-0017 (2).pdf"),
               Read(Out(std::string(kFirstName) + ".pdf")));
-    EXPECT_NE(platform.ReadDataFile("vexojournal.csv").find(ToAnsi(kPdfAddedReason)), std::string::npos);
+    EXPECT_NE(platform.ReadDataFile("vexojournal.csv").find(ToAnsi(kPdfAddedReason)),
+              std::string::npos);
     auto report = OpenNumberSource()->Check();
     EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
     EXPECT_EQ(report.einvoices, 2);

@@ -122,10 +122,11 @@ TEST_F(EInvoiceLedger, TheHybridsChecksumStandsBesideTheXmls) {
     platform.WriteDataFile("vexojournal.csv", intact);
 
     // Export: the PDF beside the XML, and its path and checksum in erechnungen.csv.
-    journal::ExportFiles out = journal::ComposeExport(Entries(), {}, source->Check(),
-                                                      journal::ExportExtrasOf(*source));
+    journal::ExportFiles out =
+        journal::ComposeExport(Entries(), {}, source->Check(), journal::ExportExtrasOf(*source));
     bool exported = false;
-    for (const auto& d : out.documents) exported |= d.first == "E-Rechnungen/0002.pdf" && d.second == *e.pdf;
+    for (const auto& d : out.documents)
+        exported |= d.first == "E-Rechnungen/0002.pdf" && d.second == *e.pdf;
     EXPECT_TRUE(exported);
     EXPECT_NE(out.einvoice_table.find("\"E-Rechnungen/0002.pdf\";" + entry.pdf_sha256),
               std::string::npos)

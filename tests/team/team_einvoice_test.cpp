@@ -128,23 +128,23 @@ TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) 
     const std::string input_pdf = work.path() + "/export.pdf";
     std::ofstream(input_pdf, std::ios::binary) << testing::HandMadePdf({});
 
-    auto old = Vexo({"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd", "--ordner",
-                     work.path()});
+    auto old = Vexo(
+        {"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd", "--ordner", work.path()});
     EXPECT_EQ(old.exit_code, 1);
     EXPECT_NE(old.err.find("vexo team init"), std::string::npos) << old.err;
     EXPECT_NE(old.err.find("RE-0001 ist mit diesem Grund storniert"), std::string::npos) << old.err;
     EXPECT_FALSE(files::Exists(work.path() + "/RE-0001.pdf"));
 
     team::TeamStore(config).Init({});  // adds the columns, empty for the rows there
-    auto written = Vexo({"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd",
-                         "--ordner", work.path()});
+    auto written = Vexo(
+        {"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd", "--ordner", work.path()});
     ASSERT_EQ(written.exit_code, 0) << written.err;
     const std::string pdf = files::ReadAll(work.path() + "/RE-0002.pdf").value_or("");
     ASSERT_FALSE(pdf.empty());
     odbc::Connection db(admin, 5);
-    auto rows = db.Query(
-        "SELECT pdf_file_name, pdf_sha256 FROM vexo_einvoices WHERE range_name = ?",
-        {odbc::Value::Text(config.range)}, {odbc::Column::Text, odbc::Column::Text});
+    auto rows =
+        db.Query("SELECT pdf_file_name, pdf_sha256 FROM vexo_einvoices WHERE range_name = ?",
+                 {odbc::Value::Text(config.range)}, {odbc::Column::Text, odbc::Column::Text});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].text, "RE-0002.pdf");
     EXPECT_EQ(rows[0][1].text, Sha256Hex(pdf));
@@ -158,8 +158,8 @@ TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) 
     EXPECT_EQ(files::ReadAll(work.path() + "/pruefung/E-Rechnungen/RE-0002.pdf").value_or(""), pdf);
 
     // The same input again writes the PDF on record and records nothing.
-    auto again = Vexo({"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd",
-                       "--nummer", "RE-0002", "--ordner", work.path()});
+    auto again = Vexo({"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd", "--nummer",
+                       "RE-0002", "--ordner", work.path()});
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_EQ(files::ReadAll(work.path() + "/RE-0002.pdf").value_or(""), pdf);
 
@@ -167,8 +167,7 @@ TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) 
     Sql("UPDATE vexo_einvoices SET pdf_base64 = 'JVBERg==' WHERE range_name = " + Quoted());
     check = Vexo({"check"});
     EXPECT_EQ(check.exit_code, 1);
-    EXPECT_NE(check.out.find("RE-0002 (RE-0002.pdf, Eintrag 4): wurde geändert"),
-              std::string::npos)
+    EXPECT_NE(check.out.find("RE-0002 (RE-0002.pdf, Eintrag 4): wurde geändert"), std::string::npos)
         << check.out;
 }
 
