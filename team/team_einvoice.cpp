@@ -109,7 +109,9 @@ void TeamStore::CreateEInvoiceTables() {
         for (const std::string& sql : EInvoicePdfUpgradeStatements(dialect_)) db_->Execute(sql);
         tx.Commit();
     } catch (const odbc::Failure& f) {
-        if (Classify(f) != Trouble::NoRights) throw;
+        // A PC's user, or no archive table it could create: the owner's to do.
+        Trouble t = Classify(f);
+        if (t != Trouble::NoRights && t != Trouble::NotSetUp) throw;
     }
     einvoice_pdf_.reset();
 }
