@@ -116,8 +116,13 @@ void TAddInModule::WriteEInvoice(bool hybrid) {
     std::string number = NumberOfDocument();
     auto export_pdf = [&]() -> std::optional<std::string> {
         std::string pdf = ExportDocumentPdf();
-        if (IsHybridInput(pdf)) return pdf;
-        Refuse(MessageKind::Warning, excel ? messages::kExcelNotPdfA : messages::kWordNotPdfA);
+        try {
+            if (IsHybridInput(pdf)) return pdf;
+            Refuse(MessageKind::Warning, excel ? messages::kExcelNotPdfA : messages::kWordNotPdfA);
+        } catch (const Error& refused) {  // encrypted, damaged, a hybrid already
+            Refuse(MessageKind::Warning,
+                   std::string(messages::kEInvoiceNotWritten) + "\r\n" + refused.what());
+        }
         return std::nullopt;
     };
     if (hybrid && number.empty() && !export_pdf()) return;

@@ -18,11 +18,10 @@ inline constexpr char kExcelNotPdfA[] =
     "\"UseISO19005-1\" = 1 (DWORD) unter HKEY_CURRENT_USER oder HKEY_LOCAL_MACHINE\\Software\\"
     "Policies\\Microsoft\\Office\\<Version>\\Common\\FixedFormat, oder bei der Installation "
     "von Vexo die Eigenschaft PDFA=1.\r\n\r\n"
-    "Es wurde keine Nummer vergeben und nichts geschrieben; \"E-Rechnung\" schreibt die XML "
-    "allein.";
+    "Es wurde nichts geschrieben und nichts verbucht; \"E-Rechnung\" schreibt die XML allein.";
 inline constexpr char kWordNotPdfA[] =
     "Word hat das Dokument nicht als PDF/A exportiert; eine PDF-E-Rechnung (ZUGFeRD) entsteht "
-    "nur aus einem PDF/A. Es wurde keine Nummer vergeben und nichts geschrieben.";
+    "nur aus einem PDF/A. Es wurde nichts geschrieben und nichts verbucht.";
 inline constexpr char kEInvoiceReplace[] =
     "Zu dieser Rechnungsnummer ist bereits eine E-Rechnung mit anderem Inhalt festgehalten.\r\n"
     "Soll sie ersetzt werden? Beide bleiben im Journal; geben Sie den Grund der Änderung an.";

@@ -164,6 +164,38 @@ TEST_F(EInvoicePdfTest, ExcelNeedsOfficesPdfAPolicy) {
     EXPECT_EQ(report.entries, 2);  // "vergeben" and "E-Rechnung"
 }
 
+// An export that cannot carry the invoice, or an export that fails, ends the click before a
+// number is drawn: the refusal or the host's failure shown, nothing written or recorded.
+TEST_F(EInvoicePdfTest, AnExportThatCannotBeUsedDrawsNoNumber) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeOfficeHost&)> spoil;
+        std::string shown;  // the start of the message or error box
+        bool error_box;
+    };
+    const Case cases[] = {
+        {"Truncated", [](FakeOfficeHost& h) { h.pdf_a.resize(h.pdf_a.size() / 2); },
+         "Die E-Rechnung wurde nicht geschrieben:\r\nDie PDF-Datei ist beschädigt", false},
+        {"ExportFails", [](FakeOfficeHost& h) { h.failing = {"ExportPdf"}; },
+         "Vexo Add-In error: the add-in has fired an exception.\r\nExportPdf ist fehlgeschlagen",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(ohaWord);
+        ui.errors.clear();
+        c.spoil(host);
+        module->CommandBarButtonClick(7);
+        const Strings& shown = c.error_box ? ui.errors : platform.messages;
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].rfind(c.shown, 0), 0u) << shown[0];
+        EXPECT_EQ(Counter(), 17);
+        EXPECT_EQ(host.properties.count("VexoCounter"), 0u);
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_TRUE(ExportGone());
+    }
+}
+
 // A number whose XML is on record gets its PDF as a second entry of the same XML, with the
 // reason that says so; the check holds both.
 TEST_F(EInvoicePdfTest, APdfLaterJoinsTheXmlOnRecord) {
