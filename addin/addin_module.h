@@ -9,8 +9,9 @@
 //   save_command.cpp      "Speichern unter": Save As per host
 //   save_paths.h/.cpp     file and folder names for saving InfoPath forms
 //   document_property.cpp the document property "VexoCounter"
-//   einvoice_command.cpp  "E-Rechnung": the invoice read from the document, numbered, checked,
-//                         written beside it and recorded
+//   einvoice_command.cpp  "E-Rechnung" and "E-Rechnung (PDF)": the invoice read from the
+//                         document, numbered, checked, written beside it (with the document's
+//                         own PDF/A export as the hybrid) and recorded
 //   invoice_reader.h/.cpp the document's invoice as FILE.json, with where each term stands
 //   document_terms.h/.cpp the terms a document names, with their German aliases
 //   document_values.h/.cpp cell and text values as FILE.json's decimals and dates
@@ -132,9 +133,12 @@ public:
 
     TAction acSave, acInsert, acCallInsert, acOptions, acLogfile, acInfoPathSettings, acInfo;
 
-    // "E-Rechnung": the e-invoice of the active workbook or document.
+    // "E-Rechnung": the e-invoice of the active workbook or document, as XML or, where the
+    // seller settings say so ([E-Rechnung] PDF), with its hybrid PDF too; "E-Rechnung (PDF)"
+    // always with the hybrid.
     void acEInvoiceExecute() noexcept;
-    TAction acEInvoice;
+    void acEInvoicePdfExecute() noexcept;
+    TAction acEInvoice, acEInvoicePdf;
     // Where "E-Rechnung" checks and records; OpenEInvoiceLedger unless set.
     void SetEInvoiceLedger(OpenEInvoiceLedgerFn open) { open_einvoice_ledger_ = std::move(open); }
 
@@ -185,8 +189,9 @@ private:
     template <typename Place>
     std::string Issue(const std::string& range, const std::string& label, Place&& place);
 
-    void WriteEInvoice();
+    void WriteEInvoice(bool hybrid);
     std::string NumberOfDocument();
+    std::string ExportDocumentPdf();
 
     void SaveUnderNumber();
     void SaveWorkbook();

@@ -86,6 +86,20 @@ inline constexpr Command kCommands[] = {
       "vexoEInvoice32", Picture::LargeSave},
      HostBit(ohaExcel) | HostBit(ohaWord),
      EnableRule::OpenDocument},
+    {&TAddInModule::acEInvoicePdf,
+     &TAddInModule::acEInvoicePdfExecute,
+     nullptr,
+     {L"E-Rechnung (PDF)...", false, msoButtonAutomatic,
+      L"E-Rechnung als PDF/A-3 (ZUGFeRD) aus diesem Dokument erstellen",
+      L"Schreibt die Rechnung dieses Dokuments als PDF/A-3 mit eingebetteter E-Rechnung (XML) "
+      L"neben das Dokument",
+      L"{0B7E3F52-98D4-4C1A-B6E5-3A9F2D81C740}", Picture::FolderDocument},
+     {0, 2, "vexoERechnungPdf", "E-Rechnung (PDF)", true, "P", "E-Rechnung als PDF erstellen",
+      "Prüft die Rechnung dieses Dokuments, exportiert es als PDF/A und schreibt die hybride "
+      "E-Rechnung (ZUGFeRD) neben das Dokument, mit der XML daneben",
+      "vexoEInvoicePdf32", Picture::LargeSave},
+     HostBit(ohaExcel) | HostBit(ohaWord),
+     EnableRule::OpenDocument},
 };
 inline constexpr int kCommandCount = static_cast<int>(std::size(kCommands));
 

@@ -1,12 +1,16 @@
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 
 #include "addin_module.h"
+#include "einvoice_issue.h"
 #include "einvoice_messages.h"
 #include "error.h"
+#include "files.h"
 #include "invoice_reader.h"
 #include "messages.h"
 #include "number_source.h"
+#include "settings.h"
 
 namespace vexo {
 namespace {
@@ -51,7 +55,30 @@ int MajorVersion(const std::string& version) {
 }  // namespace
 
 void TAddInModule::acEInvoiceExecute() noexcept {
-    Guarded([this] { WriteEInvoice(); });
+    Guarded([this] { WriteEInvoice(DefaultHybridPdf()); });
+}
+
+void TAddInModule::acEInvoicePdfExecute() noexcept {
+    Guarded([this] { WriteEInvoice(true); });
+}
+
+// The document as the host exports it, through a file in the data folder that is gone again
+// afterwards.
+std::string TAddInModule::ExportDocumentPdf() {
+    files::CreateDirectories(GetDataFolder());
+    const std::string path =
+        GetDataFolder() + "E-Rechnung-Export " + HostAppName(host_kind_) + ".pdf";
+    files::Remove(path);
+    struct Gone {
+        const std::string& path;
+        ~Gone() { files::Remove(path); }
+    } gone{path};
+    host_.ExportPdf(path);
+    std::optional<std::string> pdf = files::ReadAll(path);
+    if (!pdf)
+        throw Error(std::string(host_kind_ == ohaExcel ? "Excel" : "Word") +
+                    " hat keine PDF-Datei geschrieben (" + path + ").");
+    return *pdf;
 }
 
 // The number "Einfügen" stored in the document; empty when it has none.
@@ -66,8 +93,11 @@ std::string TAddInModule::NumberOfDocument() {
 }
 
 // Read and checked before a number is drawn, so a document that cannot become an e-invoice
-// never uses one up.
-void TAddInModule::WriteEInvoice() {
+// never uses one up. The hybrid carries the number in its pages, so the document is exported
+// after the number is placed; an unnumbered document is exported once before as well, so that
+// an export that is no PDF/A (Excel without Office's policy) is refused before any number is
+// drawn.
+void TAddInModule::WriteEInvoice(bool hybrid) {
     bool excel = host_kind_ == ohaExcel;
     if (host_kind_ != ohaExcel && host_kind_ != ohaWord) return;
     if (excel ? host_.WorkbookCount() == 0 : host_.DocumentCount() == 0)
@@ -84,6 +114,18 @@ void TAddInModule::WriteEInvoice() {
         return Refuse(MessageKind::Warning, ProblemsText(problems, invoice));
 
     std::string number = NumberOfDocument();
+    auto export_pdf = [&]() -> std::optional<std::string> {
+        std::string pdf = ExportDocumentPdf();
+        try {
+            if (IsHybridInput(pdf)) return pdf;
+            Refuse(MessageKind::Warning, excel ? messages::kExcelNotPdfA : messages::kWordNotPdfA);
+        } catch (const Error& refused) {  // encrypted, damaged, a hybrid already
+            Refuse(MessageKind::Warning,
+                   std::string(messages::kEInvoiceNotWritten) + "\r\n" + refused.what());
+        }
+        return std::nullopt;
+    };
+    if (hybrid && number.empty() && !export_pdf()) return;
     if (number.empty()) {
         // Into the template's place for the number, else where "Einfügen" puts it.
         const NumberPlace& place = invoice.number;
@@ -119,27 +161,31 @@ void TAddInModule::WriteEInvoice() {
         }
     }
 
+    std::optional<std::string> pdf;
+    if (hybrid && !(pdf = export_pdf())) return;
+
     std::string folder = fields->Folder();
     if (folder.empty()) folder = fields->DefaultFolder();
     EInvoiceLedger::Result result;
     try {
-        result = ledger->Write(invoice.json, number, folder, "");
+        result = ledger->Write(invoice.json, number, folder, "", pdf);
         if (result.outcome == EInvoiceLedger::Outcome::Replacement) {
             std::string question = std::string(messages::kEInvoiceReplace) + "\r\n\r\n" + number +
                                    ": " + result.message;
             auto reason = ui_.AskReplacementReason(question);
             if (!reason) return;
-            result = ledger->Write(invoice.json, number, folder, *reason);
+            result = ledger->Write(invoice.json, number, folder, *reason, pdf);
         }
     } catch (const Error& refused) {
         return Refuse(MessageKind::Warning,
                       std::string(messages::kEInvoiceNotWritten) + "\r\n" + refused.what());
     }
-    ui_.ShowMessage(std::string(result.outcome == EInvoiceLedger::Outcome::Again
-                                    ? messages::kEInvoiceWrittenAgain
-                                    : messages::kEInvoiceWritten) +
-                        "\r\n" + result.path,
-                    MessageKind::Information);
+    ui_.ShowMessage(
+        std::string(result.outcome == EInvoiceLedger::Outcome::Again
+                        ? messages::kEInvoiceWrittenAgain
+                        : (pdf ? messages::kEInvoicePdfWritten : messages::kEInvoiceWritten)) +
+            "\r\n" + (pdf ? result.pdf_path + "\r\n" : "") + result.path,
+        MessageKind::Information);
 }
 
 }  // namespace vexo

@@ -27,7 +27,8 @@ public:
     }
 
     Result Write(const std::string& json, const std::string& number, const std::string& folder,
-                 const std::string& replace_reason) override {
+                 const std::string& replace_reason,
+                 const std::optional<std::string>& pdf) override {
         einvoice::Prepared prepared = Prepare(json);
         if (!prepared.Ok()) throw Error(prepared.ProblemsText());
         // The range that issued it: the files look in every range, the team in one.
@@ -51,6 +52,7 @@ public:
         request.replace = !replace_reason.empty();
         request.reason = replace_reason;
         request.application = HostAppName(HostKind) + HostVersion;
+        request.pdf = pdf;
         request.again = [](const std::string&) {
             return std::string(
                 "Klicken Sie erneut auf \"E-Rechnung\", sobald der Ordner beschreibbar ist.");
@@ -71,9 +73,11 @@ public:
                              earlier.file + "; der Inhalt im Dokument weicht davon ab.";
             return result;
         }
-        const bool same = CheckBinding(record, probe, sha).has_value();
-        result.path = IssueEInvoice(*source_, prepared, request).path;
-        result.outcome = same ? Outcome::Again : Outcome::Written;
+        CheckBinding(record, probe, sha);
+        EInvoiceIssued issued = IssueEInvoice(*source_, prepared, request);
+        result.path = issued.path;
+        result.pdf_path = issued.pdf_path;
+        result.outcome = issued.again ? Outcome::Again : Outcome::Written;
         return result;
     }
 

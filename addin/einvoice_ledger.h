@@ -5,6 +5,7 @@
 // document, archived and recorded. Opened once per click, as the number source is.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,14 +28,17 @@ public:
     };
     struct Result {
         Outcome outcome = Outcome::Written;
-        std::string path;     // the file written
-        std::string message;  // Replacement: what is on record, in German
+        std::string path;      // the file written
+        std::string pdf_path;  // the hybrid written beside it, when `pdf` was given
+        std::string message;   // Replacement: what is on record, in German
     };
-    // Writes `number`'s e-invoice as <number>.xml into `folder`, archives and records it. A
-    // number that is voided or was never issued is refused (vexo::Error). Another content on
-    // record is only replaced with `replace_reason` given.
+    // Writes `number`'s e-invoice as <number>.xml into `folder`, archives and records it; with
+    // `pdf` (the document exported as a PDF/A) also the hybrid <number>.pdf. A number that is
+    // voided or was never issued, or a PDF that cannot carry the XML, is refused (vexo::Error).
+    // Another content on record is only replaced with `replace_reason` given.
     virtual Result Write(const std::string& json, const std::string& number,
-                         const std::string& folder, const std::string& replace_reason) = 0;
+                         const std::string& folder, const std::string& replace_reason,
+                         const std::optional<std::string>& pdf) = 0;
 };
 
 using OpenEInvoiceLedgerFn = std::function<std::unique_ptr<EInvoiceLedger>()>;

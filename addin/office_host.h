@@ -36,6 +36,13 @@ public:
     // there is none.
     virtual std::unique_ptr<DocumentFields> ActiveDocumentFields() = 0;
 
+    // Excel and Word: the active workbook or document written as a PDF to `path` by the host's
+    // own export. Word: ActiveDocument.ExportAsFixedFormat(OutputFileName:=path,
+    // ExportFormat:=wdExportFormatPDF, UseISO19005_1:=True), a PDF/A; Excel:
+    // ActiveWorkbook.ExportAsFixedFormat(Type:=xlTypePDF, Filename:=path), a PDF/A only where
+    // the Office policy UseISO19005-1 asks for one.
+    virtual void ExportPdf(const std::string& path) = 0;
+
     // Excel
     virtual int WorkbookCount() = 0;                                 // Workbooks.Count
     virtual void SetActiveCellFormula(const std::string& text) = 0;  // ActiveCell.FormulaR1C1 =

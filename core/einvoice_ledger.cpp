@@ -25,6 +25,10 @@ std::string JsonNameOf(const std::string& archive_name) {
     return archive_name.substr(0, archive_name.size() - 4) + ".json";
 }
 
+std::string PdfNameOf(const std::string& archive_name) {
+    return archive_name.substr(0, archive_name.size() - 4) + ".pdf";
+}
+
 NumberRecord RecordOf(const std::vector<journal::Entry>& entries) {
     NumberRecord r;
     for (const journal::Entry& e : entries) {
@@ -67,7 +71,8 @@ std::optional<journal::Entry> CheckBinding(const NumberRecord& r, const EInvoice
                     nothing);
     if (r.einvoices.empty()) return std::nullopt;
     const journal::Entry& last = r.einvoices.back();
-    if (last.file_sha256 == sha256) return last;
+    if (last.file_sha256 == sha256 && (!e.pdf || !last.pdf_file.empty())) return last;
+    if (last.file_sha256 == sha256) return std::nullopt;  // the PDF added to the same XML
     if (!e.replace)
         throw Error("Die Nummer " + e.number + " trägt bereits die E-Rechnung " + last.file +
                     " vom " + FormatLogTime(last.local_time) + " (Journal, Eintrag " +
@@ -93,20 +98,31 @@ journal::Entry EInvoiceEntry(const NumberRecord& r, const EInvoiceToBind& e,
     entry.refers_to = r.issued->sequence;
     entry.application = e.application;
     entry.reason = r.einvoices.empty() && !e.cancels ? std::string() : e.reason;
+    if (!r.einvoices.empty() && r.einvoices.back().file_sha256 == sha256 && !e.replace)
+        entry.reason = kPdfAddedReason;
     entry.file = ArchiveName(r.issued->number, static_cast<int>(r.einvoices.size()) + 1);
     entry.file_sha256 = sha256;
+    if (e.pdf) {
+        entry.pdf_file = PdfNameOf(entry.file);
+        entry.pdf_sha256 = Sha256Hex(*e.pdf);
+    }
     return entry;
 }
 
 void CheckArchived(const journal::Entry& entry, const std::optional<std::string>& xml,
-                   journal::CheckReport& report) {
-    if (!xml)
-        report.archive_problems.push_back(
-            {entry.sequence, entry.number, entry.file, "fehlt im Archiv"});
-    else if (Sha256Hex(*xml) != entry.file_sha256)
-        report.archive_problems.push_back(
-            {entry.sequence, entry.number, entry.file,
-             "wurde geändert (SHA-256 " + Sha256Hex(*xml) + " statt " + entry.file_sha256 + ")"});
+                   const std::optional<std::string>& pdf, journal::CheckReport& report) {
+    auto check = [&](const std::string& file, const std::string& sha,
+                     const std::optional<std::string>& bytes) {
+        if (!bytes)
+            report.archive_problems.push_back(
+                {entry.sequence, entry.number, file, "fehlt im Archiv"});
+        else if (Sha256Hex(*bytes) != sha)
+            report.archive_problems.push_back(
+                {entry.sequence, entry.number, file,
+                 "wurde geändert (SHA-256 " + Sha256Hex(*bytes) + " statt " + sha + ")"});
+    };
+    check(entry.file, entry.file_sha256, xml);
+    if (!entry.pdf_file.empty()) check(entry.pdf_file, entry.pdf_sha256, pdf);
 }
 
 std::vector<journal::Entry> EInvoiceEntries(std::string_view bytes) {
@@ -129,7 +145,10 @@ std::vector<journal::Entry> EInvoiceEntries(std::string_view bytes) {
 
 void CheckFileArchive(std::string_view journal_bytes, journal::CheckReport& report) {
     for (const journal::Entry& e : EInvoiceEntries(journal_bytes))
-        CheckArchived(e, files::ReadAll(ArchiveFolder() + e.file), report);
+        CheckArchived(
+            e, files::ReadAll(ArchiveFolder() + e.file),
+            e.pdf_file.empty() ? std::nullopt : files::ReadAll(ArchiveFolder() + e.pdf_file),
+            report);
 }
 
 std::string VoidOfEInvoiceText(const std::string& number) {

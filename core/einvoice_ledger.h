@@ -23,8 +23,9 @@ std::string ArchiveFolder();  // ends with the separator
 // The archive name of the `version`th e-invoice of `number` (1 for the first): "RE-0001.xml",
 // then "RE-0001 (2).xml", …; characters a file name cannot hold made '_'.
 std::string ArchiveName(const std::string& number, int version);
-// The input archived beside it: the same name ending in ".json".
+// The input archived beside it: the same name ending in ".json"; the hybrid PDF in ".pdf".
 std::string JsonNameOf(const std::string& archive_name);
+std::string PdfNameOf(const std::string& archive_name);
 
 // What the ledger holds of one number.
 struct NumberRecord {
@@ -39,8 +40,9 @@ NumberRecord RecordOf(const std::vector<journal::Entry>& entries);
 struct EInvoiceToBind {
     std::string range;  // where the number was issued (team: the range's own chain)
     std::string number;
-    std::string xml;   // the bytes written
-    std::string json;  // the completed input, for the credit note that may cancel it
+    std::string xml;                 // the bytes written
+    std::string json;                // the completed input, for the credit note that may cancel it
+    std::optional<std::string> pdf;  // the hybrid PDF carrying `xml`, archived beside it
     bool replace = false;
     bool cancels = false;  // a credit note cancelling an invoice: `reason` names it
     std::string reason;    // why it replaces the number's earlier e-invoice, or what it cancels
@@ -54,23 +56,28 @@ struct Bound {
 
 // Refuses (vexo::Error, German, "nothing changed") what may not be bound: a number never
 // issued, voided or not placed, or one whose e-invoice differs without replacement and reason.
-// Returns the earlier entry when the number carries this very XML already.
+// Returns the earlier entry when the number carries this very XML already, and with a PDF
+// asked for, a PDF as well: the same XML without one gets a new entry that adds the PDF.
 std::optional<journal::Entry> CheckBinding(const NumberRecord& record, const EInvoiceToBind& e,
                                            const std::string& sha256);
 // The entry to append for `e`, the number's `record` read under the lock.
 journal::Entry EInvoiceEntry(const NumberRecord& record, const EInvoiceToBind& e,
                              const std::string& sha256);
 
+// The reason recorded when an e-invoice on record gets its hybrid PDF.
+inline constexpr char kPdfAddedReason[] = "PDF/A-3 (ZUGFeRD) zur E-Rechnung ergänzt";
+
 // What an archived e-invoice holds.
 struct Archived {
     std::optional<std::string> xml;  // nullopt when missing
     std::optional<std::string> json;
+    std::optional<std::string> pdf;  // nullopt when missing or when the entry names none
 };
 
-// The check of archived e-invoices against their entries: a missing or changed XML becomes a
-// problem in `report` (and so a failed check).
+// The check of archived e-invoices against their entries: a missing or changed XML, or PDF
+// where the entry names one, becomes a problem in `report` (and so a failed check).
 void CheckArchived(const journal::Entry& entry, const std::optional<std::string>& xml,
-                   journal::CheckReport& report);
+                   const std::optional<std::string>& pdf, journal::CheckReport& report);
 // The files' archive checked against the "E-Rechnung" entries of the journal's bytes.
 void CheckFileArchive(std::string_view journal_bytes, journal::CheckReport& report);
 // The "E-Rechnung" entries among the journal's bytes (only their lines are parsed).

@@ -206,16 +206,24 @@ public:
         const std::string folder = ArchiveFolder();
         const std::string xml_path = folder + entries[0].file;
         const std::string json_path = folder + JsonNameOf(entries[0].file);
+        const std::string pdf_path = folder + PdfNameOf(entries[0].file);
+        auto remove = [&] {
+            files::Remove(xml_path);
+            files::Remove(json_path);
+            if (einvoice.pdf) files::Remove(pdf_path);
+        };
         if (!files::CreateDirectories(folder) ||
             !files::ReplaceAtomically(xml_path, einvoice.xml) ||
-            !files::ReplaceAtomically(json_path, einvoice.json))
+            !files::ReplaceAtomically(json_path, einvoice.json) ||
+            (einvoice.pdf && !files::ReplaceAtomically(pdf_path, *einvoice.pdf))) {
+            remove();
             throw Error("In das Archiv der E-Rechnungen " + folder +
                         " kann nicht geschrieben werden. Es wurde nichts verbucht.");
+        }
         try {
             journal.Append(entries);
         } catch (...) {
-            files::Remove(xml_path);
-            files::Remove(json_path);
+            remove();
             throw;
         }
         journal.Commit();
@@ -225,7 +233,8 @@ public:
     Archived ReadArchived(const journal::Entry& entry) override {
         const std::string folder = ArchiveFolder();
         return {files::ReadAll(folder + entry.file),
-                files::ReadAll(folder + JsonNameOf(entry.file))};
+                files::ReadAll(folder + JsonNameOf(entry.file)),
+                entry.pdf_file.empty() ? std::nullopt : files::ReadAll(folder + entry.pdf_file)};
     }
 
     SellerTerms ReadSellerTerms() override { return ReadFileSellerTerms(); }

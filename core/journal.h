@@ -26,7 +26,8 @@ enum class Kind {
     CounterSet,  // the next counter set by the user: counter is the new next counter, no number
     TakenOver,   // an issued number taken over from vexolog.csv when the journal was begun
     EInvoice,    // an e-invoice bound to an issued number: refers_to the issuing entry, file
-                 // and file_sha256 name the XML; reason says why it replaces an earlier one
+                 // and file_sha256 name the XML (pdf_file and pdf_sha256 its hybrid PDF);
+                 // reason says why it replaces an earlier one
 };
 
 // The kind as stored, in German; the texts are part of the hashed record and never change.
@@ -104,6 +105,10 @@ struct Entry {
     // only when set, as the period is.
     std::string file;
     std::string file_sha256;
+    // EInvoice with its hybrid PDF: the archived PDF's name and SHA-256, stored and hashed only
+    // when set, after the XML's.
+    std::string pdf_file;
+    std::string pdf_sha256;
     std::string hash;  // ChainHash(previous entry's hash, this entry), 64 hex digits
 };
 
@@ -115,12 +120,13 @@ inline const std::string kFirstPreviousHash(64, '0');
 // from a line in place. Numbers and times stand as Entry's writers render them.
 struct EntryFields {
     std::string_view sequence, kind, number, counter, range, local_time, utc_time, application,
-        user, machine, reason, refers_to, period, file, file_sha256;
+        user, machine, reason, refers_to, period, file, file_sha256, pdf_file, pdf_sha256;
 };
 
 // Appends the text the hash covers: every field but the hash, in the order of Entry, each as
-// "<byte length>:<UTF-8 text>;" so no field's content can shift another's. The period, and an
-// e-invoice's file and checksum, only when set, so entries without them hash as before.
+// "<byte length>:<UTF-8 text>;" so no field's content can shift another's. The period, an
+// e-invoice's file and checksum and its hybrid PDF's, only when set, so entries without them
+// hash as before.
 inline void AppendCanonicalText(std::string& text, const EntryFields& f) {
     auto field = [&text](std::string_view value) {
         char digits[20];
@@ -142,6 +148,10 @@ inline void AppendCanonicalText(std::string& text, const EntryFields& f) {
         field(f.file);
         field(f.file_sha256);
     }
+    if (!f.pdf_file.empty()) {
+        field(f.pdf_file);
+        field(f.pdf_sha256);
+    }
 }
 
 // Calls `with(fields)` on the entry's fields as text.
@@ -153,7 +163,7 @@ auto WithFields(const Entry& e, With&& with) {
                       utc_time = FormatUtcTime(e.utc_time);
     return with(EntryFields{sequence, KindText(e.kind), e.number, counter, e.range, local_time,
                             utc_time, e.application, e.user, e.machine, e.reason, refers_to,
-                            e.period, e.file, e.file_sha256});
+                            e.period, e.file, e.file_sha256, e.pdf_file, e.pdf_sha256});
 }
 
 // The text the hash covers (AppendCanonicalText). Stores that cannot keep every character (the

@@ -561,9 +561,12 @@ std::string FormatReport(const CheckReport& r) {
                d.what + (d.sequence > 0 ? " (Eintrag " + std::to_string(d.sequence) + ")" : "") +
                "\n";
     if (r.einvoices > 0 || !r.archive_problems.empty()) {
+        // An e-invoice whose XML and PDF both differ counts once.
+        std::set<int64_t> differing;
+        for (const ArchiveProblem& p : r.archive_problems) differing.insert(p.sequence);
         out += "Archiv der E-Rechnungen: " +
-               std::to_string(r.einvoices - static_cast<int64_t>(r.archive_problems.size())) +
-               " unverändert, " + std::to_string(r.archive_problems.size()) + " abweichend\n";
+               std::to_string(r.einvoices - static_cast<int64_t>(differing.size())) +
+               " unverändert, " + std::to_string(differing.size()) + " abweichend\n";
         for (const ArchiveProblem& p : r.archive_problems)
             out += "  " + p.number + " (" + p.file + ", Eintrag " + std::to_string(p.sequence) +
                    "): " + p.what + "\n";

@@ -68,13 +68,19 @@ const Column kEInvoiceColumns[] = {
     {"Datei", "Die E-Rechnung (XML), Pfad relativ zu index.xml", Column::Text},
     {"SHA256", "SHA-256 der XML-Datei, wie im Journal verbucht", Column::Text},
     {"Grund", "Bei einer ersetzten E-Rechnung: warum", Column::Text},
+    {"PDF", "Die hybride PDF/A-3 (ZUGFeRD), Pfad relativ zu index.xml; leer ohne", Column::Text},
+    {"SHA256_PDF", "SHA-256 der PDF-Datei, wie im Journal verbucht", Column::Text},
 };
 
 std::string EInvoiceRow(const Entry& e) {
-    std::string row = std::to_string(e.sequence) + ";" + Quote(e.number) + ";" +
-                      std::to_string(e.refers_to) + ";" + GermanDay(e.local_time) + ";" +
-                      Quote(std::string(kArchiveFolderName) + "/" + e.file) + ";" + e.file_sha256 +
-                      ";" + Quote(e.reason);
+    std::string row =
+        std::to_string(e.sequence) + ";" + Quote(e.number) + ";" + std::to_string(e.refers_to) +
+        ";" + GermanDay(e.local_time) + ";" +
+        Quote(std::string(kArchiveFolderName) + "/" + e.file) + ";" + e.file_sha256 + ";" +
+        Quote(e.reason) + ";" +
+        (e.pdf_file.empty()
+             ? std::string(";")
+             : Quote(std::string(kArchiveFolderName) + "/" + e.pdf_file) + ";" + e.pdf_sha256);
     return ToAnsi(row) + "\r\n";
 }
 
@@ -206,8 +212,13 @@ ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod&
         ++out.entries;
         if (e.kind != Kind::EInvoice || !extras.read_archived) continue;
         einvoices += EInvoiceRow(e);
-        if (auto xml = extras.read_archived(e))
-            out.documents.push_back({std::string(kArchiveFolderName) + "/" + e.file, *xml});
+        Archived archived = extras.read_archived(e);
+        if (archived.xml)
+            out.documents.push_back(
+                {std::string(kArchiveFolderName) + "/" + e.file, *archived.xml});
+        if (archived.pdf)
+            out.documents.push_back(
+                {std::string(kArchiveFolderName) + "/" + e.pdf_file, *archived.pdf});
     }
     if (!einvoices.empty()) out.einvoice_table = HeaderOf(kEInvoiceColumns) + einvoices;
     std::string from = period.from ? GermanDay(*period.from) : "";
@@ -223,7 +234,7 @@ ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod&
 
 ExportExtras ExportExtrasOf(NumberSource& source) {
     ExportExtras extras;
-    extras.read_archived = [&source](const Entry& e) { return source.ReadArchived(e).xml; };
+    extras.read_archived = [&source](const Entry& e) { return source.ReadArchived(e); };
     try {
         SellerTerms seller = source.ReadSellerTerms();
         extras.supplier_name = seller["BT-27"];

@@ -28,8 +28,8 @@ struct ExportFiles {
     std::string index_xml;
     std::string report;
     int64_t entries = 0;
-    // The e-invoices: their table (empty when there are none) and each XML by its path
-    // relative to the folder ("E-Rechnungen/RE-0001.xml").
+    // The e-invoices: their table (empty when there are none) and each XML (and hybrid PDF) by
+    // its path relative to the folder ("E-Rechnungen/RE-0001.xml").
     std::string einvoice_table;
     std::vector<std::pair<std::string, std::string>> documents;
 };
@@ -42,7 +42,7 @@ ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod&
 struct ExportExtras {
     std::string supplier_name;
     std::string supplier_location;
-    std::function<std::optional<std::string>(const Entry&)> read_archived;
+    std::function<Archived(const Entry&)> read_archived;  // the XML and the hybrid PDF
 };
 ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod& period,
                           const CheckReport& report, const ExportExtras& extras);

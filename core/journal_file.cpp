@@ -91,6 +91,7 @@ Entry AsStored(Entry e) {
     e.reason = Stored(e.reason);
     e.period = Stored(e.period);
     e.file = Stored(e.file);
+    e.pdf_file = Stored(e.pdf_file);
     return e;
 }
 
@@ -120,17 +121,22 @@ void AppendFileLine(std::string& out, const EntryFields& f, std::string_view has
         text(f.file);
         field(f.file_sha256);
     }
+    if (!f.pdf_file.empty()) {
+        text(f.pdf_file);
+        field(f.pdf_sha256);
+    }
     out += hash;
 }
 
 bool PlaceFileFields(const std::string_view* f, size_t n, EntryFields& out,
                      std::string_view& hash) {
-    // Entries with neither a period nor a file have 13 fields.
+    // Entries with neither a period nor a file have 13 fields. The period is one field, an
+    // e-invoice's file and checksum two, its hybrid PDF's two more: the count tells them apart.
     if (n < 13 || n > kMaxFileFields) return false;
     out = EntryFields{f[0], f[1], f[2],  f[3],  f[4], f[5], f[6], f[7],
-                      f[8], f[9], f[10], f[11], {},   {},   {}};
+                      f[8], f[9], f[10], f[11], {},   {},   {},   {},   {}};
     size_t at = 12;
-    if (n == 14 || n == 16) {
+    if (n % 2 == 0) {
         if (f[at].empty()) return false;
         out.period = f[at++];
     }
@@ -140,6 +146,12 @@ bool PlaceFileFields(const std::string_view* f, size_t n, EntryFields& out,
         out.file_sha256 = f[at + 1];
         at += 2;
     }
+    if (n >= 17) {
+        if (f[at].empty() || f[at + 1].size() != 64) return false;
+        out.pdf_file = f[at];
+        out.pdf_sha256 = f[at + 1];
+        at += 2;
+    }
     hash = f[at];
     return hash.size() == 64;
 }
@@ -147,7 +159,7 @@ bool PlaceFileFields(const std::string_view* f, size_t n, EntryFields& out,
 std::string FileLine(const Entry& e) {
     Entry one = e;
     for (std::string* text : {&one.number, &one.range, &one.application, &one.user, &one.machine,
-                              &one.reason, &one.period, &one.file})
+                              &one.reason, &one.period, &one.file, &one.pdf_file})
         *text = OneLine(std::move(*text));
     std::string line;
     WithFields(one, [&](const EntryFields& f) { AppendFileLine(line, f, e.hash); });
@@ -182,6 +194,8 @@ std::optional<Entry> ParseLine(std::string_view line) {
     e.period = fields.period;
     e.file = fields.file;
     e.file_sha256 = fields.file_sha256;
+    e.pdf_file = fields.pdf_file;
+    e.pdf_sha256 = fields.pdf_sha256;
     e.hash = hash;
     return e;
 }

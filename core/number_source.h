@@ -107,7 +107,7 @@ public:
     // Under the lock (the team: in one transaction) checks the binding again (CheckBinding),
     // archives the XML with its input and records the "E-Rechnung" entry; all or nothing.
     virtual Bound BindEInvoice(const EInvoiceToBind& einvoice);
-    // The archived XML and input of an "E-Rechnung" entry.
+    // The archived XML, input and hybrid PDF of an "E-Rechnung" entry.
     virtual Archived ReadArchived(const journal::Entry& entry);
     // The seller settings: [Rechnungssteller] of vexo.ini, or the team database's for every PC.
     virtual SellerTerms ReadSellerTerms();

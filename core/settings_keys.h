@@ -44,6 +44,8 @@ inline constexpr std::string_view kSeller = "Rechnungssteller";
 // The e-invoice's profile when none is asked for: "xrechnung" or "zugferd".
 inline constexpr std::string_view kEInvoice = "E-Rechnung";
 inline constexpr std::string_view kProfile = "Profil";
+// Whether the plain "E-Rechnung" of Word and Excel writes the hybrid PDF too: 1, or 0 for XML.
+inline constexpr std::string_view kHybridPdf = "PDF";
 }  // namespace keys
 
 // How a text is stored: plain, or quoted so that it keeps its blanks and quotes.
@@ -83,6 +85,7 @@ inline constexpr TextSetting kTeamRange{keys::kTeam, keys::kRange, kDefaultTeamR
 inline constexpr TextSetting kRangeNames{keys::kRanges, keys::kRangeNames, "", TextForm::Quoted};
 inline constexpr TextSetting kEInvoiceProfile{keys::kEInvoice, keys::kProfile, "xrechnung",
                                               TextForm::Plain};
+inline constexpr BooleanSetting kEInvoiceHybridPdf{keys::kEInvoice, keys::kHybridPdf, false};
 }  // namespace setting
 
 }  // namespace vexo

@@ -105,6 +105,7 @@ enum SellerControl : int {
     kSellerLabelProfile,
     kSellerProfile,           // the default profile
     kSellerSmallBusiness,     // "Kleinunternehmer"
+    kSellerHybridPdf,         // "E-Rechnung" writes the hybrid PDF as well
     kSellerNote,              // the administrator's note in team mode
     kSellerFieldFirst = 920,  // the edits of kSellerFields, in their order
     kSellerLabelFirst = 940,  // and their labels

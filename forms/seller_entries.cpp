@@ -18,6 +18,7 @@ SellerEntries LoadSellerEntries() {
         if (set) flag->second = "true";
     }
     e.profile = DefaultProfile();
+    e.hybrid_pdf = DefaultHybridPdf();
     if (team) {
         e.read_only = true;
         e.note = team->by_policy
@@ -50,6 +51,7 @@ bool SaveSellerEntries(const SellerEntries& loaded, const SellerEntries& entered
     }
     if (!changes.empty()) OpenNumberSource()->SaveSellerTerms(changes);
     if (entered.profile != loaded.profile) SaveDefaultProfile(entered.profile);
+    if (entered.hybrid_pdf != loaded.hybrid_pdf) SaveDefaultHybridPdf(entered.hybrid_pdf);
     return true;
 }
 

@@ -6,7 +6,8 @@
 #include "einvoice/einvoice.h"
 
 // The dialog "Rechnungssteller": the seller settings of e-invoices (BG-4, BG-6, BG-16 and the
-// small-business switch) and the default profile, checked as the invoice model checks them.
+// small-business switch), the default profile and whether "E-Rechnung" writes the hybrid PDF,
+// checked as the invoice model checks them.
 namespace vexo::forms {
 
 // A text field of the dialog: its business term and label.
@@ -44,8 +45,9 @@ inline constexpr const wchar_t* kProfileItems[] = {L"XRechnung", L"ZUGFeRD (EN 1
 struct SellerEntries {
     std::map<std::string, std::string> values;  // by term; BT-81 its code; "Kleinunternehmer"
     einvoice::Profile profile = einvoice::Profile::XRechnung;
-    bool read_only = false;  // team mode: the team's settings, kept centrally
-    std::string note;        // why they are read-only, in German
+    bool hybrid_pdf = false;  // "E-Rechnung" in Word and Excel writes the hybrid PDF as well
+    bool read_only = false;   // team mode: the team's settings, kept centrally
+    std::string note;         // why they are read-only, in German
 };
 
 // What the number source holds now (the files, or the team's database) and the default

@@ -158,7 +158,7 @@ public:
             }
             journal::CheckReport report = s.Check(only);
             journal::ExportExtras extras;
-            extras.read_archived = [&s](const journal::Entry& e) { return s.ReadArchived(e).xml; };
+            extras.read_archived = [&s](const journal::Entry& e) { return s.ReadArchived(e); };
             extras.supplier_name = s.ReadSellerTerms()["BT-27"];
             extras.supplier_location = s.ReadSellerTerms()["BT-37"];
             return journal::WriteExport(

@@ -187,6 +187,33 @@ const LogIndex& JournalNumberIndex() {
     return index;
 }
 
+// The hybrid PDF of an e-invoice, Base64 in text (as the ODBC layer binds text): empty for an
+// e-invoice without one, so rows and PCs from before the columns stay right.
+std::vector<std::pair<std::string, std::string>> EInvoicePdfColumns(Dialect dialect) {
+    const Types& t = TypesOf(dialect);
+    const std::string large = dialect == Dialect::SqlServer ? "NVARCHAR(MAX)" : "TEXT";
+    return {{"pdf_file_name", std::string(t.text) + "(1000) NOT NULL DEFAULT " + t.empty},
+            {"pdf_sha256", std::string(t.text) + "(64) NOT NULL DEFAULT " + t.empty},
+            {"pdf_base64", large + " NOT NULL DEFAULT " + t.empty}};
+}
+
+static std::string EInvoicePdfColumnsSql(Dialect dialect) {
+    std::string sql;
+    for (const auto& [name, type] : EInvoicePdfColumns(dialect)) {
+        std::string padded = name;
+        padded.resize(std::max<size_t>(name.size() + 1, 13), ' ');
+        sql += "    " + padded + type + ",\n";
+    }
+    return sql;
+}
+
+std::vector<std::string> EInvoicePdfUpgradeStatements(Dialect dialect) {
+    std::vector<std::string> sql;
+    for (const auto& [name, type] : EInvoicePdfColumns(dialect))
+        sql.push_back("ALTER TABLE vexo_einvoices ADD " + name + " " + type);
+    return sql;
+}
+
 std::vector<Table> EInvoiceTableStatements(Dialect dialect) {
     const Types& t = TypesOf(dialect);
     const std::string text = t.text;
@@ -210,8 +237,7 @@ std::vector<Table> EInvoiceTableStatements(Dialect dialect) {
                  large +
                  " NOT NULL,\n"
                  "    input_json   " +
-                 large +
-                 " NOT NULL,\n"
+                 large + " NOT NULL,\n" + EInvoicePdfColumnsSql(dialect) +
                  "    PRIMARY KEY (range_name, sequence_no)\n"
                  ")"},
             {"vexo_seller",

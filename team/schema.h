@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "team_store.h"
@@ -38,6 +39,9 @@ std::string IssuingKindsSql();
 // The e-invoices' archive (vexo_einvoices) and the seller settings (vexo_seller), created by
 // `vexo team init` beside the other tables, also in a database set up by an older Vexo.
 std::vector<Table> EInvoiceTableStatements(Dialect dialect);
+// The hybrid PDF's columns of vexo_einvoices, and their upgrade of an older archive table.
+std::vector<std::pair<std::string, std::string>> EInvoicePdfColumns(Dialect dialect);
+std::vector<std::string> EInvoicePdfUpgradeStatements(Dialect dialect);
 
 // The PCs' role, "vexo_issuer", and its least rights: on the journal SELECT and INSERT only.
 std::string CreateRoleStatement(Dialect dialect);

@@ -1,7 +1,10 @@
 // The range's e-invoices in the database: bound to their number in the way (one
 // transaction under the range's row lock), archived in vexo_einvoices beside the journal.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
+#include <optional>
 
 #include "error.h"
 #include "journal_rows.h"
@@ -25,7 +28,63 @@ std::string NoArchiveText(const std::exception& e) {
            kNothingChanged + "\n(" + e.what() + ")";
 }
 
+// The PDF's bytes as the text column holds them.
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(const std::string& bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kBase64[(n >> 18) & 63];
+        out += kBase64[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+    }
+    return out;
+}
+
+// nullopt for text that is no Base64 (a row changed by hand): the PDF counts as changed.
+std::optional<std::string> FromBase64(const std::string& text) {
+    std::string out;
+    uint32_t n = 0;
+    int bits = 0;
+    size_t end = text.find_last_not_of('=');
+    end = end == std::string::npos ? 0 : end + 1;
+    if (text.size() % 4 != 0 || text.size() - end > 2) return std::nullopt;
+    for (size_t i = 0; i < end; ++i) {
+        const char* at = std::strchr(kBase64, text[i]);
+        if (!at || text[i] == '\0') return std::nullopt;
+        n = (n << 6) | static_cast<uint32_t>(at - kBase64);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((n >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+bool TeamStore::HasEInvoicePdf() {
+    if (!einvoice_pdf_) {
+        try {
+            einvoice_pdf_ =
+                db_->Query(
+                       "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "
+                       "'vexo_einvoices' AND column_name = 'pdf_sha256'",
+                       {}, {Column::Integer}, 1)
+                    .at(0)[0]
+                    .integer > 0;
+        } catch (const std::exception& e) {
+            Fail(e, "");
+        }
+    }
+    return *einvoice_pdf_;
+}
 
 void TeamStore::CreateEInvoiceTables() {
     auto rows = db_->Query(
@@ -42,6 +101,19 @@ void TeamStore::CreateEInvoiceTables() {
             if (Classify(f) != Trouble::NoRights) throw;  // a PC's user: the owner's to do
         }
     }
+    // An archive from before the hybrid PDF gets its columns, empty for the rows it holds.
+    einvoice_pdf_.reset();
+    if (HasEInvoicePdf()) return;
+    try {
+        Transaction tx(*db_);
+        for (const std::string& sql : EInvoicePdfUpgradeStatements(dialect_)) db_->Execute(sql);
+        tx.Commit();
+    } catch (const odbc::Failure& f) {
+        // A PC's user, or no archive table it could create: the owner's to do.
+        Trouble t = Classify(f);
+        if (t != Trouble::NoRights && t != Trouble::NotSetUp) throw;
+    }
+    einvoice_pdf_.reset();
 }
 
 void TeamStore::CompleteEInvoices(std::vector<journal::Entry>& entries) {
@@ -51,12 +123,17 @@ void TeamStore::CompleteEInvoices(std::vector<journal::Entry>& entries) {
     if (einvoices.empty()) return;
     std::map<int64_t, odbc::Row> archived;
     try {
-        auto rows = db_->Query(
-            "SELECT sequence_no, file_name, sha256, xml FROM vexo_einvoices WHERE range_name = ? "
-            "AND sequence_no >= ? AND sequence_no <= ?",
-            {Value::Text(config_.range), Value::Int(einvoices.front()->sequence),
-             Value::Int(einvoices.back()->sequence)},
-            {Column::Integer, Column::Text, Column::Text, Column::Text});
+        const bool pdf = HasEInvoicePdf();
+        std::vector<Column> kinds{Column::Integer, Column::Text, Column::Text, Column::Text};
+        if (pdf) kinds.insert(kinds.end(), {Column::Text, Column::Text, Column::Text});
+        auto rows =
+            db_->Query(std::string("SELECT sequence_no, file_name, sha256, xml") +
+                           (pdf ? ", pdf_file_name, pdf_sha256, pdf_base64" : "") +
+                           " FROM vexo_einvoices WHERE range_name = ? AND sequence_no >= ? AND "
+                           "sequence_no <= ?",
+                       {Value::Text(config_.range), Value::Int(einvoices.front()->sequence),
+                        Value::Int(einvoices.back()->sequence)},
+                       kinds);
         for (auto& r : rows) archived[r[0].integer] = std::move(r);
     } catch (const odbc::Failure&) {
         // No archive table: every e-invoice is missing, and its entry cannot be verified.
@@ -67,10 +144,18 @@ void TeamStore::CompleteEInvoices(std::vector<journal::Entry>& entries) {
             archive_problems_.push_back({e->sequence, e->number, e->file, "fehlt im Archiv"});
             continue;
         }
-        e->file = at->second[1].text;
-        e->file_sha256 = at->second[2].text;
+        const odbc::Row& row = at->second;
+        e->file = row[1].text;
+        e->file_sha256 = row[2].text;
+        std::optional<std::string> pdf;
+        if (row.size() > 4 && !row[4].text.empty()) {
+            e->pdf_file = row[4].text;
+            e->pdf_sha256 = row[5].text;
+            pdf = FromBase64(row[6].text);
+            if (!pdf) pdf = row[6].text;  // not Base64: its checksum differs
+        }
         journal::CheckReport found;
-        CheckArchived(*e, at->second[3].text, found);
+        CheckArchived(*e, row[3].text, pdf, found);
         for (auto& p : found.archive_problems) archive_problems_.push_back(std::move(p));
     }
 }
@@ -96,6 +181,11 @@ NumberRecord TeamStore::LookUpNumber(const std::string& number) {
 
 Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
     const std::string sha = Sha256Hex(einvoice.xml);
+    if (einvoice.pdf && !HasEInvoicePdf())
+        throw Error(
+            "Das Archiv der E-Rechnungen in der Team-Datenbank kann noch keine PDF-Dateien "
+            "aufnehmen. Der Eigentümer der Datenbank ergänzt es mit \"vexo team init\". " +
+            std::string(kNothingChanged));
     try {
         Transaction tx(*db_);
         ChainHead head = LockChain();
@@ -110,15 +200,26 @@ Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
         entry.reason = bound.reason;
         entry.file = bound.file;
         entry.file_sha256 = bound.file_sha256;
+        entry.pdf_file = bound.pdf_file;
+        entry.pdf_sha256 = bound.pdf_sha256;
         Seal(entry, head);
         Append(entry);
         try {
-            db_->Execute(
-                "INSERT INTO vexo_einvoices (range_name, sequence_no, number, file_name, sha256, "
-                "xml, input_json) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {Value::Text(config_.range), Value::Int(entry.sequence), Value::Text(entry.number),
-                 Value::Text(entry.file), Value::Text(sha), Value::Text(einvoice.xml),
-                 Value::Text(einvoice.json)});
+            std::vector<Value> values{Value::Text(config_.range), Value::Int(entry.sequence),
+                                      Value::Text(entry.number),  Value::Text(entry.file),
+                                      Value::Text(sha),           Value::Text(einvoice.xml),
+                                      Value::Text(einvoice.json)};
+            if (einvoice.pdf) {
+                values.push_back(Value::Text(entry.pdf_file));
+                values.push_back(Value::Text(entry.pdf_sha256));
+                values.push_back(Value::Text(ToBase64(*einvoice.pdf)));
+            }
+            db_->Execute(std::string("INSERT INTO vexo_einvoices (range_name, sequence_no, number, "
+                                     "file_name, sha256, xml, input_json") +
+                             (einvoice.pdf ? ", pdf_file_name, pdf_sha256, pdf_base64) VALUES "
+                                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                           : ") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         values);
         } catch (const odbc::Failure& f) {
             if (Classify(f) != Trouble::NotSetUp) throw;
             throw Error(NoArchiveText(f));
@@ -134,12 +235,16 @@ Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
 
 Archived TeamStore::ReadArchived(const journal::Entry& entry) {
     try {
-        auto rows = db_->Query(
-            "SELECT xml, input_json FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
-            {Value::Text(entry.range), Value::Int(entry.sequence)}, {Column::Text, Column::Text},
-            1);
+        const bool pdf = !entry.pdf_file.empty() && HasEInvoicePdf();
+        std::vector<Column> kinds{Column::Text, Column::Text};
+        if (pdf) kinds.push_back(Column::Text);
+        auto rows = db_->Query(std::string("SELECT xml, input_json") + (pdf ? ", pdf_base64" : "") +
+                                   " FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
+                               {Value::Text(entry.range), Value::Int(entry.sequence)}, kinds, 1);
         if (rows.empty()) return {};
-        return {rows[0][0].text, rows[0][1].text};
+        Archived archived{rows[0][0].text, rows[0][1].text, std::nullopt};
+        if (pdf) archived.pdf = FromBase64(rows[0][2].text);
+        return archived;
     } catch (const std::exception& e) {
         Fail(e, "");
     }

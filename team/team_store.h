@@ -206,6 +206,8 @@ private:
     // the chain's hash covers) and checks each XML against them into archive_problems_.
     void CompleteEInvoices(std::vector<journal::Entry>& entries);
     void CreateEInvoiceTables();
+    // Whether vexo_einvoices has the hybrid PDF's columns (a database before them has not).
+    bool HasEInvoicePdf();
     std::vector<journal::ArchiveProblem> archive_problems_;
 
     TeamConfig config_;
@@ -214,6 +216,7 @@ private:
     std::unique_ptr<odbc::Connection> db_;
     Dialect dialect_ = Dialect::Other;
     std::optional<bool> range_rules_;
+    std::optional<bool> einvoice_pdf_;
 };
 
 // The DDL and grants for a new team database, per dialect ("postgresql", "sqlserver").

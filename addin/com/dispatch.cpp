@@ -77,6 +77,35 @@ Variant CallNamed(IDispatch* object, const wchar_t* member, const wchar_t* arg_n
     return Invoke(object, member, DISPATCH_METHOD, {value}, nullptr, arg_name);
 }
 
+Variant CallNamed(IDispatch* object, const wchar_t* member,
+                  std::initializer_list<std::pair<const wchar_t*, Variant>> args) {
+    std::string what = Narrow(member);
+    if (!object) throw Error("Office hat kein Objekt für \"" + what + "\" geliefert.");
+    std::vector<const wchar_t*> names{member};
+    for (const auto& a : args) names.push_back(a.first);
+    std::vector<DISPID> ids(names.size(), DISPID_UNKNOWN);
+    Check(object->GetIDsOfNames(IID_NULL, const_cast<LPOLESTR*>(names.data()),
+                                static_cast<UINT>(names.size()), LOCALE_USER_DEFAULT, ids.data()),
+          what);
+    // rgdispidNamedArgs[i] names rgvarg[i]; both reversed, as Automation lists arguments.
+    std::vector<VARIANT> values;
+    std::vector<DISPID> named;
+    size_t i = args.size();
+    for (auto it = args.end(); it != args.begin(); --i) {
+        values.push_back(*(--it)->second.Get());
+        named.push_back(ids[i]);
+    }
+    DISPPARAMS params{values.data(), named.data(), static_cast<UINT>(values.size()),
+                      static_cast<UINT>(named.size())};
+    Variant result;
+    EXCEPINFO info{};
+    UINT bad_arg = 0;
+    Check(object->Invoke(ids[0], IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
+                         result.Get(), &info, &bad_arg),
+          what, &info);
+    return result;
+}
+
 ComPtr<IDispatch> GetObject(IDispatch* object, const wchar_t* member,
                             std::initializer_list<Variant> args, const std::string& missing) {
     ComPtr<IDispatch> result = Get(object, member, args).ToObject();

@@ -4,6 +4,7 @@
 // throws ComError with the host's own description when it gives one.
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "com_types.h"
 
@@ -24,6 +25,11 @@ Variant Call(IDispatch* object, const wchar_t* member, std::initializer_list<Var
 // A method call with one argument passed by its name (e.g. TypeText Text:=...).
 Variant CallNamed(IDispatch* object, const wchar_t* member, const wchar_t* arg_name,
                   const Variant& value);
+
+// A method call with its arguments passed by name, in any order (e.g. ExportAsFixedFormat
+// OutputFileName:=..., UseISO19005_1:=True).
+Variant CallNamed(IDispatch* object, const wchar_t* member,
+                  std::initializer_list<std::pair<const wchar_t*, Variant>> args);
 
 // Get, where the next step needs an object: a result without one throws Error(`missing`).
 ComPtr<IDispatch> GetObject(IDispatch* object, const wchar_t* member,

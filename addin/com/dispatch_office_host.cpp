@@ -288,6 +288,22 @@ void DispatchOfficeHost::ShowExcelSaveAs(const std::string& name) {
     Call(dialog.Get(), L"Show", {Variant::Text(name)});
 }
 
+void DispatchOfficeHost::ExportPdf(const std::string& path) {
+    if (kind_ == ohaExcel) {
+        constexpr long kTypePdf = 0;  // xlTypePDF; PDF/A as Office's policy says
+        CallNamed(GetObject(app_.Get(), L"ActiveWorkbook", {}, "Es gibt keine aktive Arbeitsmappe.")
+                      .Get(),
+                  L"ExportAsFixedFormat",
+                  {{L"Type", Variant::Int(kTypePdf)}, {L"Filename", Variant::Text(path)}});
+        return;
+    }
+    constexpr long kFormatPdf = 17;  // wdExportFormatPDF
+    CallNamed(ActiveDocument().Get(), L"ExportAsFixedFormat",
+              {{L"OutputFileName", Variant::Text(path)},
+               {L"ExportFormat", Variant::Int(kFormatPdf)},
+               {L"UseISO19005_1", Variant::Bool(true)}});
+}
+
 int DispatchOfficeHost::DocumentCount() {
     return Get(GetObject(app_.Get(), L"Documents").Get(), L"Count").ToInt("Documents.Count");
 }

@@ -15,6 +15,8 @@ public:
     std::unique_ptr<DocumentProperties> ActiveDocumentProperties() override;
     std::unique_ptr<DocumentFields> ActiveDocumentFields() override;
 
+    void ExportPdf(const std::string& path) override;
+
     int WorkbookCount() override;
     void SetActiveCellFormula(const std::string& text) override;
     void ShowExcelSaveAs(const std::string& name) override;

@@ -45,14 +45,15 @@ std::string WriteOut(const EInvoiceRequest& r, const std::string& name, const st
 
 // Draws a number from the range and binds the e-invoice to it. Should binding fail after the
 // draw, the number is voided with the failure as its reason, so that it stays explained.
-void DrawAndBind(NumberSource& source, const ei::Prepared& prepared, const EInvoiceRequest& r,
-                 EInvoiceToBind& bind) {
+Bound DrawAndBind(NumberSource& source, const ei::Prepared& prepared, const EInvoiceRequest& r,
+                  EInvoiceToBind& bind) {
     files::CreateDirectories(GetDataFolder());
     Drawn drawn = source.DrawFrom(r.range, r.application);
     bind.number = drawn.number;
     try {
         bind.xml = EInvoiceXml(prepared, source.LookUpNumber(r.range, drawn.number), drawn.number);
-        source.BindEInvoice(bind);
+        if (r.pdf) bind.pdf = EmbedEInvoice(*r.pdf, bind.xml, prepared.profile);
+        return source.BindEInvoice(bind);
     } catch (const std::exception& failed) {
         std::string why = failed.what();
         try {
@@ -96,6 +97,15 @@ std::string EmbedEInvoice(const std::string& pdf_a, const std::string& xml, ei::
     return pdf::EmbedInvoice(pdf_a, e);
 }
 
+bool IsHybridInput(const std::string& pdf) {
+    try {
+        (void)EmbedEInvoice(pdf, "<rsm:CrossIndustryInvoice/>", ei::Profile::Zugferd);
+        return true;
+    } catch (const pdf::NotPdfA&) {
+        return false;
+    }
+}
+
 EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
                              const EInvoiceRequest& r) {
     if (!prepared.Ok()) throw Error(prepared.ProblemsText());
@@ -110,25 +120,36 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
     bind.cancels = r.cancels;
     bind.reason = r.reason;
     bind.application = r.application;
+    Bound bound;
     if (!r.number.empty()) {
         // A number issued before: its entry's date, refused as binding would refuse it.
         NumberRecord record = source.LookUpNumber(r.range, r.number);
         bind.number = r.number;
         bind.xml = EInvoiceXml(prepared, record, r.number);
         CheckBinding(record, bind, Sha256Hex(bind.xml));
-        source.BindEInvoice(bind);
+        if (r.pdf) bind.pdf = EmbedEInvoice(*r.pdf, bind.xml, prepared.profile);
+        bound = source.BindEInvoice(bind);
     } else {
-        DrawAndBind(source, prepared, r, bind);
+        bound = DrawAndBind(source, prepared, r, bind);
     }
     EInvoiceIssued issued;
     issued.number = bind.number;
     issued.xml = bind.xml;
+    issued.again = bound.same;
     issued.path = WriteOut(r, FormFileName(bind.number), bind.number, bind.xml);
     if (r.pdf) {
-        std::string name = FormFileName(bind.number);
-        name = name.substr(0, name.size() - 4) + ".pdf";
-        issued.pdf_path =
-            WriteOut(r, name, bind.number, EmbedEInvoice(*r.pdf, bind.xml, prepared.profile));
+        // The same e-invoice again: the PDF on record, not a new embedding of another time.
+        std::string pdf = bound.same ? std::string() : *bind.pdf;
+        if (bound.same) {
+            std::optional<std::string> archived = source.ReadArchived(bound.entry).pdf;
+            if (!archived || Sha256Hex(*archived) != bound.entry.pdf_sha256)
+                throw Error("Die archivierte PDF-Datei " + bound.entry.pdf_file + " der Nummer " +
+                            bind.number +
+                            " fehlt oder weicht von ihrer Prüfsumme im Journal ab; \"vexo "
+                            "check\" nennt sie. Es wurde nichts verbucht.");
+            pdf = std::move(*archived);
+        }
+        issued.pdf_path = WriteOut(r, PdfNameOf(FormFileName(bind.number)), bind.number, pdf);
     }
     return issued;
 }
@@ -173,6 +194,15 @@ void SaveDefaultProfile(ei::Profile profile) {
     UpdateSettings([&](Settings& s) {
         s.Set(setting::kEInvoiceProfile, profile == ei::Profile::Zugferd ? "zugferd" : "xrechnung");
     });
+}
+
+bool DefaultHybridPdf() {
+    return Settings::Load().Get(setting::kEInvoiceHybridPdf);
+}
+
+void SaveDefaultHybridPdf(bool hybrid) {
+    files::CreateDirectories(GetDataFolder());
+    UpdateSettings([&](Settings& s) { s.Set(setting::kEInvoiceHybridPdf, hybrid); });
 }
 
 }  // namespace vexo

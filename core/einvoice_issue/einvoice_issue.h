@@ -36,7 +36,8 @@ struct EInvoiceRequest {
     bool cancels = false;  // a credit note cancelling an invoice, `reason` names it
     std::string reason;
     std::string application = kEInvoiceApplication;
-    // A PDF/A to carry the XML (the hybrid): refused before any number is drawn.
+    // A PDF/A to carry the XML (the hybrid): refused before any number is drawn. The hybrid
+    // is archived and recorded with the XML; the same XML again writes the PDF on record.
     std::optional<std::string> pdf;
     // What the user does when <number>.xml cannot be written after the ledger has it.
     std::function<std::string(const std::string& number)> again;
@@ -47,6 +48,7 @@ struct EInvoiceIssued {
     std::string xml;
     std::string path;      // <number>.xml
     std::string pdf_path;  // <number>.pdf, for a hybrid
+    bool again = false;    // the number carried this e-invoice already: nothing recorded
 };
 
 // `prepared` must be Ok(). Every refusal and failure is a vexo::Error in German; a number drawn
@@ -58,6 +60,11 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const einvoice::Prepared& pre
 // (German) for a PDF that cannot carry it.
 std::string EmbedEInvoice(const std::string& pdf_a, const std::string& xml,
                           einvoice::Profile profile);
+
+// Whether `pdf` can carry an e-invoice, checked as the embedding checks it: true, false for a
+// PDF that is no PDF/A (its caller tells how to export one); any other refusal (encrypted,
+// damaged, a hybrid already) throws vexo::Error (German).
+bool IsHybridInput(const std::string& pdf);
 
 // The seller settings `current` with `changes` applied (an empty value removes a term), and
 // what is wrong with the values changed; saved only when nothing is.
@@ -72,5 +79,8 @@ std::string SellerRefusalText(const std::vector<einvoice::Problem>& problems);
 // The profile written when none is asked for: [E-Rechnung] Profil of vexo.ini.
 einvoice::Profile DefaultProfile();
 void SaveDefaultProfile(einvoice::Profile profile);
+// Whether "E-Rechnung" in Word and Excel writes the hybrid PDF as well: [E-Rechnung] PDF.
+bool DefaultHybridPdf();
+void SaveDefaultHybridPdf(bool hybrid);
 
 }  // namespace vexo

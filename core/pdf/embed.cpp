@@ -237,10 +237,11 @@ std::string Embed(std::string_view input, const EmbedRequest& r) {
     Object metadata = metadata_ref.Is(Type::Ref) ? doc.Get(metadata_ref.ref) : Object();
     std::string xmp = metadata.Is(Type::Stream) ? doc.Decode(metadata) : std::string();
     if (!ClaimsPdfA(xmp))
-        throw Error(std::string("Die PDF-Datei ist kein PDF/A: ihre XMP-Metadaten nennen keine "
-                                "PDF/A-Konformität (pdfaid). Eine E-Rechnung wird nur in ein PDF/A "
-                                "eingebettet; bitte die PDF-Datei als PDF/A exportieren.") +
-                    kNothingWritten);
+        throw NotPdfA(
+            std::string("Die PDF-Datei ist kein PDF/A: ihre XMP-Metadaten nennen keine "
+                        "PDF/A-Konformität (pdfaid). Eine E-Rechnung wird nur in ein PDF/A "
+                        "eingebettet; bitte die PDF-Datei als PDF/A exportieren.") +
+            kNothingWritten);
 
     Update update(doc.Size());
     const std::string pdf_date = PdfDate(r);

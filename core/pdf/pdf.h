@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "error.h"
 #include "platform.h"
 
 namespace vexo::pdf {
@@ -24,6 +25,12 @@ struct EmbedRequest {
     std::string version = "1.0";
     LocalTime mod_date;          // local time of the embedding
     int utc_offset_minutes = 0;  // of mod_date, east of UTC
+};
+
+// The refusal of an input that claims no PDF/A conformance (a plain export): the one its
+// caller may explain, such as how Office is set to export PDF/A.
+struct NotPdfA : Error {
+    using Error::Error;
 };
 
 // The hybrid: the input's bytes unchanged and one incremental update appended. Throws

@@ -47,6 +47,9 @@ DialogSpec Spec() {
     y += kRow;
     c.push_back({kSellerLabelProfile, WC_STATICW, L"Pro&fil:", kLabel, kColumn + 8, y + 3, 0, 0});
     c.push_back({kSellerProfile, WC_COMBOBOXW, L"", kList, kColumn + 112, y, 161, 21});
+    y += kRow;
+    c.push_back({kSellerHybridPdf, WC_BUTTONW, L"\u201EE-Rechnung\u201C mit PDF/&A-3 (ZUGFeRD)",
+                 WS_TABSTOP | BS_AUTOCHECKBOX, kColumn + 8, y + 2, 270, 17});
     c.push_back({kSellerSmallBusiness, WC_BUTTONW,
                  L"Kleinunternehmer (§ &19 UStG): keine Umsatzsteuer ausweisen",
                  WS_TABSTOP | BS_AUTOCHECKBOX, 8, 252, 400, 17});
@@ -92,6 +95,10 @@ private:
         CheckDlgButton(
             hwnd(), kSellerSmallBusiness,
             flag != loaded_.values.end() && flag->second == "true" ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(hwnd(), kSellerHybridPdf, loaded_.hybrid_pdf ? BST_CHECKED : BST_UNCHECKED);
+        AddToolTip(kSellerHybridPdf,
+                   L"Word und Excel: \u201EE-Rechnung\u201C schreibt neben der XML die PDF/A-3 "
+                   L"mit eingebetteter XML");
         AddToolTip(Field(11), L"Wird beim Speichern geprüft (Prüfziffern)");
         AddToolTip(kSellerProfile, L"Profil einer E-Rechnung, wenn keines verlangt wird");
         if (loaded_.read_only) {
@@ -121,6 +128,7 @@ private:
             means < std::size(kMeansItems) ? kMeansItems[means].code : other_means_;
         e.values[kSmallBusinessTerm] =
             IsDlgButtonChecked(hwnd(), kSellerSmallBusiness) == BST_CHECKED ? "true" : "";
+        e.hybrid_pdf = IsDlgButtonChecked(hwnd(), kSellerHybridPdf) == BST_CHECKED;
         e.profile = SendMessageW(Item(kSellerProfile), CB_GETCURSEL, 0, 0) == 1
                         ? einvoice::Profile::Zugferd
                         : einvoice::Profile::XRechnung;

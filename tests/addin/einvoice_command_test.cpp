@@ -192,8 +192,8 @@ protected:
                     return to->Check(j);
                 }
                 Result Write(const std::string& j, const std::string& n, const std::string& f,
-                             const std::string& r) override {
-                    return to->Write(j, n, f, r);
+                             const std::string& r, const std::optional<std::string>& p) override {
+                    return to->Write(j, n, f, r, p);
                 }
             };
             auto forward = std::make_unique<Forward>();

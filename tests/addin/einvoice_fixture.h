@@ -2,6 +2,7 @@
 
 // A filled invoice in the fake host's workbook and document, as the templates lay it out,
 // and a ledger that records what "E-Rechnung" hands it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,13 @@ inline constexpr char kFilledJson[] =
     R"({"BT-126": "3", "BT-153": "Buch", "BT-129": "1", "BT-130": "H87", "BT-146": "149.4", )"
     R"("BT-151": "S", "BT-152": "7", "BT-131": "149.4"}]})";
 
+// The seller, as "vexo rechnungssteller --set" keeps it in vexo.ini.
+inline constexpr char kSellerSettings[] =
+    "[Rechnungssteller]\r\nBT-27=Muster Beratung GmbH\r\nBT-31=DE123456789\r\n"
+    "BT-34=rechnung@muster.example\r\nBT-35=Hauptstraße 1\r\nBT-37=Berlin\r\nBT-38=10115\r\n"
+    "BT-40=DE\r\nBT-41=Max Muster\r\nBT-42=+49 30 123456\r\nBT-43=max@muster.example\r\n"
+    "BT-81=58\r\nBT-84=DE02120300000000202051\r\n";
+
 // Records each call; answers as told.
 class RecordingLedger : public EInvoiceLedger {
 public:
@@ -123,15 +131,17 @@ public:
     std::vector<einvoice::Problem> problems;  // what Check answers
     std::vector<std::string> checked;
     std::vector<Write> writes;
-    Outcome first_outcome = Outcome::Written;  // of the first write without a reason
-    std::string refusal;                       // Write throws it when set
+    std::vector<std::optional<std::string>> pdfs;  // each write's PDF
+    Outcome first_outcome = Outcome::Written;      // of the first write without a reason
+    std::string refusal;                           // Write throws it when set
 
     std::vector<einvoice::Problem> Check(const std::string& json) override {
         checked.push_back(json);
         return problems;
     }
     Result Write(const std::string& json, const std::string& number, const std::string& folder,
-                 const std::string& reason) override {
+                 const std::string& reason, const std::optional<std::string>& pdf) override {
+        pdfs.push_back(pdf);
         if (!refusal.empty()) throw Error(refusal);
         writes.push_back({json, number, folder, reason});
         Result r;

@@ -14,17 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-// The seller, as "vexo rechnungssteller --set" keeps it.
-constexpr char kSeller[] =
-    "[Rechnungssteller]\r\nBT-27=Muster Beratung GmbH\r\nBT-31=DE123456789\r\n"
-    "BT-34=rechnung@muster.example\r\nBT-35=Hauptstraße 1\r\nBT-37=Berlin\r\nBT-38=10115\r\n"
-    "BT-40=DE\r\nBT-41=Max Muster\r\nBT-42=+49 30 123456\r\nBT-43=max@muster.example\r\n"
-    "BT-81=58\r\nBT-84=DE02120300000000202051\r\n";
-
 class EInvoiceLedgerTest : public ModuleTest {
 protected:
     EInvoiceLedgerTest() {
-        platform.WriteDataFile("vexo.ini", std::string(kSettings) + kSeller);
+        platform.WriteDataFile("vexo.ini", std::string(kSettings) + kSellerSettings);
         folder = fs::temp_directory_path() /
                  ("vexo-einvoice-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         fs::create_directories(folder);
@@ -160,8 +153,8 @@ TEST_P(EInvoiceRefusalTest, NamesTheProblemAndChangesNothing) {
     EXPECT_EQ(host.names["BT_1"][0][0].shown, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(AsTheUserMeetsThem, EInvoiceRefusalTest, ::testing::ValuesIn(kEInvoiceRefusals),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(AsTheUserMeetsThem, EInvoiceRefusalTest,
+                         ::testing::ValuesIn(kEInvoiceRefusals), CaseName());
 
 // Changed content for a number that carries an e-invoice: replaced only with a reason, and
 // both stay on record.

@@ -154,6 +154,13 @@ void FakeOfficeHost::SetActiveCellFormula(const std::string& text) {
     cell = text;
 }
 
+void FakeOfficeHost::ExportPdf(const std::string& path) {
+    Call("ExportPdf");
+    ++exports;
+    const std::string& bytes = excel && !pdfa_policy ? plain_pdf : pdf_a;
+    if (!files::ReplaceAtomically(path, bytes)) throw Error("ExportPdf: " + path);
+}
+
 void FakeOfficeHost::ShowExcelSaveAs(const std::string& name) {
     Call("ShowExcelSaveAs");
     save_as_name = name;

@@ -30,6 +30,11 @@ public:
     std::string typed;                              // text typed at the selection
     std::string save_as_name;                       // the name a host Save As dialog was shown with
     int save_as_dialogs = 0;
+    // What ExportPdf writes: Word its PDF/A, Excel (`excel`) a plain PDF unless Office's PDF/A
+    // policy (`pdfa_policy`) is set; the bytes of files a test made.
+    std::string pdf_a, plain_pdf;
+    bool excel = false, pdfa_policy = false;
+    int exports = 0;
 
     // Word forms
     int protection = -1;
@@ -67,6 +72,7 @@ public:
     std::string Version() override;
     std::unique_ptr<DocumentProperties> ActiveDocumentProperties() override;
     std::unique_ptr<DocumentFields> ActiveDocumentFields() override;
+    void ExportPdf(const std::string& path) override;
     int WorkbookCount() override;
     void SetActiveCellFormula(const std::string& text) override;
     void ShowExcelSaveAs(const std::string& name) override;

@@ -14,14 +14,15 @@ TEST_F(ModuleTest, StartsWithEverythingEnabledAndInfoPathHidden) {
     TAddInModule& m = Start(ohaExcel);
     for (int i = 0; i < kBarButtonCount; ++i) {
         EXPECT_TRUE(m.BarButtonEnabled(i)) << i;
-        // "InfoPath..." and "E-Rechnung..." appear where start-up finds their host.
-        EXPECT_EQ(m.BarButtonVisible(i), i != 4 && i != 6) << i;
+        // "InfoPath...", "E-Rechnung..." and "E-Rechnung (PDF)..." appear where start-up finds
+        // their host.
+        EXPECT_EQ(m.BarButtonVisible(i), i != 4 && i != 6 && i != 7) << i;
     }
     for (int g = 0; g < kRibbonGroupCount; ++g)
         for (int b = 0; b < kRibbonButtonCounts[g]; ++b) EXPECT_TRUE(m.RibbonButtonEnabled(g, b));
-    for (auto [g, b] : {std::pair{-1, 0}, {0, 2}, {1, 4}, {2, 0}})
+    for (auto [g, b] : {std::pair{-1, 0}, {0, 3}, {1, 4}, {2, 0}})
         EXPECT_FALSE(m.RibbonButtonEnabled(g, b));
-    EXPECT_FALSE(m.BarButtonEnabled(7));
+    EXPECT_FALSE(m.BarButtonEnabled(8));
     EXPECT_FALSE(m.BarButtonVisible(-1));
     for (const TAction* a : {&m.acSave, &m.acInsert, &m.acCallInsert, &m.acOptions, &m.acLogfile,
                              &m.acInfoPathSettings, &m.acInfo})
@@ -61,9 +62,10 @@ TEST_P(StartUpTest, RecordsTheHostAndPreparesTheDataFolder) {
     EXPECT_TRUE(files::IsDirectory(DataFolder()));
     EXPECT_EQ(module->BarButtonVisible(4), GetParam().infopath_button);
     EXPECT_EQ(module->BarButtonVisible(6), GetParam().einvoice_button);
+    EXPECT_EQ(module->BarButtonVisible(7), GetParam().einvoice_button);
     Strings shown;
     if (GetParam().infopath_button) shown.push_back("bar 4");
-    if (GetParam().einvoice_button) shown.push_back("bar 6");
+    if (GetParam().einvoice_button) shown.insert(shown.end(), {"bar 6", "bar 7"});
     EXPECT_EQ(surface.changes, shown);
     EXPECT_TRUE(ui.errors.empty());
 }
@@ -132,9 +134,9 @@ TEST_P(EventTest, SwitchesTheDocumentCommandsPairs) {
     surface.changes.clear();
 
     (m.*c.handler)();
-    EXPECT_EQ(surface.changes,
-              (Strings{"bar 0", "ribbon 0 0", "bar 1", "ribbon 1 0", "bar 6", "ribbon 0 1"}));
-    for (auto [bar, group, button] : {std::tuple{0, 0, 0}, {1, 1, 0}, {6, 0, 1}}) {
+    EXPECT_EQ(surface.changes, (Strings{"bar 0", "ribbon 0 0", "bar 1", "ribbon 1 0", "bar 6",
+                                        "ribbon 0 1", "bar 7", "ribbon 0 2"}));
+    for (auto [bar, group, button] : {std::tuple{0, 0, 0}, {1, 1, 0}, {6, 0, 1}, {7, 0, 2}}) {
         EXPECT_EQ(m.BarButtonEnabled(bar), !c.disables);
         EXPECT_EQ(m.RibbonButtonEnabled(group, button), !c.disables);
     }
@@ -154,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Events, EventTest, ::testing::ValuesIn(kEvents), CaseNa
 
 TEST_F(ModuleTest, ClicksReachTheirCommands) {
     TAddInModule& m = Start(ohaExcel);
-    for (int i : {2, 3, 4, 5, -1, 7}) m.CommandBarButtonClick(i);
+    for (int i : {2, 3, 4, 5, -1, 8}) m.CommandBarButtonClick(i);
     EXPECT_EQ(ui.dialogs, (Strings{"Optionen", "Logfile", "InfoPath", "Info"}));
 
     ui.dialogs.clear();

@@ -83,6 +83,64 @@ TEST_F(EInvoiceLedger, TheXmlsChecksumStandsInTheChainAndIssuesNoNumber) {
     EXPECT_EQ(report.broken->sequence, 4);
 }
 
+// The hybrid PDF: archived beside the XML, its name and checksum after the XML's in the chain,
+// checked and exported as the XML is.
+TEST_F(EInvoiceLedger, TheHybridsChecksumStandsBesideTheXmls) {
+    EInvoiceToBind e;
+    e.range = kStandardRange;
+    e.number = "0002";
+    e.xml = "<Invoice>2</Invoice>";
+    e.json = "{}";
+    e.pdf = std::string("%PDF-1.7\n\x00\xFF hybrid", 20);
+    e.application = "E-Rechnung";
+    source->BindEInvoice(e);
+    journal::Entry entry = Entries().back();
+    EXPECT_EQ(entry.file, "0002.xml");
+    EXPECT_EQ(entry.pdf_file, "0002.pdf");
+    EXPECT_EQ(entry.pdf_sha256, Sha256Hex(*e.pdf));
+    EXPECT_EQ(Archive("0002.pdf"), *e.pdf);
+    EXPECT_TRUE(source->Check().Passed());
+
+    // Every field that stands only when set reads back as written, the period among them.
+    journal::Entry full = entry;
+    full.period = "2027";
+    for (const journal::Entry& written : {entry, full}) {
+        std::string line = journal::FileLine(written);
+        auto read = journal::ParseFileLine(line.substr(0, line.size() - 2));  // without CR LF
+        ASSERT_TRUE(read);
+        EXPECT_EQ(journal::CanonicalText(*read), journal::CanonicalText(written));
+    }
+
+    // The PDF's checksum is part of the chain.
+    std::string journal = platform.ReadDataFile("vexojournal.csv");
+    const std::string intact = journal;
+    size_t at = journal.find(entry.pdf_sha256);
+    ASSERT_NE(at, std::string::npos);
+    journal[at] = journal[at] == '0' ? '1' : '0';
+    platform.WriteDataFile("vexojournal.csv", journal);
+    ASSERT_TRUE(source->Check().broken);
+    platform.WriteDataFile("vexojournal.csv", intact);
+
+    // Export: the PDF beside the XML, and its path and checksum in erechnungen.csv.
+    journal::ExportFiles out =
+        journal::ComposeExport(Entries(), {}, source->Check(), journal::ExportExtrasOf(*source));
+    bool exported = false;
+    for (const auto& d : out.documents)
+        exported |= d.first == "E-Rechnungen/0002.pdf" && d.second == *e.pdf;
+    EXPECT_TRUE(exported);
+    EXPECT_NE(out.einvoice_table.find("\"E-Rechnungen/0002.pdf\";" + entry.pdf_sha256),
+              std::string::npos)
+        << out.einvoice_table;
+
+    // XML and PDF both changed: two findings, one e-invoice that differs.
+    platform.WriteDataFile("E-Rechnungen/0002.pdf", "%PDF");
+    platform.WriteDataFile("E-Rechnungen/0002.xml", "<Invoice/>");
+    journal::CheckReport report = source->Check();
+    EXPECT_EQ(report.archive_problems.size(), 2u);
+    EXPECT_NE(journal::FormatReport(report).find("0 unverändert, 1 abweichend"), std::string::npos)
+        << journal::FormatReport(report);
+}
+
 TEST_F(EInvoiceLedger, AnArchiveFileChangedOrRemovedFailsTheCheckByName) {
     Bind("0001", "<Invoice>1</Invoice>");
     Bind("0003", "<Invoice>3</Invoice>");

@@ -39,6 +39,7 @@ TEST(SellerDialog, FromTheOptionsRefusesAWrongIbanThenSavesWhatWasTyped) {
               SendDlgItemMessageW(d, kSellerMeans, CB_SETCURSEL, 1, 0);  // SEPA-Überweisung
               SendDlgItemMessageW(d, kSellerProfile, CB_SETCURSEL, 1, 0);
               CheckDlgButton(d, kSellerSmallBusiness, BST_CHECKED);
+              CheckDlgButton(d, kSellerHybridPdf, BST_CHECKED);
               Click(d, IDOK);
               ASSERT_EQ(platform.messages.size(), 1u);  // refused, the dialog stays
               EXPECT_NE(platform.messages[0].find("BT-84"), std::string::npos);
@@ -54,6 +55,7 @@ TEST(SellerDialog, FromTheOptionsRefusesAWrongIbanThenSavesWhatWasTyped) {
                                                                 {"BT-84", "DE02120300000000202051"},
                                                                 {"Kleinunternehmer", "true"}}));
     EXPECT_EQ(saved.profile, einvoice::Profile::Zugferd);
+    EXPECT_TRUE(saved.hybrid_pdf);
 }
 
 TEST(SellerDialog, AbbrechenWritesNothingAndTheLayoutFollowsTheDpi) {

@@ -14,7 +14,7 @@ SellerEntries With(SellerEntries e, std::map<std::string, std::string> values) {
     return e;
 }
 
-TEST(SellerEntries, SavedTermsAndProfileAreReadBackAndOthersKept) {
+TEST(SellerEntries, SavedTermsProfileAndPdfSwitchAreReadBackAndOthersKept) {
     TestPlatform platform;
     // A term the dialog does not show, set by "vexo rechnungssteller", stays as it is.
     platform.WriteDataFile("vexo.ini",
@@ -29,8 +29,14 @@ TEST(SellerEntries, SavedTermsAndProfileAreReadBackAndOthersKept) {
                                           {"BT-31", ""},
                                           {"Kleinunternehmer", ""}});
     entered.profile = einvoice::Profile::Zugferd;
+    EXPECT_FALSE(loaded.hybrid_pdf);
+    entered.hybrid_pdf = true;
     ASSERT_TRUE(SaveSellerEntries(loaded, entered)) << platform.messages.front();
     SellerEntries again = LoadSellerEntries();
+    EXPECT_TRUE(again.hybrid_pdf);
+    EXPECT_NE(platform.ReadDataFile("vexo.ini").find("[E-Rechnung]\r\nProfil=zugferd\r\nPDF=1"),
+              std::string::npos)
+        << platform.ReadDataFile("vexo.ini");
     EXPECT_EQ(again.values, (std::map<std::string, std::string>{{"BT-27", "Muster Beratung GmbH"},
                                                                 {"BT-81", "58"},
                                                                 {"BT-84", "DE02120300000000202051"},

@@ -62,6 +62,16 @@ std::string ColumnLetters(int column) {
 // Workbook.Names: Count, Item(index or name) with Name and RefersToRange, which fails as
 // Excel's does for a name that stands for a constant.
 void FakeOffice::AddExcelWorkbookMembers(DispatchObject& book, size_t index) {
+    // No PDF/A argument: Office's policy UseISO19005-1 decides.
+    book.Function(L"ExportAsFixedFormat",
+                  [this](const Args& a) {
+                      constexpr long kTypePdf = 0;  // xlTypePDF
+                      if (Int(Arg(a, 0)) != kTypePdf) throw HostError{"Ungültiger Typ"};
+                      WriteExport(Text(Arg(a, 1)), pdfa_policy ? pdf_a : plain_pdf);
+                      return Variant();
+                  },
+                  {L"Type", L"Filename", L"Quality", L"IncludeDocProperties", L"IgnorePrintAreas",
+                   L"From", L"To", L"OpenAfterPublish", L"FixedFormatExtClassPtr"});
     book.Property(L"Date1904",
                   [this, index](const Args&) { return Variant::Bool(documents[index].date1904); });
     book.Property(L"Names", [this, index](const Args&) {

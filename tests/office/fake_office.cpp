@@ -6,6 +6,7 @@
 #include "com_object.h"
 #include "dispatch.h"
 #include "fake_values.h"
+#include "files.h"
 
 namespace vexo::fake {
 
@@ -135,6 +136,11 @@ ComPtr<DispatchObject> FakeOffice::MakeDocument(size_t index) {
     if (kind_ == Kind::Word) AddWordDocumentMembers(*doc.Get(), index);
     if (kind_ == Kind::Excel) AddExcelWorkbookMembers(*doc.Get(), index);
     return doc;
+}
+
+void FakeOffice::WriteExport(const std::string& path, const std::string& bytes) {
+    if (!files::ReplaceAtomically(path, bytes)) throw HostError{"Die Datei ist schreibgeschützt."};
+    ++exports;
 }
 
 ComPtr<DispatchObject> FakeOffice::MakeProperties(size_t index) {

@@ -108,6 +108,13 @@ public:
     Form& OpenForm(const std::string& xml, const std::string& uri, bool is_new);
     std::string FormXml(size_t index) const;
 
+    // ExportAsFixedFormat writes these bytes: Word `pdf_a` when asked for PDF/A
+    // (UseISO19005_1:=True), Excel `pdf_a` only with Office's PDF/A policy (`pdfa_policy`),
+    // else `plain_pdf`; `exports` counts the files written.
+    std::string pdf_a, plain_pdf;
+    bool pdfa_policy = false;
+    int exports = 0;
+
     // --- the add-in, as Office loads it
     HRESULT LoadAddin(const std::wstring& prog_id);  // through the registry
     HRESULT ConnectAddin(IUnknown* addin);           // an object at hand
@@ -136,6 +143,7 @@ public:
     ComPtr<IDispatch> RibbonImage(const std::string& control_id);  // loadImage of its image
 
 private:
+    void WriteExport(const std::string& path, const std::string& bytes);
     struct BarState;
     using ControlList = std::vector<ComPtr<DispatchObject>>;
     static ComPtr<DispatchObject> MakeControls(BarState& bar, ControlList& list);

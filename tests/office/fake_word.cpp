@@ -119,6 +119,18 @@ ComPtr<DispatchObject> FakeOffice::MakeWordRange(size_t index, std::function<std
 }
 
 void FakeOffice::AddWordDocumentMembers(DispatchObject& doc, size_t index) {
+    doc.Function(
+        L"ExportAsFixedFormat",
+        [this](const Args& a) {
+            constexpr long kFormatPdf = 17;  // wdExportFormatPDF
+            if (Int(Arg(a, 1)) != kFormatPdf) throw HostError{"Ungültiges Exportformat"};
+            const VARIANT* iso = Arg(a, 13);
+            WriteExport(Text(Arg(a, 0)), iso && !IsMissing(iso) && Bool(iso) ? pdf_a : plain_pdf);
+            return Variant();
+        },
+        {L"OutputFileName", L"ExportFormat", L"OpenAfterExport", L"OptimizeFor", L"Range", L"From",
+         L"To", L"Item", L"IncludeDocProps", L"KeepIRM", L"CreateBookmarks", L"DocStructureTags",
+         L"BitmapMissingFonts", L"UseISO19005_1", L"FixedFormatExtClassPtr"});
     // Bookmarks: Exists, Item(name).Range, Add(name, range). Replacing a bookmark's text
     // removes the bookmark, as in Word.
     doc.Property(L"Bookmarks", [this, index](const Args&) {

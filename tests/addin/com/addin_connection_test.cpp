@@ -13,6 +13,7 @@
 #include "files.h"
 #include "issue_log.h"
 #include "message_boxes.h"
+#include "pdf/hand_made.h"
 #include "ribbon_xml.h"
 #include "support/test_platform.h"
 #include "test_addin.h"
@@ -140,7 +141,7 @@ TEST_F(AddinConnectionTest, CommandBarCarriesEverySettingAndIsReusedOnTheNextSta
               documented::msoBarNoCustomize);
     EXPECT_TRUE(Bool(bar->Stored(L"Visible")));
     auto controls = office.Controls(kBarName);
-    ASSERT_EQ(controls.size(), 7u);
+    ASSERT_EQ(controls.size(), 8u);
     const long kStyles[] = {documented::msoButtonAutomatic, documented::msoButtonIconAndCaption,
                             documented::msoButtonIcon,      documented::msoButtonAutomatic,
                             documented::msoButtonAutomatic, documented::msoButtonIcon,
@@ -177,15 +178,15 @@ TEST_F(AddinConnectionTest, CommandBarCarriesEverySettingAndIsReusedOnTheNextSta
     }
     EXPECT_EQ(controls[0]->Stored(L"Caption").ToText(""), "Speichern unter...");
     EXPECT_EQ(controls[1]->Stored(L"TooltipText").ToText(""), "Nächste Rechnungsnummer einfügen");
-    EXPECT_EQ(office.ClickSinks(kBarName), 7);
+    EXPECT_EQ(office.ClickSinks(kBarName), 8);
 
     ASSERT_EQ(office.DisconnectAddin(), S_OK);
     EXPECT_EQ(office.ClickSinks(kBarName), 0);
     ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
     EXPECT_EQ(office.BarsAdded(), 1);
     EXPECT_EQ(office.BarCount(kBarName), 1);
-    EXPECT_EQ(office.Controls(kBarName).size(), 7u);
-    EXPECT_EQ(office.ClickSinks(kBarName), 7);
+    EXPECT_EQ(office.Controls(kBarName).size(), 8u);
+    EXPECT_EQ(office.ClickSinks(kBarName), 8);
     std::string number = ReadNextNumber();
     office.Click(kBarName, 1);
     EXPECT_EQ(office.active().text, number);
@@ -195,9 +196,10 @@ TEST_F(AddinConnectionTest, InfoPathShowsItsSettingsButtonAndTheBarFromVersion12
     FakeOffice office(Kind::InfoPath, "12.0");
     ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
     auto controls = office.Controls(kBarName);
-    ASSERT_EQ(controls.size(), 7u);
+    ASSERT_EQ(controls.size(), 8u);
     EXPECT_TRUE(Bool(controls[4]->Stored(L"Visible")));
     EXPECT_FALSE(Bool(controls[6]->Stored(L"Visible")));  // "E-Rechnung...": Excel and Word
+    EXPECT_FALSE(Bool(controls[7]->Stored(L"Visible")));  // "E-Rechnung (PDF)...": the same
     EXPECT_EQ(office.ApplicationSinks(), 0);
 }
 
@@ -306,7 +308,7 @@ TEST_F(AddinConnectionTest, RibbonServesStatesAndInvalidatesOnlyTheChangedButton
     office.FireApplicationEvent(documented::dispid::kExcelWorkbookBeforeClose);
     EXPECT_EQ(office.invalidated,
               (std::vector<std::wstring>{office::Wide(kSaveButton), office::Wide(kInsertButton),
-                                         L"vexoERechnung"}));
+                                         L"vexoERechnung", L"vexoERechnungPdf"}));
     EXPECT_FALSE(office.RibbonEnabled(kSaveButton));
 }
 
@@ -374,7 +376,7 @@ TEST_F(AddinConnectionTest, UnreadableVersionIsReportedAndTheAddinStaysConnected
 
         // The classic bar, with "InfoPath..." still hidden: start-up ended before it.
         auto controls = office.Controls(kBarName);
-        ASSERT_EQ(controls.size(), 7u);
+        ASSERT_EQ(controls.size(), 8u);
         EXPECT_FALSE(Bool(controls[4]->Stored(L"Visible")));
         if (kind == Kind::Word) {
             office.Click(kBarName, 0);
@@ -597,6 +599,60 @@ TEST_P(EInvoiceHostTest, AFilledDocumentBecomesItsEInvoiceBesideIt) {
     if (c.kind == Kind::Excel) {
         EXPECT_EQ(d.cells["Rechnung!F2"].text, number);
     }
+}
+
+// "E-Rechnung (PDF)": the host's own ExportAsFixedFormat, called by name with Office's named
+// arguments; Excel's export without the PDF/A policy is refused before a number is drawn.
+TEST_P(EInvoiceHostTest, TheHybridComesFromTheHostsOwnExport) {
+    const EInvoiceHost& c = GetParam();
+    platform.WriteDataFile(
+        "vexo.ini",
+        "[Zaehler]\r\nCounter=7\r\n[Rechnungssteller]\r\nBT-27=Muster Beratung GmbH\r\n"
+        "BT-31=DE123456789\r\nBT-34=rechnung@muster.example\r\nBT-35=Hauptstraße 1\r\n"
+        "BT-37=Berlin\r\nBT-38=10115\r\nBT-40=DE\r\nBT-41=Max Muster\r\n"
+        "BT-42=+49 30 123456\r\nBT-43=max@muster.example\r\nBT-81=58\r\n"
+        "BT-84=DE02120300000000202051\r\n");
+    std::string folder = platform.app_data + "\\Rechnungen";
+    CreateDirectoryW(office::Wide(folder).c_str(), nullptr);
+    FakeOffice office(c.kind, c.version);
+    office.pdf_a = testing::HandMadePdf({});
+    testing::HandMade plain;
+    plain.pdfa = false;
+    office.plain_pdf = testing::HandMadePdf(plain);
+    fake::Document& d = office.Open("Rechnung1");
+    d.path = folder;
+    FillInvoice(d, c.kind, std::string(c.version) == "12.0");
+    ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
+    std::string number = ReadNextNumber();
+    auto click = [&] {
+        if (office.has_ribbon())
+            office.ClickRibbon("vexoERechnungPdf");
+        else
+            office.Click(kBarName, 7);
+    };
+
+    if (c.kind == Kind::Excel) {
+        click();
+        ASSERT_EQ(platform.messages.size(), 1u);
+        EXPECT_NE(platform.messages[0].find("UseISO19005-1"), std::string::npos)
+            << platform.messages[0];
+        EXPECT_EQ(ReadNextNumber(), number);  // nothing drawn
+        EXPECT_EQ(office.exports, 1);
+        EXPECT_FALSE(files::Exists(folder + "\\" + number + ".xml"));
+        platform.messages.clear();
+        office.pdfa_policy = true;
+    }
+    click();
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(platform.messages.size(), 1u);
+    const std::string pdf_path = folder + "\\" + number + ".pdf";
+    EXPECT_EQ(platform.messages[0], "Die E-Rechnung ist als PDF/A-3 gespeichert:\r\n" + pdf_path +
+                                        "\r\n" + folder + "\\" + number + ".xml");
+    std::string pdf;
+    ASSERT_EQ(files::ReadAll(pdf_path, pdf), files::ReadResult::Read);
+    EXPECT_EQ(pdf.compare(0, office.pdf_a.size(), office.pdf_a), 0);  // the export, updated
+    EXPECT_NE(pdf.find("xrechnung.xml"), std::string::npos);
+    EXPECT_EQ(d.properties["VexoCounter"].value, number);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, EInvoiceHostTest,
