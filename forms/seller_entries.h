@@ -54,7 +54,8 @@ SellerEntries LoadSellerEntries();
 
 // OK: the changed terms checked over the others as an invoice would check them; refused with
 // one German message (every problem on its line) and nothing written, else saved through the
-// number source and the profile into vexo.ini. False after the message.
+// number source and the profile into vexo.ini. False after the message. Entries loaded
+// read-only save the profile alone, whatever was entered for the terms.
 bool SaveSellerEntries(const SellerEntries& loaded, const SellerEntries& entered);
 
 }  // namespace vexo::forms

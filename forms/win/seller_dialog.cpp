@@ -132,9 +132,6 @@ private:
         if (id == IDCANCEL) End(IDCANCEL);
         if (id != IDOK) return;
         SellerEntries entered = Entered();
-        // Read-only, the profile is this PC's own and still saved.
-        if (loaded_.read_only) entered.values = loaded_.values;
-        entered.read_only = false;
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
         bool saved = SaveSellerEntries(loaded_, entered);
         SetCursor(old);
