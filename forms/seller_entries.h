@@ -5,8 +5,9 @@
 
 #include "einvoice/einvoice.h"
 
-// The dialog "Rechnungssteller": the seller settings of e-invoices (BG-4, BG-6, BG-16 and the
-// small-business switch) and the default profile, checked as the invoice model checks them.
+// The dialog "Rechnungssteller": the seller settings of e-invoices (BG-4, BG-6, BG-16, the
+// default payment terms BT-20 and the small-business switch) and the default profile, checked as
+// the invoice model checks them.
 namespace vexo::forms {
 
 // A text field of the dialog: its business term and label.
@@ -21,7 +22,7 @@ inline constexpr SellerField kSellerFields[] = {
     {"BT-32", L"Steuernumme&r:"}, {"BT-34", L"&E-Rechnungsadresse:"},
     {"BT-41", L"&Kontakt:"},      {"BT-42", L"&Telefon:"},
     {"BT-43", L"E-&Mail:"},       {"BT-84", L"&IBAN:"},
-    {"BT-86", L"&BIC:"},
+    {"BT-86", L"&BIC:"},          {"BT-20", L"Zahlungsbe&dingungen:"},
 };
 
 inline constexpr char kMeansTerm[] = "BT-81";
