@@ -21,21 +21,24 @@ Function JsonText(ByVal s)
     JsonText = """" & Replace(s, vbLf, "\n") & """"
 End Function
 
-' Non-ASCII as \uXXXX: the console's code page under Wine is not the script's.
-Function Ascii(s)
-    Dim i, c
-    Ascii = ""
+' Non-ASCII as <XX>, its code in the ANSI code page (1252), and line ends as |: the console's
+' code page under Wine is not the script's. Wine's VBScript (8.0) has neither AscW nor ChrW, and
+' does not read a function's own name: the text is built in a variable.
+Function Escaped(s)
+    Dim i, c, text
+    text = ""
     For i = 1 To Len(s)
-        c = AscW(Mid(s, i, 1))
-        If c < 0 Then c = c + 65536
+        c = Asc(Mid(s, i, 1))
+        If c < 0 Then c = c + 256
         If c = 10 Then
-            Ascii = Ascii & "|"
+            text = text & "|"
         ElseIf c > 126 Or c < 32 Then
-            Ascii = Ascii & "\u" & Right("000" & Hex(c), 4)
+            text = text & "<" & Hex(c) & ">"
         Else
-            Ascii = Ascii & Mid(s, i, 1)
+            text = text & Mid(s, i, 1)
         End If
     Next
+    Escaped = text
 End Function
 
 ' An invoice of one line to a buyer, the seller from the settings; with or without BT-10.
@@ -44,9 +47,9 @@ Function InvoiceJson(withReference)
     json = "{"
     If withReference Then json = json & """BT-10"": " & JsonText("04011000-12345-34") & ", "
     json = json & """BT-72"": ""2025-02-28""" & _
-           ", ""BG-7"": {""BT-44"": " & JsonText("K" & ChrW(228) & "ufer AG") & _
+           ", ""BG-7"": {""BT-44"": " & JsonText("K" & Chr(228) & "ufer AG") & _
            ", ""BT-49"": ""einkauf@kaeufer.example""" & _
-           ", ""BG-8"": {""BT-50"": " & JsonText("Nebenstra" & ChrW(223) & "e 2") & _
+           ", ""BG-8"": {""BT-50"": " & JsonText("Nebenstra" & Chr(223) & "e 2") & _
            ", ""BT-53"": ""20095"", ""BT-52"": ""Hamburg"", ""BT-55"": ""DE""}}" & _
            ", ""BG-25"": [{""BT-153"": " & JsonText("Beratung ""Umstellung""") & _
            ", ""BT-129"": ""2"", ""BT-130"": ""HUR"", ""BT-146"": ""100.00""" & _
@@ -132,13 +135,13 @@ Case "einvoice"
     ' IVexoLedger's e-invoice members by name: checked, refused, written into FOLDER.
     problems = vexo.CheckEInvoice(InvoiceJson(False))
     Check "CheckEInvoice(bad)"
-    Report "bad", Ascii(problems)
+    Report "bad", Escaped(problems)
     problems = vexo.CheckEInvoice(InvoiceJson(True))
     Check "CheckEInvoice(good)"
-    Report "good", "[" & Ascii(problems) & "] " & TypeName(problems)
+    Report "good", "[" & Escaped(problems) & "] " & TypeName(problems)
     path = vexo.WriteEInvoice(InvoiceJson(False), "Standard", WScript.Arguments(1))
     Report "refused", Hex(Err.Number)
-    Report "refused description", Ascii(Err.Description)
+    Report "refused description", Escaped(Err.Description)
     Err.Clear
     path = vexo.WriteEInvoice(InvoiceJson(True), "Standard", WScript.Arguments(1))
     Check "WriteEInvoice"
