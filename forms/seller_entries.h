@@ -22,7 +22,7 @@ inline constexpr SellerField kSellerFields[] = {
     {"BT-32", L"Steuernumme&r:"}, {"BT-34", L"&E-Rechnungsadresse:"},
     {"BT-41", L"&Kontakt:"},      {"BT-42", L"&Telefon:"},
     {"BT-43", L"E-&Mail:"},       {"BT-84", L"&IBAN:"},
-    {"BT-86", L"&BIC:"},          {"BT-20", L"Zahlungsbe&dingungen:"},
+    {"BT-86", L"&BIC:"},          {"BT-20", L"Zahlungs&ziel:"},
 };
 
 inline constexpr char kMeansTerm[] = "BT-81";

@@ -93,6 +93,9 @@ private:
             hwnd(), kSellerSmallBusiness,
             flag != loaded_.values.end() && flag->second == "true" ? BST_CHECKED : BST_UNCHECKED);
         AddToolTip(Field(11), L"Wird beim Speichern geprüft (Prüfziffern)");
+        AddToolTip(Field(13),
+                   L"Zahlungsbedingungen (BT-20), z. B. \u201EZahlbar innerhalb von 14 Tagen ohne "
+                   L"Abzug.\u201C oder Skonto: #SKONTO#TAGE=14#PROZENT=2.00#");
         AddToolTip(kSellerProfile, L"Profil einer E-Rechnung, wenn keines verlangt wird");
         if (loaded_.read_only) {
             for (size_t i = 0; i < std::size(kSellerFields); ++i)
