@@ -33,7 +33,13 @@ SellerEntries LoadSellerEntries() {
 }
 
 bool SaveSellerEntries(const SellerEntries& loaded, const SellerEntries& entered) {
-    if (entered.read_only) return true;
+    // Read-only, the terms are the team's and stay as they are; the profile and the PDF switch
+    // are this PC's own.
+    if (loaded.read_only) {
+        if (entered.profile != loaded.profile) SaveDefaultProfile(entered.profile);
+        if (entered.hybrid_pdf != loaded.hybrid_pdf) SaveDefaultHybridPdf(entered.hybrid_pdf);
+        return true;
+    }
     SellerTerms current(loaded.values.begin(), loaded.values.end());
     SellerTerms changes;
     auto value = [](const SellerEntries& e, const std::string& term) {

@@ -5,9 +5,9 @@
 
 #include "einvoice/einvoice.h"
 
-// The dialog "Rechnungssteller": the seller settings of e-invoices (BG-4, BG-6, BG-16 and the
-// small-business switch), the default profile and whether "E-Rechnung" writes the hybrid PDF,
-// checked as the invoice model checks them.
+// The dialog "Rechnungssteller": the seller settings of e-invoices (BG-4, BG-6, BG-16, the
+// default payment terms BT-20 and the small-business switch), the default profile and whether
+// "E-Rechnung" writes the hybrid PDF, checked as the invoice model checks them.
 namespace vexo::forms {
 
 // A text field of the dialog: its business term and label.
@@ -22,7 +22,7 @@ inline constexpr SellerField kSellerFields[] = {
     {"BT-32", L"Steuernumme&r:"}, {"BT-34", L"&E-Rechnungsadresse:"},
     {"BT-41", L"&Kontakt:"},      {"BT-42", L"&Telefon:"},
     {"BT-43", L"E-&Mail:"},       {"BT-84", L"&IBAN:"},
-    {"BT-86", L"&BIC:"},
+    {"BT-86", L"&BIC:"},          {"BT-20", L"Zahlungs&ziel:"},
 };
 
 inline constexpr char kMeansTerm[] = "BT-81";
@@ -56,7 +56,8 @@ SellerEntries LoadSellerEntries();
 
 // OK: the changed terms checked over the others as an invoice would check them; refused with
 // one German message (every problem on its line) and nothing written, else saved through the
-// number source and the profile into vexo.ini. False after the message.
+// number source and the profile into vexo.ini. False after the message. Entries loaded
+// read-only save the profile alone, whatever was entered for the terms.
 bool SaveSellerEntries(const SellerEntries& loaded, const SellerEntries& entered);
 
 }  // namespace vexo::forms

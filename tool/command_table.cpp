@@ -186,9 +186,9 @@ constexpr Command kCommandTable[] = {
      {},
      kSellerOptions,
      "zeigt oder setzt die Angaben des Rechnungsstellers für E-Rechnungen",
-     "Zeigt die Angaben des Rechnungsstellers für E-Rechnungen (BG-4, BG-6, BG-16) oder setzt\n"
-     "sie, nach Geschäftsbegriff benannt (BT-27=Muster GmbH); ein leerer WERT löscht die\n"
-     "Angabe. Sie stehen in vexo.ini unter [Rechnungssteller], im Team-Betrieb in der\n"
+     "Zeigt die Angaben des Rechnungsstellers für E-Rechnungen (BG-4, BG-6, BG-16, BT-20)\n"
+     "oder setzt sie, nach Geschäftsbegriff benannt (BT-27=Muster GmbH); ein leerer WERT löscht\n"
+     "die Angabe. Sie stehen in vexo.ini unter [Rechnungssteller], im Team-Betrieb in der\n"
      "Team-Datenbank für jeden PC. Ein ungültiger Wert wird abgelehnt, und nichts ändert sich.\n",
      DataUse::Writes,
      nullptr,

@@ -58,31 +58,6 @@ Decimal NumberOr(const std::string* v, Decimal fallback = {}) {
     return d ? *d : fallback;
 }
 
-// "#SKONTO#TAGE=14#PROZENT=2.00#" with an optional "BASISBETRAG=-12.34#" after it, as the
-// XRechnung rule BR-DE-18 reads it.
-bool IsCashDiscount(std::string_view line) {
-    auto take = [&line](std::string_view word) {
-        if (line.substr(0, word.size()) != word) return false;
-        line.remove_prefix(word.size());
-        return true;
-    };
-    auto digits = [&line] {
-        size_t n = 0;
-        while (n < line.size() && line[n] >= '0' && line[n] <= '9') ++n;
-        line.remove_prefix(n);
-        return n;
-    };
-    auto amount = [&] {  // digits, point, two digits
-        return digits() > 0 && take(".") && digits() == 2;
-    };
-    if (!take("#SKONTO#TAGE=") || digits() == 0 || !take("#PROZENT=") || !amount() || !take("#"))
-        return false;
-    if (line.empty()) return true;
-    if (!take("BASISBETRAG=")) return false;
-    take("-");
-    return amount() && take("#") && line.empty();
-}
-
 std::string At(size_t index) {
     return "Position " + std::to_string(index + 1);
 }
@@ -220,20 +195,8 @@ void Checker::Document() {
         if (xr_ && !address->Has("BT-78"))
             Add("BT-78", "", "fehlt: eine Lieferanschrift braucht ihre Postleitzahl");
     }
-    // BR-DE-18: a line of the payment terms that begins with # is a cash discount in its form.
-    std::string terms = root_.Value("BT-20");
-    size_t start = 0;
-    while (start <= terms.size()) {
-        size_t end = terms.find('\n', start);
-        std::string line =
-            terms.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '#' && !IsCashDiscount(line))
-            Add("BT-20", line,
-                "eine Zeile mit # muss die Skonto-Angabe #SKONTO#TAGE=14#PROZENT=2.00# sein");
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    for (const std::string& line : MalformedCashDiscounts(root_.Value("BT-20")))
+        Add("BT-20", line, kCashDiscountForm);
 }
 
 void Checker::CategoryRate(const std::string& cat_term, const std::string& rate_term,

@@ -128,9 +128,7 @@ Prepared Prepare(std::string_view json_utf8, const TermValues& seller, Profile p
 std::vector<std::pair<std::string, std::string>> SellerTerms() {
     std::vector<std::pair<std::string, std::string>> out;
     for (const Term* t = TermsBegin(); t != TermsEnd(); ++t) {
-        bool seller =
-            t->id == "Kleinunternehmer" || IsWithin(t->id, "BG-4") || IsWithin(t->id, "BG-16");
-        if (seller && t->kind != Kind::Group && t->kind != Kind::Array)
+        if (IsSellerTerm(t->id) && t->kind != Kind::Group && t->kind != Kind::Array)
             out.emplace_back(std::string(t->id), std::string(t->name));
     }
     return out;
@@ -146,6 +144,10 @@ std::vector<Problem> CheckSellerTerms(const TermValues& seller) {
             if (std::string what = CheckValue(key, value); !what.empty())
                 problems.push_back({key, std::string(GermanName(key)), value, what});
         }
+        if (auto terms = seller.find("BT-20"); terms != seller.end())
+            for (const std::string& line : MalformedCashDiscounts(terms->second))
+                problems.push_back(
+                    {"BT-20", std::string(GermanName("BT-20")), line, kCashDiscountForm});
         // The accounts of SEPA payments, as the invoice checks them.
         auto means = seller.find("BT-81");
         for (auto [code, term] : {std::pair{"58", "BT-84"}, std::pair{"59", "BT-91"}}) {

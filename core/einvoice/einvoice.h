@@ -79,7 +79,8 @@ Prepared Prepare(std::string_view json_utf8, const TermValues& seller, Profile p
                  Syntax syntax);
 
 // The terms the seller settings may hold, in model order: EN 16931 id and German name (for
-// "vexo rechnungssteller"): BG-4 with BG-5 and BG-6, BG-16 with BG-17 to BG-19, "Kleinunternehmer".
+// "vexo rechnungssteller"): the payment terms BT-20, "Kleinunternehmer", BG-4 with BG-5 and
+// BG-6, BG-16 with BG-17 to BG-19.
 std::vector<std::pair<std::string, std::string>> SellerTerms();
 
 // Checks the seller settings alone (the terms that may be set there), for

@@ -93,6 +93,11 @@ std::string WriteJson(const Group& root);
 void MergeSeller(const TermValues& seller, Group& root, std::vector<Problem>& problems);
 // Problems of one value by its term's kind and code list; empty `what` when fine.
 std::string CheckValue(const std::string& id, const std::string& value);
+// BR-DE-18: the lines of the payment terms (BT-20) that begin with # but are no cash discount
+// in its form, which kCashDiscountForm tells.
+std::vector<std::string> MalformedCashDiscounts(const std::string& terms);
+inline constexpr char kCashDiscountForm[] =
+    "eine Zeile mit # muss die Skonto-Angabe #SKONTO#TAGE=14#PROZENT=2.00# sein";
 // Defaults, computation and every rule; fills `invoice` from `invoice.root`.
 void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Problem>& problems);
 

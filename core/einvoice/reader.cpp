@@ -262,10 +262,6 @@ nlohmann::ordered_json GroupJson(const Group& g, std::string_view id) {
     return out;
 }
 
-bool SellerTerm(const std::string& id) {
-    return id == "Kleinunternehmer" || IsWithin(id, "BG-4") || IsWithin(id, "BG-16");
-}
-
 }  // namespace
 
 const std::string* Group::Find(std::string_view id) const {
@@ -351,7 +347,7 @@ void MergeSeller(const TermValues& seller, Group& root, std::vector<Problem>& pr
     bool own_accounts = input_payment && !input_payment->All("BG-17").empty();
     for (const auto& [key, raw] : seller) {
         const Term* t = FindTerm(key);
-        if (!t || !SellerTerm(key) || t->kind == Kind::Group || t->kind == Kind::Array) {
+        if (!t || !IsSellerTerm(key) || t->kind == Kind::Group || t->kind == Kind::Array) {
             problems.push_back({key, t ? std::string(t->name) : "", raw,
                                 "gehört nicht zu den Angaben des Rechnungsstellers"});
             continue;

@@ -230,6 +230,11 @@ bool IsWithin(std::string_view id, std::string_view group) {
     return false;
 }
 
+bool IsSellerTerm(std::string_view id) {
+    return id == "Kleinunternehmer" || id == "BT-20" || IsWithin(id, "BG-4") ||
+           IsWithin(id, "BG-16");
+}
+
 bool InCodeList(CodeList list, std::string_view code) {
 #define VEXO_LIST(name) Listed(std::begin(name), std::end(name), code)
     switch (list) {

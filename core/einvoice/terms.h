@@ -59,6 +59,10 @@ const std::vector<const Term*>& Children(std::string_view group);
 // Whether `group` is `id`'s group or one around it (empty `group`: the top level).
 bool IsWithin(std::string_view id, std::string_view group);
 
+// Whether the seller settings may hold `id`: the seller (BG-4 with BG-5 and BG-6), the payment
+// instructions (BG-16), the default payment terms (BT-20) and "Kleinunternehmer".
+bool IsSellerTerm(std::string_view id);
+
 // Code lists of the official rules (code_lists.inc).
 enum class CodeList {
     Currency,

@@ -145,4 +145,48 @@ std::string CheckValue(const std::string& id, const std::string& value) {
     }
 }
 
+namespace {
+
+// "#SKONTO#TAGE=14#PROZENT=2.00#" with an optional "BASISBETRAG=-12.34#" after it, as the
+// XRechnung rule BR-DE-18 reads it.
+bool IsCashDiscount(std::string_view line) {
+    auto take = [&line](std::string_view word) {
+        if (line.substr(0, word.size()) != word) return false;
+        line.remove_prefix(word.size());
+        return true;
+    };
+    auto digits = [&line] {
+        size_t n = 0;
+        while (n < line.size() && line[n] >= '0' && line[n] <= '9') ++n;
+        line.remove_prefix(n);
+        return n;
+    };
+    auto amount = [&] {  // digits, point, two digits
+        return digits() > 0 && take(".") && digits() == 2;
+    };
+    if (!take("#SKONTO#TAGE=") || digits() == 0 || !take("#PROZENT=") || !amount() || !take("#"))
+        return false;
+    if (line.empty()) return true;
+    if (!take("BASISBETRAG=")) return false;
+    take("-");
+    return amount() && take("#") && line.empty();
+}
+
+}  // namespace
+
+std::vector<std::string> MalformedCashDiscounts(const std::string& terms) {
+    std::vector<std::string> bad;
+    size_t start = 0;
+    while (start <= terms.size()) {
+        size_t end = terms.find('\n', start);
+        std::string line =
+            terms.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '#' && !IsCashDiscount(line)) bad.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return bad;
+}
+
 }  // namespace vexo::einvoice

@@ -100,6 +100,9 @@ private:
                    L"Word und Excel: \u201EE-Rechnung\u201C schreibt neben der XML die PDF/A-3 "
                    L"mit eingebetteter XML");
         AddToolTip(Field(11), L"Wird beim Speichern geprüft (Prüfziffern)");
+        AddToolTip(Field(13),
+                   L"Zahlungsbedingungen (BT-20), z. B. \u201EZahlbar innerhalb von 14 Tagen ohne "
+                   L"Abzug.\u201C oder Skonto: #SKONTO#TAGE=14#PROZENT=2.00#");
         AddToolTip(kSellerProfile, L"Profil einer E-Rechnung, wenn keines verlangt wird");
         if (loaded_.read_only) {
             for (size_t i = 0; i < std::size(kSellerFields); ++i)
@@ -140,9 +143,6 @@ private:
         if (id == IDCANCEL) End(IDCANCEL);
         if (id != IDOK) return;
         SellerEntries entered = Entered();
-        // Read-only, the profile is this PC's own and still saved.
-        if (loaded_.read_only) entered.values = loaded_.values;
-        entered.read_only = false;
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
         bool saved = SaveSellerEntries(loaded_, entered);
         SetCursor(old);

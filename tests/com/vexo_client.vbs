@@ -1,6 +1,6 @@
 ' A script client of Vexo.VexoClass. Wine's cscript swallows errors and exits 0, so every
 ' step checks Err itself and the harness looks for the last line "VEXO-CLIENT-END".
-' Usage: cscript //nologo vexo_client.vbs draw|fail|void|ranges
+' Usage: cscript //nologo vexo_client.vbs draw|fail|void|ranges|einvoice [FOLDER]
 Option Explicit
 On Error Resume Next
 
@@ -15,7 +15,49 @@ Sub Check(step)
     End If
 End Sub
 
-Dim vexo, first, second, drawn, after, range, names, name
+' Text as JSON wants it, as the VBA example in docs/automation.md builds it from cells.
+Function JsonText(ByVal s)
+    s = Replace(s, "\", "\\"): s = Replace(s, """", "\""")
+    JsonText = """" & Replace(s, vbLf, "\n") & """"
+End Function
+
+' Non-ASCII as <XX>, its code in the ANSI code page (1252), and line ends as |: the console's
+' code page under Wine is not the script's. Wine's VBScript (8.0) has neither AscW nor ChrW, and
+' does not read a function's own name: the text is built in a variable.
+Function Escaped(s)
+    Dim i, c, text
+    text = ""
+    For i = 1 To Len(s)
+        c = Asc(Mid(s, i, 1))
+        If c < 0 Then c = c + 256
+        If c = 10 Then
+            text = text & "|"
+        ElseIf c > 126 Or c < 32 Then
+            text = text & "<" & Hex(c) & ">"
+        Else
+            text = text & Mid(s, i, 1)
+        End If
+    Next
+    Escaped = text
+End Function
+
+' An invoice of one line to a buyer, the seller from the settings; with or without BT-10.
+Function InvoiceJson(withReference)
+    Dim json
+    json = "{"
+    If withReference Then json = json & """BT-10"": " & JsonText("04011000-12345-34") & ", "
+    json = json & """BT-72"": ""2025-02-28""" & _
+           ", ""BG-7"": {""BT-44"": " & JsonText("K" & Chr(228) & "ufer AG") & _
+           ", ""BT-49"": ""einkauf@kaeufer.example""" & _
+           ", ""BG-8"": {""BT-50"": " & JsonText("Nebenstra" & Chr(223) & "e 2") & _
+           ", ""BT-53"": ""20095"", ""BT-52"": ""Hamburg"", ""BT-55"": ""DE""}}" & _
+           ", ""BG-25"": [{""BT-153"": " & JsonText("Beratung ""Umstellung""") & _
+           ", ""BT-129"": ""2"", ""BT-130"": ""HUR"", ""BT-146"": ""100.00""" & _
+           ", ""BT-151"": ""S"", ""BT-152"": ""19""}]}"
+    InvoiceJson = json
+End Function
+
+Dim vexo, first, second, drawn, after, range, names, name, problems, path
 Set vexo = CreateObject("Vexo.VexoClass")
 Check "CreateObject"
 
@@ -87,6 +129,23 @@ Case "ranges"
     Report "unknown", Hex(Err.Number)
     Report "unknown description", Err.Description
     Err.Clear
+    Report "read after", vexo.ReadCounter
+    Check "ReadCounter"
+Case "einvoice"
+    ' IVexoLedger's e-invoice members by name: checked, refused, written into FOLDER.
+    problems = vexo.CheckEInvoice(InvoiceJson(False))
+    Check "CheckEInvoice(bad)"
+    Report "bad", Escaped(problems)
+    problems = vexo.CheckEInvoice(InvoiceJson(True))
+    Check "CheckEInvoice(good)"
+    Report "good", "[" & Escaped(problems) & "] " & TypeName(problems)
+    path = vexo.WriteEInvoice(InvoiceJson(False), "Standard", WScript.Arguments(1))
+    Report "refused", Hex(Err.Number)
+    Report "refused description", Escaped(Err.Description)
+    Err.Clear
+    path = vexo.WriteEInvoice(InvoiceJson(True), "Standard", WScript.Arguments(1))
+    Check "WriteEInvoice"
+    Report "written", path
     Report "read after", vexo.ReadCounter
     Check "ReadCounter"
 End Select

@@ -135,14 +135,17 @@ TEST(EinvoiceReading, AByteOrderMarkIsNoProblem) {
 TEST(EinvoiceReading, TheSellerSettingsStandUnderTheInput) {
     TermValues seller = {{"BT-27", "Aus den Einstellungen GmbH"},
                          {"BT-33", "Geschäftsführer: E. Muster"},
+                         {"BT-20", "Zahlbar sofort ohne Abzug."},
                          {"BT-81", "30"},
                          {"BT-84", "DE02120300000000202051"}};
-    std::string without_name = BaseInvoice(R"({"BG-4": {"BT-27": null}, "BG-16": null})");
+    std::string without_name =
+        BaseInvoice(R"({"BT-20": null, "BG-4": {"BT-27": null}, "BG-16": null})");
     Prepared p = Prepare(without_name, seller, Profile::XRechnung, Syntax::Cii);
     ASSERT_TRUE(p.Ok()) << p.ProblemsText();
     std::string xml = p.Xml("RE-1", "2025-03-01");
     EXPECT_NE(xml.find("<ram:Name>Aus den Einstellungen GmbH</ram:Name>"), std::string::npos);
     EXPECT_NE(xml.find("<ram:TypeCode>30</ram:TypeCode>"), std::string::npos);
+    EXPECT_NE(xml.find("Zahlbar sofort ohne Abzug."), std::string::npos);
 
     // The input's own values win; its own payment instructions replace the seller's whole.
     Prepared own = Prepare(
@@ -155,12 +158,16 @@ TEST(EinvoiceReading, TheSellerSettingsStandUnderTheInput) {
     EXPECT_EQ(own_xml.find("PayeePartyCreditorFinancialAccount"), std::string::npos);
     EXPECT_NE(own_xml.find("<ram:Description>Geschäftsführer: E. Muster</ram:Description>"),
               std::string::npos);
+    EXPECT_NE(own_xml.find("Zahlbar innerhalb von 14 Tagen ohne Abzug."), std::string::npos);
+    EXPECT_EQ(own_xml.find("Zahlbar sofort"), std::string::npos);
 }
 
 TEST(EinvoiceReading, SellerSettingsAreCheckedLikeTheInvoice) {
-    EXPECT_TRUE(
-        CheckSellerTerms({{"BT-27", "Muster GmbH"}, {"BT-40", "DE"}, {"Kleinunternehmer", "ja"}})
-            .empty());
+    EXPECT_TRUE(CheckSellerTerms({{"BT-27", "Muster GmbH"},
+                                  {"BT-40", "DE"},
+                                  {"Kleinunternehmer", "ja"},
+                                  {"BT-20", "#SKONTO#TAGE=14#PROZENT=2.00#"}})
+                    .empty());
     struct Bad {
         TermValues seller;
         const char* term;
@@ -173,6 +180,7 @@ TEST(EinvoiceReading, SellerSettingsAreCheckedLikeTheInvoice) {
         {{{"Farbe", "blau"}}, "Farbe"},
         {{{"BT-27", "M\xfcller GmbH"}}, "BT-27"},  // 1252, not UTF-8
         {{{"BT-81", "58"}, {"BT-84", "DE02120300000000202052"}}, "BT-84"},
+        {{{"BT-20", "#SKONTO#TAGE=14#PROZENT=2#"}}, "BT-20"},  // two decimals wanted
     };
     for (const Bad& b : bad) {
         auto problems = CheckSellerTerms(b.seller);
@@ -184,8 +192,9 @@ TEST(EinvoiceReading, SellerSettingsAreCheckedLikeTheInvoice) {
 TEST(EinvoiceReading, EverySellerTermIsAcceptedAsASetting) {
     auto terms = SellerTerms();
     ASSERT_FALSE(terms.empty());
-    EXPECT_EQ(terms.front(), (std::pair<std::string, std::string>{
-                                 "Kleinunternehmer", "Kleinunternehmer nach § 19 UStG"}));
+    EXPECT_EQ(terms.at(0), (std::pair<std::string, std::string>{"BT-20", "Zahlungsbedingungen"}));
+    EXPECT_EQ(terms.at(1), (std::pair<std::string, std::string>{
+                               "Kleinunternehmer", "Kleinunternehmer nach § 19 UStG"}));
     bool iban = false;
     for (const auto& [id, name] : terms) {
         EXPECT_FALSE(name.empty()) << id;

@@ -1,5 +1,5 @@
 // Shows one dialog over a given data folder, for screenshots: forms_demo DIALOG APPDATA [MS]
-// DIALOG is options, logfile, infopath or about; the dialog closes itself after MS
+// DIALOG is options, seller, logfile, infopath or about; the dialog closes itself after MS
 // milliseconds (default 6000). Per-monitor DPI aware, as Office is.
 #include <windows.h>
 
@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     try {
         if (dialog == "options")
             vexo::forms::ShowOptionsDialog(nullptr);
+        else if (dialog == "seller")
+            vexo::forms::ShowSellerDialog(nullptr);
         else if (dialog == "logfile")
             vexo::forms::ShowLogfileDialog(nullptr);
         else if (dialog == "infopath")

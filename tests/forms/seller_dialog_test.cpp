@@ -15,8 +15,9 @@ namespace {
 using namespace testing;
 using vexo::testing::TestPlatform;
 
-constexpr int kName = kSellerFieldFirst + 0;   // BT-27
-constexpr int kIban = kSellerFieldFirst + 11;  // BT-84
+constexpr int kName = kSellerFieldFirst + 0;    // BT-27
+constexpr int kIban = kSellerFieldFirst + 11;   // BT-84
+constexpr int kTerms = kSellerFieldFirst + 13;  // BT-20
 
 TEST(SellerDialog, FromTheOptionsRefusesAWrongIbanThenSavesWhatWasTyped) {
     TestPlatform platform;
@@ -36,6 +37,7 @@ TEST(SellerDialog, FromTheOptionsRefusesAWrongIbanThenSavesWhatWasTyped) {
               EXPECT_EQ(ItemText(d, kSellerNote), L"");
               SetText(d, kName, L"  Muster Beratung GmbH ");
               SetText(d, kIban, L"DE02120300000000202052");
+              SetText(d, kTerms, L"Zahlbar innerhalb von 14 Tagen ohne Abzug.");
               SendDlgItemMessageW(d, kSellerMeans, CB_SETCURSEL, 1, 0);  // SEPA-Überweisung
               SendDlgItemMessageW(d, kSellerProfile, CB_SETCURSEL, 1, 0);
               CheckDlgButton(d, kSellerSmallBusiness, BST_CHECKED);
@@ -50,10 +52,12 @@ TEST(SellerDialog, FromTheOptionsRefusesAWrongIbanThenSavesWhatWasTyped) {
           }},
          {L"Vexo Optionen", [](HWND d) { Click(d, IDCANCEL); }}}));
     SellerEntries saved = LoadSellerEntries();
-    EXPECT_EQ(saved.values, (std::map<std::string, std::string>{{"BT-27", "Muster Beratung GmbH"},
-                                                                {"BT-81", "58"},
-                                                                {"BT-84", "DE02120300000000202051"},
-                                                                {"Kleinunternehmer", "true"}}));
+    EXPECT_EQ(saved.values, (std::map<std::string, std::string>{
+                                {"BT-20", "Zahlbar innerhalb von 14 Tagen ohne Abzug."},
+                                {"BT-27", "Muster Beratung GmbH"},
+                                {"BT-81", "58"},
+                                {"BT-84", "DE02120300000000202051"},
+                                {"Kleinunternehmer", "true"}}));
     EXPECT_EQ(saved.profile, einvoice::Profile::Zugferd);
     EXPECT_TRUE(saved.hybrid_pdf);
 }

@@ -24,6 +24,7 @@ TEST(SellerEntries, SavedTermsProfileAndPdfSwitchAreReadBackAndOthersKept) {
     EXPECT_FALSE(loaded.read_only);
     EXPECT_EQ(loaded.values.at("Kleinunternehmer"), "true");
     SellerEntries entered = With(loaded, {{"BT-27", "Muster Beratung GmbH"},
+                                          {"BT-20", "#SKONTO#TAGE=14#PROZENT=2.00#"},
                                           {"BT-84", "DE02120300000000202051"},
                                           {"BT-81", "58"},
                                           {"BT-31", ""},
@@ -37,10 +38,12 @@ TEST(SellerEntries, SavedTermsProfileAndPdfSwitchAreReadBackAndOthersKept) {
     EXPECT_NE(platform.ReadDataFile("vexo.ini").find("[E-Rechnung]\r\nProfil=zugferd\r\nPDF=1"),
               std::string::npos)
         << platform.ReadDataFile("vexo.ini");
-    EXPECT_EQ(again.values, (std::map<std::string, std::string>{{"BT-27", "Muster Beratung GmbH"},
-                                                                {"BT-81", "58"},
-                                                                {"BT-84", "DE02120300000000202051"},
-                                                                {"BT-85", "Muster GmbH"}}));
+    EXPECT_EQ(again.values,
+              (std::map<std::string, std::string>{{"BT-20", "#SKONTO#TAGE=14#PROZENT=2.00#"},
+                                                  {"BT-27", "Muster Beratung GmbH"},
+                                                  {"BT-81", "58"},
+                                                  {"BT-84", "DE02120300000000202051"},
+                                                  {"BT-85", "Muster GmbH"}}));
     EXPECT_EQ(again.profile, einvoice::Profile::Zugferd);
     EXPECT_TRUE(platform.messages.empty());
 }
@@ -48,9 +51,10 @@ TEST(SellerEntries, SavedTermsProfileAndPdfSwitchAreReadBackAndOthersKept) {
 // Each refused value: one German message naming its term, and vexo.ini byte for byte as before.
 TEST(SellerEntries, RefusalsWriteNothing) {
     const std::map<std::string, std::string> kBad[] = {
-        {{"BT-84", "DE02120300000000202052"}, {"BT-81", "58"}},  // check digits wrong
-        {{"BT-40", "XX"}},                                       // no country
-        {{"BT-81", "77"}},                                       // no payment means
+        {{"BT-84", "DE02120300000000202052"}, {"BT-81", "58"}},     // check digits wrong
+        {{"BT-40", "XX"}},                                          // no country
+        {{"BT-81", "77"}},                                          // no payment means
+        {{"BT-20", "Zahlbar sofort.\n#SKONTO#TAGE=7#PROZENT=2#"}},  // no cash discount
     };
     for (const auto& bad : kBad) {
         TestPlatform platform;

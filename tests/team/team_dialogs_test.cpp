@@ -10,6 +10,7 @@
 #include "dialogs.h"
 #include "files.h"
 #include "issue_log.h"
+#include "seller_entries.h"
 #include "settings.h"
 #include "team_fixture.h"
 #include "wide_text.h"
@@ -161,6 +162,40 @@ TEST_F(TeamDialogs, AConnectionSetByPolicyIsShownReadOnlyWithTheAdministratorsNo
           }}}));
     EXPECT_FALSE(saved);
     EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
+}
+
+// "Rechnungssteller" in team mode shows the team's terms, every one read-only with the note;
+// OK keeps them and saves the PC's own profile alone.
+TEST_F(TeamDialogs, SellerSettingsInTeamModeAreShownReadOnlyWithTheNote) {
+    const SellerTerms team_terms = {{"BT-27", "Team Beratung GmbH"}, {"BT-81", "58"}};
+    team::TeamStore(config).SaveSellerTerms(team_terms);
+    UseTeam(admin);
+    bool saved = false;
+    ASSERT_TRUE(DriveDialogs(
+        [&] { saved = forms::ShowSellerDialog(nullptr); },
+        {{L"Rechnungssteller", [&](HWND d) {
+              EXPECT_EQ(ItemText(d, forms::kSellerFieldFirst), L"Team Beratung GmbH");
+              for (size_t i = 0; i < std::size(forms::kSellerFields); ++i) {
+                  HWND field = GetDlgItem(d, forms::kSellerFieldFirst + static_cast<int>(i));
+                  EXPECT_TRUE(GetWindowLongW(field, GWL_STYLE) & ES_READONLY)
+                      << forms::kSellerFields[i].term;
+              }
+              EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, forms::kSellerMeans)));
+              EXPECT_EQ(SendDlgItemMessageW(d, forms::kSellerMeans, CB_GETCURSEL, 0, 0), 1);
+              EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, forms::kSellerSmallBusiness)));
+              EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, forms::kSellerProfile)));
+              EXPECT_EQ(ItemText(d, forms::kSellerNote)
+                            .rfind(L"Im Team-Betrieb gelten diese Angaben f\u00FCr jeden PC", 0),
+                        0u);
+              // A read-only edit takes no typing, but a message sets its text all the same.
+              SetText(d, forms::kSellerFieldFirst, L"Anders GmbH");
+              SendDlgItemMessageW(d, forms::kSellerProfile, CB_SETCURSEL, 1, 0);
+              Click(d, IDOK);
+          }}}));
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(team::TeamStore(config).ReadSellerTerms(), team_terms);
+    EXPECT_EQ(forms::LoadSellerEntries().profile, einvoice::Profile::Zugferd);
 }
 
 std::wstring Cell(HWND d, int row, int column) {

@@ -1,5 +1,5 @@
 // The dialogs' team logic against a real PostgreSQL server: the range's options, the
-// connection entries, and the log read in pages in every order.
+// connection entries, the seller settings, and the log read in pages in every order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "counter.h"
 #include "error.h"
+#include "seller_entries.h"
 #include "settings.h"
 #include "team_connection.h"
 #include "team_fixture.h"
@@ -157,6 +158,53 @@ TEST_F(TeamTest, LeavingTeamModeRaisesTheLocalCounterAboveTheRangesHighestNumber
     EXPECT_EQ(ReadCounterValue(Settings::Load()), 900);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_NE(platform.messages[0].find("war nicht zu lesen"), std::string::npos);
+}
+
+// In team mode the seller terms are the team's: shown read-only with the note that says who keeps
+// them (team mode, or a connection the administrator set by policy); saving keeps the team's
+// terms and this PC's vexo.ini terms as they are and saves only the PC's own default profile.
+TEST_F(TeamTest, SellerSettingsInTeamModeAreTheTeamsAndReadOnly) {
+    const SellerTerms team_terms = {{"BT-27", "Team Beratung GmbH"}, {"BT-81", "58"}};
+    team::TeamStore(config).SaveSellerTerms(team_terms);
+    const std::string local = "[Rechnungssteller]\r\nBT-27=Eigene GmbH\r\n";
+    struct Case {
+        const char* name;
+        bool by_policy;
+        const char* note;  // its beginning
+    };
+    for (Case c :
+         {Case{"vexo.ini", false, "Im Team-Betrieb gelten diese Angaben"},
+          Case{"policy", true, "Der Administrator hat die Team-Verbindung per Richtlinie"}}) {
+        SCOPED_TRACE(c.name);
+        platform.policy.clear();
+        std::string ini = local;
+        if (c.by_policy) {
+            platform.policy[{PolicyScope::Machine, "Connection"}] = admin;
+            platform.policy[{PolicyScope::Machine, "Range"}] = config.range;
+        } else {
+            ini += "[Team]\r\nConnection=" + admin + "\r\nRange=" + config.range + "\r\n";
+        }
+        platform.WriteDataFile("vexo.ini", ini);
+        forms::SellerEntries loaded = forms::LoadSellerEntries();
+        EXPECT_TRUE(loaded.read_only);
+        EXPECT_EQ(loaded.values,
+                  (std::map<std::string, std::string>(team_terms.begin(), team_terms.end())));
+        EXPECT_EQ(loaded.note.rfind(c.note, 0), 0u) << loaded.note;
+
+        forms::SellerEntries entered = loaded;
+        entered.values["BT-27"] = "Geändert GmbH";
+        entered.values["BT-81"] = "77";  // not even a payment means: no message either
+        EXPECT_TRUE(forms::SaveSellerEntries(loaded, entered));
+        EXPECT_TRUE(platform.messages.empty());
+        EXPECT_EQ(team::TeamStore(config).ReadSellerTerms(), team_terms);
+        EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini);
+
+        entered.profile = einvoice::Profile::Zugferd;
+        EXPECT_TRUE(forms::SaveSellerEntries(loaded, entered));
+        EXPECT_EQ(team::TeamStore(config).ReadSellerTerms(), team_terms);
+        EXPECT_EQ(forms::LoadSellerEntries().profile, einvoice::Profile::Zugferd);
+        EXPECT_NE(platform.ReadDataFile("vexo.ini").find(local), std::string::npos);
+    }
 }
 
 TEST_F(TeamTest, AConnectionSetByPolicyIsShownButNeverChangedHere) {
