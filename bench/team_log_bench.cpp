@@ -12,8 +12,8 @@
 
 namespace {
 
-using vexo::forms::TeamLogRows;
 using vexo::team::TeamConfig;
+using vexo::team::TeamLogRows;
 
 constexpr int64_t kRows = 1000000;
 

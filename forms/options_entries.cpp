@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "counter.h"
+#include "error.h"
 #include "number_format.h"
 #include "number_source.h"
+#include "platform.h"
 #include "settings.h"
 
 namespace vexo::forms {
@@ -12,6 +14,17 @@ namespace {
 
 int ListIndex(int32_t value, int count) {
     return value >= 0 && value < count ? value : 0;
+}
+
+NumberFormat FormatOf(const OptionsEntries& e) {
+    NumberFormat f;
+    f.TextBefore = e.text_before;
+    f.Prefix = e.prefix_index;
+    f.Sep = e.sep_index;
+    f.TextAfter = e.text_after;
+    f.Width = WidthOfPadding(e.padding_index);
+    f.LeadingText = e.leading_text;
+    return f;
 }
 
 }  // namespace
@@ -29,17 +42,45 @@ OptionsEntries LoadOptionsEntries() {
     return e;
 }
 
+OptionsEntries EntriesOfRange(const Range& range) {
+    OptionsEntries e;
+    e.text_before = range.format.TextBefore;
+    e.prefix_index = ListIndex(range.format.Prefix, kPrefixItemCount);
+    e.sep_index = ListIndex(range.format.Sep, kSeparatorItemCount);
+    e.text_after = range.format.TextAfter;
+    e.counter_text = std::to_string(range.next_counter);
+    e.padding_index = static_cast<int>(
+        std::clamp<int64_t>(PaddingOfWidth(range.format.Width), 0, kPaddingItemCount - 1));
+    e.leading_text = range.format.LeadingText;
+    return e;
+}
+
+OptionsEntries LoadRangeOptionsEntries(NumberSource& source) {
+    return EntriesOfRange(source.ReadRanges().front());
+}
+
+RangeSave SaveRangeOptionsEntries(NumberSource& source, const OptionsEntries& e) {
+    int32_t counter = 0;
+    if (!ValidateCounterText(e.counter_text, counter)) return RangeSave::CounterRefused;
+    try {
+        Range range = source.ReadRanges().front();
+        range.format = FormatOf(e);
+        range.next_counter = counter;
+        source.SaveRange(range, false);
+        return RangeSave::Saved;
+    } catch (const CounterRefused& refused) {
+        CurrentPlatform().ShowMessage(refused.what(), MessageKind::Error);
+        return RangeSave::CounterRefused;
+    } catch (const Error& failed) {
+        CurrentPlatform().ShowMessage(failed.what(), MessageKind::Error);
+        return RangeSave::Failed;
+    }
+}
+
 std::string ComposePreview(const OptionsEntries& entries, const LocalTime& today) {
     int32_t counter = 0;
     if (!ValidateCounterText(entries.counter_text, counter)) counter = 0;
-    NumberFormat f;
-    f.TextBefore = entries.text_before;
-    f.Prefix = entries.prefix_index;
-    f.Sep = entries.sep_index;
-    f.TextAfter = entries.text_after;
-    f.Width = WidthOfPadding(entries.padding_index);
-    f.LeadingText = entries.leading_text;
-    return ComposeNumber(f, counter, today);
+    return ComposeNumber(FormatOf(entries), counter, today);
 }
 
 bool CheckCounterText(const std::string& text) {
@@ -48,16 +89,13 @@ bool CheckCounterText(const std::string& text) {
 }
 
 bool SaveOptionsEntries(const OptionsEntries& e) {
-    Numbering n;
-    if (!ValidateCounterText(e.counter_text, n.next_counter)) return false;
-    n.format.TextBefore = e.text_before;
-    n.format.Prefix = e.prefix_index;
-    n.format.Sep = e.sep_index;
-    n.format.TextAfter = e.text_after;
-    n.format.Width = WidthOfPadding(e.padding_index);
-    n.format.LeadingText = e.leading_text;
-    // Through the files' source: the journal records a counter set by hand.
-    OpenFileNumberSource()->SetCounter(n);
+    int32_t counter = 0;
+    if (!ValidateCounterText(e.counter_text, counter)) return false;
+    std::unique_ptr<NumberSource> source = OpenNumberSource();
+    Range range = source->ReadRanges().front();  // "Standard", its rule as it stands
+    range.format = FormatOf(e);
+    range.next_counter = counter;
+    source->SaveRange(range, false);
     return true;
 }
 

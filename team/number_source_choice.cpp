@@ -6,6 +6,8 @@
 #include "journal_export.h"
 #include "number_source.h"
 #include "ranges.h"
+#include "team_errors.h"
+#include "team_log_rows.h"
 #include "team_store.h"
 
 namespace vexo {
@@ -17,41 +19,6 @@ namespace {
 class TeamNumberSource : public NumberSource {
 public:
     explicit TeamNumberSource(team::TeamConfig config) : config_(std::move(config)) {}
-
-    std::string ReadNextNumber() override { return ReadNextNumberOf(kStandardRange); }
-
-    Numbering ReadNumbering() override {
-        team::Range range = With(config_.range, [](team::TeamStore& s) { return s.ReadRange(); });
-        return {range.format, range.next_counter};
-    }
-
-    std::string Issue(const std::string& application, const PlaceNumber& place) override {
-        return IssueFrom(
-            kStandardRange, [&] { return application; }, place);
-    }
-
-    Drawn Draw(const std::string& application) override {
-        return DrawFrom(kStandardRange, application);
-    }
-
-    void SetCounter(const Numbering& n) override {
-        team::Range range;
-        range.name = config_.range;
-        range.format = n.format;
-        range.next_counter = n.next_counter;
-        With(config_.range, [&](team::TeamStore& s) {
-            s.SaveRange(range);
-            return 0;
-        });
-    }
-
-    void Void(const std::string& number, const std::string& reason,
-              const std::string& application) override {
-        With(config_.range, [&](team::TeamStore& s) {
-            s.Void(number, reason, application);
-            return 0;
-        });
-    }
 
     std::vector<Range> ReadRanges() override {
         std::vector<Range> rows = With(config_.range, [](team::TeamStore& s) {
@@ -191,6 +158,53 @@ public:
         });
     }
 
+    std::string SellerTermsKeptBy() override {
+        return team::SellerTermsKeptText(config_.by_policy);
+    }
+
+    void Void(const std::string& number, const std::string& reason,
+              const std::string& application) override {
+        With(config_.range, [&](team::TeamStore& s) {
+            s.Void(number, reason, application);
+            return 0;
+        });
+    }
+
+    // The database holds the team's numbers; it is never taken for a PC that issued nothing.
+    bool NothingIssuedYet() override { return false; }
+
+    VoidedNumbers ReadVoidedNumbers() override {
+        return With(config_.range, [](team::TeamStore& s) { return s.ReadVoided(); });
+    }
+
+    // This PC's range's log, a page at a time, on its own connection while the viewer is open.
+    std::unique_ptr<LogRows> OpenLog() override {
+        return std::make_unique<team::TeamLogRows>(config_);
+    }
+
+    std::optional<LogPage> ReadLogPage(int64_t first, int64_t count) override {
+        LogPage page;
+        page.captions = team::TeamLogCaptions();
+        std::vector<team::LogRow> rows =
+            With(config_.range, [&](team::TeamStore& s) { return s.ReadLog(first, count); });
+        for (const team::LogRow& row : rows) {
+            page.rows.emplace_back();
+            for (int c = 0; c < team::kTeamLogColumnCount; ++c)
+                page.rows.back().push_back(team::TeamLogCell(row, c));
+        }
+        return page;
+    }
+
+    std::string RebuildJournal() override { throw Error(team::kRebuildFilesOnly); }
+
+    RangeSettings ReadRangeSettings() override {
+        RangeSettings settings;
+        settings.every_range = false;
+        settings.caption = "Team „" + config_.range + "“";
+        settings.connection_may_mend = true;
+        return settings;
+    }
+
 private:
     // The row that `name` stands for (names compare without regard to case); refuses an
     // unknown name with the names there are.
@@ -230,8 +244,16 @@ private:
 
 }  // namespace
 
+namespace team {
+
+std::unique_ptr<NumberSource> OpenTeamNumberSource(const TeamConfig& config) {
+    return std::make_unique<TeamNumberSource>(config);
+}
+
+}  // namespace team
+
 std::unique_ptr<NumberSource> OpenNumberSource() {
-    if (auto team = team::ReadTeamConfig()) return std::make_unique<TeamNumberSource>(*team);
+    if (auto team = team::ReadTeamConfig()) return team::OpenTeamNumberSource(*team);
     return OpenFileNumberSource();
 }
 

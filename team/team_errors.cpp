@@ -200,4 +200,13 @@ std::string NotMarkedText(const std::string& number, const std::string& reason,
            kStatusNotPlaced + "\" im Team-Log konnte nicht gespeichert werden (" + server + ").";
 }
 
+std::string SellerTermsKeptText(bool by_policy) {
+    return by_policy ? "Der Administrator hat die Team-Verbindung per Richtlinie festgelegt; die "
+                       "Angaben gelten für jeden PC des Teams und werden zentral gepflegt "
+                       "(vexo rechnungssteller --set)."
+                     : "Im Team-Betrieb gelten diese Angaben für jeden PC des Teams; der "
+                       "Administrator pflegt sie in der Team-Datenbank "
+                       "(vexo rechnungssteller --set).";
+}
+
 }  // namespace vexo::team

@@ -143,6 +143,20 @@ void TeamStore::Void(const std::string& number, const std::string& reason,
     }
 }
 
+std::map<std::string, std::string> TeamStore::ReadVoided() {
+    try {
+        std::map<std::string, std::string> voided;
+        for (const auto& row :
+             db_->Query("SELECT number, reason FROM vexo_journal WHERE kind = ?",
+                        {Value::Text(std::string(journal::KindText(journal::Kind::Voided)))},
+                        {Column::Text, Column::Text}))
+            voided[row[0].text] = row[1].text;
+        return voided;
+    } catch (const std::exception& e) {
+        Fail(e, "");
+    }
+}
+
 std::vector<journal::Entry> TeamStore::ReadJournal(int64_t after_sequence, int64_t count) {
     try {
         auto rows = db_->Query(std::string("SELECT ") + JournalColumns(HasRangeRules()) +

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "error.h"
 #include "journal.h"
 #include "number_format.h"
+#include "number_source.h"
 #include "platform.h"
 #include "ranges.h"
 #include "settings_keys.h"
@@ -89,11 +91,7 @@ struct LogOrder {
     bool ascending = true;
 };
 
-// A save refused because the counter would reuse a number already issued.
-class CounterRefused : public Error {
-public:
-    using Error::Error;
-};
+using CounterRefused = vexo::CounterRefused;
 
 // One connection to the team database. Every failure is a vexo::Error with a German message
 // (the server's own text on a second line); a failed transaction has changed nothing.
@@ -123,6 +121,8 @@ public:
     // Records the number as voided with `reason`, and marks its log row so; a number never
     // issued in the range, or voided already, is refused.
     void Void(const std::string& number, const std::string& reason, const std::string& application);
+    // The numbers voided in every range, with their reasons.
+    std::map<std::string, std::string> ReadVoided();
     // `count` entries of the range's journal after `after_sequence`, in sequence order.
     std::vector<journal::Entry> ReadJournal(int64_t after_sequence, int64_t count);
     // Reads the journal of every range (or of `only_range` alone), each chain whole, and the log
@@ -215,6 +215,9 @@ private:
     Dialect dialect_ = Dialect::Other;
     std::optional<bool> range_rules_;
 };
+
+// The number source over the team's database, as OpenNumberSource chooses it for `config`.
+std::unique_ptr<NumberSource> OpenTeamNumberSource(const TeamConfig& config);
 
 // The DDL and grants for a new team database, per dialect ("postgresql", "sqlserver").
 std::string SchemaSql(Dialect dialect);

@@ -24,35 +24,6 @@ using team::RefuseWherePolicySets;
 using team::TeamConfig;
 using team::TeamStore;
 
-size_t Width(const std::string& utf8) {
-    size_t n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// The whole log, read in pages so that a million rows need no more memory than one page.
-void PrintLog(TeamStore& store) {
-    constexpr int64_t kPage = 10000;
-    const size_t w[5] = {14, 19, 16, 12, 12};
-    auto print = [&](const std::vector<std::string>& cells) {
-        std::string line;
-        for (size_t i = 0; i < cells.size(); ++i) {
-            line += cells[i];
-            if (i + 1 < cells.size())
-                line +=
-                    std::string(std::max<size_t>(w[i], Width(cells[i])) - Width(cells[i]) + 2, ' ');
-        }
-        std::cout << line << '\n';
-    };
-    print({"Vexo", "Datum", "Anwendung", "Benutzer", "Rechner", "Status"});
-    for (int64_t first = 0;; first += kPage) {
-        auto rows = store.ReadLog(first, kPage);
-        for (const auto& r : rows)
-            print({r.number, FormatLogTime(r.time), r.application, r.user, r.machine, r.status});
-        if (static_cast<int64_t>(rows.size()) < kPage) break;
-    }
-}
-
 // This PC's number format and counter as the start of a new team range.
 team::Range LocalRange(const std::string& name) {
     Settings s = Settings::Load();
@@ -180,14 +151,6 @@ int TeamOff(const Invocation& call) {
     }
     std::cout << team::LeaveTeamMode(*config) << '\n';
     return 0;
-}
-
-bool PrintTeamLog() {
-    auto config = team::ReadTeamConfig();
-    if (!config) return false;
-    TeamStore store(*config);
-    PrintLog(store);
-    return true;
 }
 
 }  // namespace vexo::tool

@@ -130,7 +130,7 @@ const EInvoiceRefusalCase kEInvoiceRefusals[] = {
      17},
     {"VoidedNumber",
      [](FakeOfficeHost& h) {
-         std::string number = OpenNumberSource()->Draw("Makro ").number;
+         std::string number = OpenNumberSource()->DrawFrom(kStandardRange, "Makro ").number;
          OpenNumberSource()->Void(number, "verschrieben", "Makro ");
          h.properties["VexoCounter"] = number;
      },
@@ -160,8 +160,8 @@ TEST_P(EInvoiceRefusalTest, NamesTheProblemAndChangesNothing) {
     EXPECT_EQ(host.names["BT_1"][0][0].shown, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(AsTheUserMeetsThem, EInvoiceRefusalTest, ::testing::ValuesIn(kEInvoiceRefusals),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(AsTheUserMeetsThem, EInvoiceRefusalTest,
+                         ::testing::ValuesIn(kEInvoiceRefusals), CaseName());
 
 // Changed content for a number that carries an e-invoice: replaced only with a reason, and
 // both stay on record.

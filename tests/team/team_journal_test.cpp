@@ -259,19 +259,26 @@ TEST_F(TeamJournal, TheTeamNumberSourceIssuesVoidsChecksAndExports) {
     platform.WriteDataFile("vexo.ini",
                            "[Team]\r\nConnection=" + admin + "\r\nRange=" + config.range + "\r\n");
     auto source = OpenNumberSource();
-    Drawn drawn = source->Draw("Makro ");
+    Drawn drawn = source->DrawFrom(kStandardRange, "Makro ");
     EXPECT_EQ(drawn.number, "RE-0001");
     // Another PC draws before this one composes the next number: it is still the one after
     // the number drawn here.
     team::TeamStore(config).Draw("Makro ");
     EXPECT_EQ(drawn.next_number, "RE-0002");
-    EXPECT_EQ(source->ReadNextNumber(), "RE-0003");
+    EXPECT_EQ(source->ReadNextNumberOf(kStandardRange), "RE-0003");
 
-    EXPECT_THROW(source->Issue("Word 11.0", [](const std::string&) { throw Error("gesperrt"); }),
+    EXPECT_THROW(source->IssueFrom(
+                     kStandardRange, [] { return std::string("Word 11.0"); },
+                     [](const std::string&) { throw Error("gesperrt"); }),
                  Error);
-    EXPECT_EQ(source->Issue("Word 11.0", [](const std::string&) {}), "RE-0004");
+    EXPECT_EQ(
+        source->IssueFrom(
+            kStandardRange, [] { return std::string("Word 11.0"); }, [](const std::string&) {}),
+        "RE-0004");
     source->Void("RE-0004", "Fehlbuchung", "vexo");
-    source->SetCounter({source->ReadNumbering().format, 8});
+    Range standard = source->ReadRanges().front();
+    standard.next_counter = 8;
+    source->SaveRange(standard, false);
 
     auto report = source->Check();
     EXPECT_TRUE(report.Passed());
