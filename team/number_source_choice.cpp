@@ -21,9 +21,9 @@ public:
     explicit TeamNumberSource(team::TeamConfig config) : config_(std::move(config)) {}
 
     std::vector<Range> ReadRanges() override {
-        std::vector<Range> rows = With(config_.range, [](team::TeamStore& s) {
-            s.ReadRange();  // this PC's range must be there
-            return s.ReadRanges();
+        std::vector<Range> rows = With([&](team::TeamStore& s) {
+            s.ranges.ReadRange(config_.range);  // this PC's range must be there
+            return s.ranges.ReadRanges();
         });
         std::vector<Range> ranges;
         for (Range& r : rows)
@@ -37,7 +37,8 @@ public:
     }
 
     std::string ReadNextNumberOf(const std::string& range) override {
-        return With(RowOf(range), [](team::TeamStore& s) { return s.ReadNextNumber(); });
+        const std::string row = RowOf(range);
+        return With([&](team::TeamStore& s) { return s.issue.ReadNextNumber(row); });
     }
 
     // Drawn and committed first, then placed: a number that cannot be placed stays recorded,
@@ -46,13 +47,13 @@ public:
                           const PlaceNumber& place) override {
         const std::string row = RowOf(range);
         const std::string app = application();
-        team::Issued issued = With(row, [&](team::TeamStore& s) { return s.Draw(app); });
+        team::Issued issued = With([&](team::TeamStore& s) { return s.issue.Draw(row, app); });
         try {
             place(issued.number);
         } catch (...) {
             std::string reason = team::DescribeException(std::current_exception());
-            With(row, [&](team::TeamStore& s) {
-                s.MarkNotPlaced(issued, reason);
+            With([&](team::TeamStore& s) {
+                s.issue.MarkNotPlaced(issued, reason);
                 return 0;
             });
             throw;
@@ -61,8 +62,9 @@ public:
     }
 
     Drawn DrawFrom(const std::string& range, const std::string& application) override {
+        const std::string row = RowOf(range);
         team::Issued issued =
-            With(RowOf(range), [&](team::TeamStore& s) { return s.Draw(application); });
+            With([&](team::TeamStore& s) { return s.issue.Draw(row, application); });
         return {issued.number, issued.counter, issued.next_number};
     }
 
@@ -76,8 +78,8 @@ public:
             if (problem.empty()) problem = RangeProblem(range);
             if (!problem.empty()) throw Error(problem + " Es wurde nichts geändert.");
             range.period = PeriodOf(range.restart, CurrentPlatform().Now());
-            With(config_.range, [&](team::TeamStore& s) {
-                s.AddRange(range);
+            With([&](team::TeamStore& s) {
+                s.ranges.AddRange(range);
                 return 0;
             });
             rows_.clear();
@@ -88,72 +90,76 @@ public:
         std::string problem = RangeProblem(range);
         if (!problem.empty()) throw Error(problem + " Es wurde nichts geändert.");
         range.name = row;
-        With(row, [&](team::TeamStore& s) {
-            s.SaveRange(range, true);
+        With([&](team::TeamStore& s) {
+            s.ranges.SaveRange(row, range, true);
             return 0;
         });
     }
 
     journal::CheckReport Check() override {
-        return With(config_.range, [](team::TeamStore& s) { return s.Check(); });
+        return With([](team::TeamStore& s) { return team::CheckJournal(s); });
     }
 
     journal::CheckReport CheckRange(const std::string& range) override {
         const std::string row = RowOf(range);
-        return With(row, [&](team::TeamStore& s) { return s.Check(row); });
+        return With([&](team::TeamStore& s) { return team::CheckJournal(s, row); });
     }
 
     ExportResult Export(const std::string& folder, const ExportPeriod& period) override {
         constexpr int64_t kPage = 10000;
         const std::string only = period.range.empty() ? "" : RowOf(period.range);
-        return With(config_.range, [&](team::TeamStore& s) {
+        return With([&](team::TeamStore& s) {
             // Every row of the range table, as the check reads them, or the one named.
             std::vector<std::string> rows{only};
             if (only.empty()) {
                 rows.clear();
-                for (const Range& r : s.ReadRanges()) rows.push_back(r.name);
+                for (const Range& r : s.ranges.ReadRanges()) rows.push_back(r.name);
             }
             std::vector<journal::Entry> entries;
             for (const std::string& row : rows) {
-                s.UseRange(row);
                 for (int64_t after = 0;;) {
-                    auto page = s.ReadJournal(after, kPage);
+                    auto page = s.journal.ReadJournal(row, after, kPage);
                     entries.insert(entries.end(), page.begin(), page.end());
                     if (static_cast<int64_t>(page.size()) < kPage) break;
                     after = page.back().sequence;
                 }
             }
-            journal::CheckReport report = s.Check(only);
+            journal::CheckReport report = team::CheckJournal(s, only);
             journal::ExportExtras extras;
-            extras.read_archived = [&s](const journal::Entry& e) { return s.ReadArchived(e).xml; };
-            extras.supplier_name = s.ReadSellerTerms()["BT-27"];
-            extras.supplier_location = s.ReadSellerTerms()["BT-37"];
+            extras.read_archived = [&s](const journal::Entry& e) {
+                return s.journal.ReadArchived(e).xml;
+            };
+            SellerTerms seller = s.journal.ReadSellerTerms();
+            extras.supplier_name = seller["BT-27"];
+            extras.supplier_location = seller["BT-37"];
             return journal::WriteExport(
                 folder, journal::ComposeExport(entries, period, report, extras), report);
         });
     }
 
     NumberRecord LookUpNumber(const std::string& range, const std::string& number) override {
-        return With(RowOf(range), [&](team::TeamStore& s) { return s.LookUpNumber(number); });
+        const std::string row = RowOf(range);
+        return With([&](team::TeamStore& s) { return s.journal.LookUpNumber(row, number); });
     }
 
     Bound BindEInvoice(const EInvoiceToBind& einvoice) override {
-        return With(RowOf(einvoice.range),
-                    [&](team::TeamStore& s) { return s.BindEInvoice(einvoice); });
+        EInvoiceToBind in_row = einvoice;
+        in_row.range = RowOf(einvoice.range);
+        return With([&](team::TeamStore& s) { return s.journal.BindEInvoice(in_row); });
     }
 
     // The entry names its range, whose chain and archive hold it.
     Archived ReadArchived(const journal::Entry& entry) override {
-        return With(entry.range, [&](team::TeamStore& s) { return s.ReadArchived(entry); });
+        return With([&](team::TeamStore& s) { return s.journal.ReadArchived(entry); });
     }
 
     SellerTerms ReadSellerTerms() override {
-        return With(config_.range, [](team::TeamStore& s) { return s.ReadSellerTerms(); });
+        return With([](team::TeamStore& s) { return s.journal.ReadSellerTerms(); });
     }
 
     void SaveSellerTerms(const SellerTerms& terms) override {
-        With(config_.range, [&](team::TeamStore& s) {
-            s.SaveSellerTerms(terms);
+        With([&](team::TeamStore& s) {
+            s.journal.SaveSellerTerms(terms);
             return 0;
         });
     }
@@ -164,8 +170,8 @@ public:
 
     void Void(const std::string& number, const std::string& reason,
               const std::string& application) override {
-        With(config_.range, [&](team::TeamStore& s) {
-            s.Void(number, reason, application);
+        With([&](team::TeamStore& s) {
+            s.journal.Void(config_.range, number, reason, application);
             return 0;
         });
     }
@@ -174,7 +180,7 @@ public:
     bool NothingIssuedYet() override { return false; }
 
     VoidedNumbers ReadVoidedNumbers() override {
-        return With(config_.range, [](team::TeamStore& s) { return s.ReadVoided(); });
+        return With([](team::TeamStore& s) { return s.journal.ReadVoided(); });
     }
 
     // This PC's range's log, a page at a time, on its own connection while the viewer is open.
@@ -186,7 +192,7 @@ public:
         LogPage page;
         page.captions = team::TeamLogCaptions();
         std::vector<team::LogRow> rows =
-            With(config_.range, [&](team::TeamStore& s) { return s.ReadLog(first, count); });
+            With([&](team::TeamStore& s) { return s.log.ReadLog(config_.range, first, count); });
         for (const team::LogRow& row : rows) {
             page.rows.emplace_back();
             for (int c = 0; c < team::kTeamLogColumnCount; ++c)
@@ -226,9 +232,8 @@ private:
     }
 
     template <typename Work>
-    std::invoke_result_t<Work&, team::TeamStore&> With(const std::string& row, Work&& work) {
+    std::invoke_result_t<Work&, team::TeamStore&> With(Work&& work) {
         if (!store_) store_ = std::make_unique<team::TeamStore>(config_);
-        store_->UseRange(row);
         try {
             return work(*store_);
         } catch (...) {

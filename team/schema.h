@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "team_store.h"
+#include "connection.h"
 
 namespace vexo::team {
 

@@ -8,8 +8,8 @@
 #include "odbc.h"
 #include "schema.h"
 #include "team_errors.h"
+#include "team_journal.h"
 #include "team_sql.h"
-#include "team_store.h"
 
 namespace vexo::team {
 
@@ -27,34 +27,35 @@ std::string NoArchiveText(const std::exception& e) {
 
 }  // namespace
 
-void TeamStore::CreateEInvoiceTables() {
-    auto rows = db_->Query(
+void TeamJournal::CreateEInvoiceTables() {
+    auto rows = c_.db().Query(
         "SELECT table_name FROM information_schema.tables WHERE table_name IN "
         "('vexo_einvoices', 'vexo_seller')",
         {}, {Column::Text});
-    for (const auto& table : EInvoiceTableStatements(dialect_)) {
+    for (const auto& table : EInvoiceTableStatements(c_.dialect())) {
         bool found = std::any_of(rows.begin(), rows.end(),
                                  [&](const odbc::Row& r) { return r[0].text == table.name; });
         if (found) continue;
         try {
-            db_->Execute(table.create);
+            c_.db().Execute(table.create);
         } catch (const odbc::Failure& f) {
             if (Classify(f) != Trouble::NoRights) throw;  // a PC's user: the owner's to do
         }
     }
 }
 
-void TeamStore::CompleteEInvoices(std::vector<journal::Entry>& entries) {
+void TeamJournal::CompleteEInvoices(std::vector<journal::Entry>& entries) {
     std::vector<journal::Entry*> einvoices;
     for (journal::Entry& e : entries)
         if (e.kind == journal::Kind::EInvoice) einvoices.push_back(&e);
     if (einvoices.empty()) return;
+    const std::string& range_name = einvoices.front()->range;
     std::map<int64_t, odbc::Row> archived;
     try {
-        auto rows = db_->Query(
+        auto rows = c_.db().Query(
             "SELECT sequence_no, file_name, sha256, xml FROM vexo_einvoices WHERE range_name = ? "
             "AND sequence_no >= ? AND sequence_no <= ?",
-            {Value::Text(config_.range), Value::Int(einvoices.front()->sequence),
+            {Value::Text(range_name), Value::Int(einvoices.front()->sequence),
              Value::Int(einvoices.back()->sequence)},
             {Column::Integer, Column::Text, Column::Text, Column::Text});
         for (auto& r : rows) archived[r[0].integer] = std::move(r);
@@ -75,13 +76,13 @@ void TeamStore::CompleteEInvoices(std::vector<journal::Entry>& entries) {
     }
 }
 
-NumberRecord TeamStore::LookUpNumber(const std::string& number) {
+NumberRecord TeamJournal::LookUpNumber(const std::string& range_name, const std::string& number) {
     try {
-        auto rows = db_->Query(std::string("SELECT ") + JournalColumns(HasRangeRules()) +
-                                   " FROM vexo_journal WHERE range_name = ? AND number = ? "
-                                   "ORDER BY sequence_no",
-                               {Value::Text(config_.range), Value::Text(number)},
-                               JournalKinds(HasRangeRules()));
+        auto rows = c_.db().Query(std::string("SELECT ") + JournalColumns(c_.HasRangeRules()) +
+                                      " FROM vexo_journal WHERE range_name = ? AND number = ? "
+                                      "ORDER BY sequence_no",
+                                  {Value::Text(range_name), Value::Text(number)},
+                                  JournalKinds(c_.HasRangeRules()));
         std::vector<journal::Entry> entries;
         for (const auto& r : rows) entries.push_back(ToEntry(r));
         CompleteEInvoices(entries);
@@ -90,18 +91,19 @@ NumberRecord TeamStore::LookUpNumber(const std::string& number) {
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
 }
 
-Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
+Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
+    const std::string& range_name = einvoice.range;
     const std::string sha = Sha256Hex(einvoice.xml);
     try {
-        Transaction tx(*db_);
-        ChainHead head = LockChain();
-        NumberRecord record = LookUpNumber(einvoice.number);
+        Transaction tx(c_);
+        ChainHead head = LockChain(range_name);
+        NumberRecord record = LookUpNumber(range_name, einvoice.number);
         if (auto same = CheckBinding(record, einvoice, sha)) return {*same, true};
-        journal::Entry entry = NewEntry(journal::Kind::EInvoice, einvoice.application);
+        journal::Entry entry = NewEntry(range_name, journal::Kind::EInvoice, einvoice.application);
         journal::Entry bound = EInvoiceEntry(record, einvoice, sha);
         entry.number = bound.number;
         entry.counter = bound.counter;
@@ -113,10 +115,10 @@ Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
         Seal(entry, head);
         Append(entry);
         try {
-            db_->Execute(
+            c_.db().Execute(
                 "INSERT INTO vexo_einvoices (range_name, sequence_no, number, file_name, sha256, "
                 "xml, input_json) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {Value::Text(config_.range), Value::Int(entry.sequence), Value::Text(entry.number),
+                {Value::Text(range_name), Value::Int(entry.sequence), Value::Text(entry.number),
                  Value::Text(entry.file), Value::Text(sha), Value::Text(einvoice.xml),
                  Value::Text(einvoice.json)});
         } catch (const odbc::Failure& f) {
@@ -128,48 +130,51 @@ Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, kNothingChanged);
+        c_.Fail(e, range_name, kNothingChanged);
     }
 }
 
-Archived TeamStore::ReadArchived(const journal::Entry& entry) {
+Archived TeamJournal::ReadArchived(const journal::Entry& entry) {
+    const std::string& range_name = entry.range;
     try {
-        auto rows = db_->Query(
+        auto rows = c_.db().Query(
             "SELECT xml, input_json FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
             {Value::Text(entry.range), Value::Int(entry.sequence)}, {Column::Text, Column::Text},
             1);
         if (rows.empty()) return {};
         return {rows[0][0].text, rows[0][1].text};
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
 }
 
-SellerTerms TeamStore::ReadSellerTerms() {
+SellerTerms TeamJournal::ReadSellerTerms() {
+    const std::string range_name;  // no range of its own: failures name none
     SellerTerms terms;
     try {
         for (const auto& r :
-             db_->Query("SELECT term, value FROM vexo_seller", {}, {Column::Text, Column::Text}))
+             c_.db().Query("SELECT term, value FROM vexo_seller", {}, {Column::Text, Column::Text}))
             if (!r[1].text.empty()) terms[r[0].text] = r[1].text;
     } catch (const odbc::Failure& f) {
-        if (Classify(f) != Trouble::NotSetUp) Fail(f, "");
+        if (Classify(f) != Trouble::NotSetUp) c_.Fail(f, range_name, "");
         // A database without the table has no seller settings yet.
     }
     return terms;
 }
 
-void TeamStore::SaveSellerTerms(const SellerTerms& terms) {
+void TeamJournal::SaveSellerTerms(const SellerTerms& terms) {
+    const std::string range_name;  // no range of its own: failures name none
     try {
-        Transaction tx(*db_);
+        Transaction tx(c_);
         for (const auto& [term, value] : terms) {
-            db_->Execute("DELETE FROM vexo_seller WHERE term = ?", {Value::Text(term)});
+            c_.db().Execute("DELETE FROM vexo_seller WHERE term = ?", {Value::Text(term)});
             if (!value.empty())
-                db_->Execute("INSERT INTO vexo_seller (term, value) VALUES (?, ?)",
-                             {Value::Text(term), Value::Text(value)});
+                c_.db().Execute("INSERT INTO vexo_seller (term, value) VALUES (?, ?)",
+                                {Value::Text(term), Value::Text(value)});
         }
         tx.Commit();
     } catch (const odbc::Failure& f) {
-        if (Classify(f) != Trouble::NotSetUp) Fail(f, kNothingChanged);
+        if (Classify(f) != Trouble::NotSetUp) c_.Fail(f, range_name, kNothingChanged);
         throw Error(NoArchiveText(f));
     }
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "connection.h"
 #include "error.h"
-#include "team_store.h"
+#include "team_log.h"
 
 namespace vexo::team {
 namespace {

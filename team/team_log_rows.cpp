@@ -37,8 +37,10 @@ std::string TeamLogCell(const LogRow& row, int column) {
 }
 
 TeamLogRows::TeamLogRows(const TeamConfig& config, int64_t page_size)
-    : store_(config), page_size_(std::max<int64_t>(page_size, 1)) {
-    count_ = store_.LogSize();
+    : connection_(config.connection),
+      range_(config.range),
+      page_size_(std::max<int64_t>(page_size, 1)) {
+    count_ = log_.LogSize(range_);
 }
 
 std::vector<std::string> TeamLogCaptions() {
@@ -59,16 +61,16 @@ const std::vector<LogRow>& TeamLogRows::Page(int64_t page) {
     std::vector<LogRow> rows;
     auto before = pages_.find(page - 1);
     if (before != pages_.end() && static_cast<int64_t>(before->second.size()) == page_size_) {
-        rows = store_.ReadLogPageAfter(order_, before->second.back(), page_size_);
+        rows = log_.ReadLogPageAfter(range_, order_, before->second.back(), page_size_);
         ++key_reads_;
     } else if (page * page_size_ <= count_ / 2) {
-        rows = store_.ReadLogPage(order_, page * page_size_, page_size_);
+        rows = log_.ReadLogPage(range_, order_, page * page_size_, page_size_);
         ++offset_reads_;
     } else {
         // The far half is nearer from the other end: read backwards and turn the rows round.
         int64_t n = std::min(page_size_, count_ - page * page_size_);
-        rows = store_.ReadLogPage({order_.column, !order_.ascending},
-                                  std::max<int64_t>(count_ - page * page_size_ - n, 0), n);
+        rows = log_.ReadLogPage(range_, {order_.column, !order_.ascending},
+                                std::max<int64_t>(count_ - page * page_size_ - n, 0), n);
         std::reverse(rows.begin(), rows.end());
         ++offset_reads_;
     }
@@ -116,7 +118,7 @@ size_t TeamLogRows::SortBy(int column, bool ascending, size_t position) {
     pages_.clear();
     recent_.clear();
     if (!current || current->range.empty()) return 0;
-    return static_cast<size_t>(store_.LogPosition(order_, *current));
+    return static_cast<size_t>(log_.LogPosition(range_, order_, *current));
 }
 
 void TeamLogRows::SetVoided(VoidedNumbers) {
@@ -129,7 +131,7 @@ std::optional<size_t> TeamLogRows::FindPrefix(int column, const std::string& pre
     if (start >= RowCount()) start = 0;
     if (IsTextColumn(column) && column == sort_column_ && order_.ascending) {
         // Sorted this way, the matches stand together from the first text at or after it.
-        auto first = static_cast<size_t>(store_.LogPositionOfText(kSorts[column], prefix));
+        auto first = static_cast<size_t>(log_.LogPositionOfText(range_, kSorts[column], prefix));
         if (start > first && start < RowCount() && StartsWith(Cell(start, column), prefix))
             return start;
         if (first < RowCount() && StartsWith(Cell(first, column), prefix)) return first;

@@ -5,8 +5,10 @@
 #include <map>
 #include <vector>
 
+#include "connection.h"
 #include "log_rows.h"
-#include "team_store.h"
+#include "team_config.h"
+#include "team_log.h"
 
 namespace vexo::team {
 
@@ -52,7 +54,9 @@ public:
 private:
     const std::vector<LogRow>& Page(int64_t page);
 
-    TeamStore store_;
+    TeamConnection connection_;
+    TeamLog log_{connection_};
+    std::string range_;
     int64_t page_size_;
     LogOrder order_;
     int sort_column_ = -1;

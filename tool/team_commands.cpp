@@ -60,7 +60,8 @@ void Migrate(const TeamConfig& config) {
     std::string bytes;
     if (files::ReadAll(journal::JournalPath(), bytes) == files::ReadResult::Failed)
         throw Error("Das Journal " + journal::JournalPath() + " kann nicht gelesen werden.");
-    auto result = TeamStore(config).TakeOver(journal::ReadEntries(bytes));
+    TeamStore store(config);
+    auto result = team::TakeOver(store, config.range, journal::ReadEntries(bytes));
     std::cout << result.taken << " Nummern in den Nummernkreis \"" << config.range
               << "\" übernommen (davon storniert: " << result.voided << ")";
     if (result.already > 0) std::cout << ", " << result.already << " waren bereits übernommen";
@@ -76,7 +77,7 @@ int Connect(const TeamConfig& config) {
     RefuseWherePolicySets(team::ReadTeamConfig());
     team::RefusePassword(config.connection);
     TeamStore store(config);
-    if (!store.TablesExist() || !store.FindRange()) {
+    if (!store.ranges.TablesExist() || !store.ranges.FindRange(config.range)) {
         std::cerr << "vexo: Den Nummernkreis \"" << config.range
                   << "\" gibt es in der Team-Datenbank nicht; vexo.ini bleibt unverändert. "
                      "Legen Sie ihn an mit:\n  vexo team init --range "
@@ -126,7 +127,7 @@ int TeamInit(const Invocation& call) {
         if (range) config.range = *range;
     }
     TeamStore store(config);
-    team::Range r = store.Init(LocalRange(config.range));
+    team::Range r = store.ranges.Init(config.range, LocalRange(config.range));
     std::cout << "Nummernkreis \"" << r.name << "\" bereit; nächste Nummer "
               << ComposeNumber(r.format, r.next_counter) << '\n';
     if (connection) {

@@ -44,7 +44,7 @@ protected:
 TEST_F(TeamEInvoice, ArchivedInTheDatabaseCheckedAndOutOfReachOfThePcs) {
     Sql("DROP ROLE IF EXISTS vexo_einvoice_pc", true);
     Sql("CREATE ROLE vexo_einvoice_pc LOGIN IN ROLE vexo_issuer");
-    team::TeamStore(config).Init({});  // the archive's tables and rights
+    team::TeamStore(config).ranges.Init(config.range, {});  // the archive's tables and rights
     UseConnection(admin);
     std::vector<std::string> seller = {"rechnungssteller"};
     for (const char* term :

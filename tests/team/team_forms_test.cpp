@@ -36,7 +36,7 @@ TEST_F(TeamTest, OptionsShowTheRangeAndSaveFormatAndCounterTogether) {
               RangeSave::Saved);
     EXPECT_TRUE(platform.messages.empty());
     team::TeamStore store(config);
-    EXPECT_EQ(store.ReadNextNumber(), "0017RG 2008-03");
+    EXPECT_EQ(store.issue.ReadNextNumber(config.range), "0017RG 2008-03");
     EXPECT_EQ(forms::LoadRangeOptionsEntries(*team::OpenTeamNumberSource(config)).counter_text,
               "17");
     // The local settings are untouched.
@@ -45,7 +45,7 @@ TEST_F(TeamTest, OptionsShowTheRangeAndSaveFormatAndCounterTogether) {
 
 TEST_F(TeamTest, OptionsRefuseACounterAtOrBelowTheHighestIssuedAndChangeNothing) {
     team::TeamStore store(config);
-    for (int i = 0; i < 5; ++i) store.Draw("Makro ");
+    for (int i = 0; i < 5; ++i) store.issue.Draw(config.range, "Makro ");
     struct Case {
         const char* counter;
         RangeSave result;
@@ -58,7 +58,7 @@ TEST_F(TeamTest, OptionsRefuseACounterAtOrBelowTheHighestIssuedAndChangeNothing)
                    Case{"6", RangeSave::Saved, ""}}) {
         platform.messages.clear();
         OptionsEntries e = forms::LoadRangeOptionsEntries(*team::OpenTeamNumberSource(config));
-        std::string before = store.ReadNextNumber();
+        std::string before = store.issue.ReadNextNumber(config.range);
         e.text_after = "/X";
         e.counter_text = c.counter;
         EXPECT_EQ(forms::SaveRangeOptionsEntries(*team::OpenTeamNumberSource(config), e), c.result)
@@ -67,10 +67,10 @@ TEST_F(TeamTest, OptionsRefuseACounterAtOrBelowTheHighestIssuedAndChangeNothing)
             ASSERT_EQ(platform.messages.size(), 1u) << c.counter;
             EXPECT_NE(platform.messages[0].find(c.message), std::string::npos)
                 << platform.messages[0];
-            EXPECT_EQ(store.ReadNextNumber(), before) << "the format neither";
+            EXPECT_EQ(store.issue.ReadNextNumber(config.range), before) << "the format neither";
         } else {
             EXPECT_TRUE(platform.messages.empty());
-            EXPECT_EQ(store.ReadNextNumber(), "RE-/X0006");
+            EXPECT_EQ(store.issue.ReadNextNumber(config.range), "RE-/X0006");
         }
     }
 }
@@ -137,7 +137,7 @@ TEST_F(TeamTest, ConnectionEntriesAreTestedAndStoredWithoutPassword) {
 TEST_F(TeamTest, LeavingTeamModeRaisesTheLocalCounterAboveTheRangesHighestNumber) {
     platform.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=5\r\n");
     team::WriteTeamConfig(config);
-    for (int i = 0; i < 12; ++i) team::TeamStore(config).Draw("Makro ");
+    for (int i = 0; i < 12; ++i) team::TeamStore(config).issue.Draw(config.range, "Makro ");
     EXPECT_TRUE(forms::LeavesTeamMode({"", config.range}));
     EXPECT_FALSE(forms::LeavesTeamMode({admin, config.range}));
 
@@ -206,7 +206,7 @@ protected:
     // All rows in `column`'s order as the server's C collation orders them, period and
     // counter last.
     std::vector<team::LogRow> Expected(int column, bool ascending) {
-        auto rows = team::TeamStore(config).ReadLog(0, 1000);
+        auto rows = team::TeamStore(config).log.ReadLog(config.range, 0, 1000);
         auto key = [column](const team::LogRow& r) {
             const LocalTime& t = r.time;
             auto time = std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);

@@ -323,15 +323,15 @@ TEST_F(TeamRanges, AnOlderDatabaseKeepsIssuingAndIsUpgradedByInit) {
     Sql("DROP ROLE IF EXISTS vexo_old_pc", true);
     Sql("CREATE ROLE vexo_old_pc LOGIN IN ROLE vexo_issuer");
     team::TeamConfig pc{AsUser(old, "vexo_old_pc"), "Standard"};
-    team::TeamStore(pc).Init({});
-    EXPECT_FALSE(team::TeamStore(pc).HasRangeRules());
-    EXPECT_EQ(team::TeamStore(pc).Draw("").number, "RE-0003");
+    team::TeamStore(pc).ranges.Init(pc.range, {});
+    EXPECT_FALSE(team::TeamStore(pc).connection.HasRangeRules());
+    EXPECT_EQ(team::TeamStore(pc).issue.Draw(pc.range, "").number, "RE-0003");
 
     team::TeamConfig owner{old, "Standard"};
-    team::TeamStore(owner).Init({});
-    team::TeamStore(owner).Init({});  // a second run finds nothing to add
+    team::TeamStore(owner).ranges.Init(owner.range, {});
+    team::TeamStore(owner).ranges.Init(owner.range, {});  // a second run finds nothing to add
     auto upgraded = OpenNumberSource();
-    EXPECT_TRUE(team::TeamStore(owner).HasRangeRules());
+    EXPECT_TRUE(team::TeamStore(owner).connection.HasRangeRules());
     EXPECT_EQ(upgraded->DrawFrom(kStandardRange, "").number, "RE-0004");
     yearly.next_counter = 5;
     upgraded->SaveRange(yearly, false);
@@ -352,8 +352,8 @@ TEST_F(TeamRanges, AnOlderDatabaseKeepsIssuingAndIsUpgradedByInit) {
     std::vector<std::string> listed;
     {
         team::TeamStore viewer(owner);
-        for (auto page = viewer.ReadLogPage({}, 0, 2); !page.empty();
-             page = viewer.ReadLogPageAfter({}, page.back(), 2))
+        for (auto page = viewer.log.ReadLogPage(owner.range, {}, 0, 2); !page.empty();
+             page = viewer.log.ReadLogPageAfter(owner.range, {}, page.back(), 2))
             for (const auto& row : page) listed.push_back(row.number);
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"RE-0001", "RE-0002", "RE-0003", "RE-0004",
