@@ -282,5 +282,19 @@ TEST_F(TeamTest, AnEmptyLogHasNoRows) {
     EXPECT_FALSE(rows.FindPrefix(team::kTeamColumnUser, "a", 0));
 }
 
+// The viewer voids through the number source, then hands the rows the voided numbers: the
+// team's rows read their pages again and show the new status.
+TEST_F(TeamTest, AVoidFromTheViewerShowsInItsRows) {
+    team::TeamStore store(config);
+    for (int i = 0; i < 2; ++i) store.issue.Draw(config.range, "Makro ");
+    team::TeamLogRows rows(config);
+    EXPECT_EQ(rows.Cell(1, team::kTeamColumnStatus), "vergeben");
+    auto source = team::OpenTeamNumberSource(config);
+    source->Void("RE-0002", "Fehldruck", "Excel 12.0");
+    rows.SetVoided(source->ReadVoidedNumbers());
+    EXPECT_EQ(rows.Cell(1, team::kTeamColumnStatus), "storniert");
+    EXPECT_EQ(rows.Cell(0, team::kTeamColumnStatus), "vergeben");
+}
+
 }  // namespace
 }  // namespace vexo
