@@ -86,17 +86,13 @@ void BM_TeamYearlyOverStandard(benchmark::State& state) {
     PrepareRange("BenchYearly");
     vexo::team::TeamStore standard(Config());
     vexo::team::TeamStore yearly({Config().connection, "BenchYearly"});
-    vexo::team::Range rule = yearly.ranges.ReadRange({Config().connection, "BenchYearly"}.range);
+    vexo::team::Range rule = yearly.ranges.ReadRange("BenchYearly");
     rule.format.Prefix = vexo::kPrefixYYYY;
     rule.restart = vexo::Restart::Yearly;
-    yearly.ranges.SaveRange({Config().connection, "BenchYearly"}.range, rule, true);
+    yearly.ranges.SaveRange("BenchYearly", rule, true);
     vexo::bench::InTurns(
         state, "yearly",
-        [&] {
-            benchmark::DoNotOptimize(
-                yearly.issue.Draw({Config().connection, "BenchYearly"}.range, "Makro "));
-        },
-        "standard",
+        [&] { benchmark::DoNotOptimize(yearly.issue.Draw("BenchYearly", "Makro ")); }, "standard",
         [&] { benchmark::DoNotOptimize(standard.issue.Draw(Config().range, "Makro ")); });
 }
 BENCHMARK(BM_TeamYearlyOverStandard)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -144,14 +140,8 @@ void BM_TeamIssueAtMillionOverFew(benchmark::State& state) {
     PrepareRange("BenchFew");
     vexo::team::TeamStore few({Config().connection, "BenchFew"});
     vexo::bench::InTurns(
-        state, "million",
-        [&] {
-            million.issue.Draw({Config().connection, "BenchMillion"}.range, "Makro ");
-        },
-        "few",
-        [&] {
-            few.issue.Draw({Config().connection, "BenchFew"}.range, "Makro ");
-        });
+        state, "million", [&] { million.issue.Draw("BenchMillion", "Makro "); }, "few",
+        [&] { few.issue.Draw("BenchFew", "Makro "); });
 }
 BENCHMARK(BM_TeamIssueAtMillionOverFew)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
