@@ -5,7 +5,6 @@
 #include "number_source.h"
 #include "platform.h"
 #include "settings.h"
-#include "team_store.h"
 
 namespace vexo {
 namespace {

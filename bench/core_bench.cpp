@@ -129,10 +129,11 @@ void BM_RangeIssueBesideStandard(benchmark::State& state) {
     yearly.restart = vexo::Restart::Yearly;
     source->SaveRange(yearly, true);
     source->DrawFrom("Rechnung", "Makro ");
-    source->Draw("Makro ");
+    source->DrawFrom(vexo::kStandardRange, "Makro ");
     vexo::bench::InTurns(
         state, "range", [&] { benchmark::DoNotOptimize(source->DrawFrom("Rechnung", "Makro ")); },
-        "standard", [&] { benchmark::DoNotOptimize(source->Draw("Makro ")); });
+        "standard",
+        [&] { benchmark::DoNotOptimize(source->DrawFrom(vexo::kStandardRange, "Makro ")); });
 }
 BENCHMARK(BM_RangeIssueBesideStandard)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -50,14 +50,15 @@ void BM_EInvoiceBesideIssue(benchmark::State& state) {
     std::ostringstream printed;  // the paths it prints
     std::streambuf* out = std::cout.rdbuf(printed.rdbuf());
     if (vexo::tool::RunCommandLine(args) != 0) state.SkipWithError("erechnung failed");
-    source->Draw("Makro ");
+    source->DrawFrom(vexo::kStandardRange, "Makro ");
     vexo::bench::InTurns(
         state, "erechnung",
         [&] {
             if (vexo::tool::RunCommandLine(args) != 0) state.SkipWithError("erechnung failed");
             printed.str("");
         },
-        "issue", [&] { benchmark::DoNotOptimize(source->Draw("Makro ")); });
+        "issue",
+        [&] { benchmark::DoNotOptimize(source->DrawFrom(vexo::kStandardRange, "Makro ")); });
     std::cout.rdbuf(out);
 }
 BENCHMARK(BM_EInvoiceBesideIssue)->Unit(benchmark::kMillisecond)->UseRealTime();

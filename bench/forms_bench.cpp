@@ -8,13 +8,13 @@
 
 #include "issue_log.h"
 #include "journal_file.h"
+#include "log_rows.h"
 #include "log_table.h"
-#include "log_viewer_ledger.h"
 #include "support/test_platform.h"
 
 namespace {
 
-using vexo::forms::LogTable;
+using vexo::LogTable;
 
 constexpr int kRows = 1000000;
 constexpr size_t kPageRows = 20;
@@ -74,10 +74,10 @@ void BM_OpenLogAndFirstPage(benchmark::State& state) {
     for (auto _ : state) {
         table.reset();
         table = LogTable::ReadFile(path);
-        for (int c = 0; c < vexo::forms::kLogColumnCount; ++c)
+        for (int c = 0; c < vexo::kLogColumnCount; ++c)
             benchmark::DoNotOptimize(table->Field(table->LongestFieldPosition(c), c));
         for (size_t row = 0; row < kPageRows; ++row)
-            for (int c = 0; c < vexo::forms::kLogColumnCount; ++c)
+            for (int c = 0; c < vexo::kLogColumnCount; ++c)
                 benchmark::DoNotOptimize(table->Field(row, c));
     }
     ReportMemory(state, *table, file_size);
@@ -101,7 +101,7 @@ BENCHMARK(BM_SortLog)->DenseRange(0, 3)->ArgNames({"column"})->Unit(benchmark::k
 
 void BM_TypeAheadSearch(benchmark::State& state) {
     auto table = LogTable::ReadFile(LogPathWithMillionRows());
-    table->SortBy(vexo::forms::kColumnUser, false);  // no halving: a full scan at worst
+    table->SortBy(vexo::kColumnUser, false);  // no halving: a full scan at worst
     for (auto _ : state) benchmark::DoNotOptimize(table->FindPrefix(0, "RE-9", 0));
 }
 BENCHMARK(BM_TypeAheadSearch)->Unit(benchmark::kMillisecond);
@@ -134,7 +134,7 @@ void BM_ReadVoidedNumbersOfAMillionEntries(benchmark::State& state) {
     }
     platform.WriteDataFile("vexojournal.csv", bytes);
     size_t voided = 0;
-    for (auto _ : state) voided = vexo::forms::ReadFileVoidedNumbers().size();
+    for (auto _ : state) voided = vexo::ReadFileVoidedNumbers().size();
     state.counters["voided"] = static_cast<double>(voided);
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
     rusage usage{};

@@ -23,7 +23,7 @@ void PrepareRange(const std::string& name = "Bench") {
     vexo::team::TeamStore store({Config().connection, name});
     vexo::team::Range start;
     start.format.TextBefore = name + "-";
-    store.Init(start);
+    store.ranges.Init(name, start);
 }
 
 // The floor of a team issue: the bare transaction through the same driver, literal SQL with
@@ -72,7 +72,8 @@ void BM_TeamIssueOverFloor(benchmark::State& state) {
     vexo::team::TeamStore store(Config());
     Floor floor;
     vexo::bench::InTurns(
-        state, "issue", [&] { benchmark::DoNotOptimize(store.Draw("Makro ")); }, "floor",
+        state, "issue",
+        [&] { benchmark::DoNotOptimize(store.issue.Draw(Config().range, "Makro ")); }, "floor",
         [&] { floor.Issue(); });
 }
 BENCHMARK(BM_TeamIssueOverFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -85,13 +86,14 @@ void BM_TeamYearlyOverStandard(benchmark::State& state) {
     PrepareRange("BenchYearly");
     vexo::team::TeamStore standard(Config());
     vexo::team::TeamStore yearly({Config().connection, "BenchYearly"});
-    vexo::team::Range rule = yearly.ReadRange();
+    vexo::team::Range rule = yearly.ranges.ReadRange("BenchYearly");
     rule.format.Prefix = vexo::kPrefixYYYY;
     rule.restart = vexo::Restart::Yearly;
-    yearly.SaveRange(rule, true);
+    yearly.ranges.SaveRange("BenchYearly", rule, true);
     vexo::bench::InTurns(
-        state, "yearly", [&] { benchmark::DoNotOptimize(yearly.Draw("Makro ")); }, "standard",
-        [&] { benchmark::DoNotOptimize(standard.Draw("Makro ")); });
+        state, "yearly",
+        [&] { benchmark::DoNotOptimize(yearly.issue.Draw("BenchYearly", "Makro ")); }, "standard",
+        [&] { benchmark::DoNotOptimize(standard.issue.Draw(Config().range, "Makro ")); });
 }
 BENCHMARK(BM_TeamYearlyOverStandard)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -100,7 +102,7 @@ void BM_TeamIssue(benchmark::State& state) {
     vexo::testing::TestPlatform platform;
     PrepareRange();
     vexo::team::TeamStore store(Config());
-    for (auto _ : state) benchmark::DoNotOptimize(store.Draw("Makro "));
+    for (auto _ : state) benchmark::DoNotOptimize(store.issue.Draw(Config().range, "Makro "));
 }
 BENCHMARK(BM_TeamIssue)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -138,7 +140,8 @@ void BM_TeamIssueAtMillionOverFew(benchmark::State& state) {
     PrepareRange("BenchFew");
     vexo::team::TeamStore few({Config().connection, "BenchFew"});
     vexo::bench::InTurns(
-        state, "million", [&] { million.Draw("Makro "); }, "few", [&] { few.Draw("Makro "); });
+        state, "million", [&] { million.issue.Draw("BenchMillion", "Makro "); }, "few",
+        [&] { few.issue.Draw("BenchFew", "Makro "); });
 }
 BENCHMARK(BM_TeamIssueAtMillionOverFew)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -146,7 +149,9 @@ BENCHMARK(BM_TeamIssueAtMillionOverFew)->Unit(benchmark::kMicrosecond)->UseRealT
 void BM_TeamIssueWithConnect(benchmark::State& state) {
     vexo::testing::TestPlatform platform;
     PrepareRange();
-    for (auto _ : state) benchmark::DoNotOptimize(vexo::team::TeamStore(Config()).Draw("Word "));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            vexo::team::TeamStore(Config()).issue.Draw(Config().range, "Word "));
 }
 BENCHMARK(BM_TeamIssueWithConnect)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

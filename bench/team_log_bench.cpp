@@ -12,8 +12,8 @@
 
 namespace {
 
-using vexo::forms::TeamLogRows;
 using vexo::team::TeamConfig;
+using vexo::team::TeamLogRows;
 
 constexpr int64_t kRows = 1000000;
 
@@ -29,8 +29,8 @@ void PrepareLog() {
     vexo::team::TeamStore store(Config());
     vexo::team::Range start;
     start.format.TextBefore = "RE-";
-    store.Init(start);
-    if (store.LogSize() != kRows || std::getenv("VEXO_BENCH_REFILL")) {
+    store.ranges.Init(Config().range, start);
+    if (store.log.LogSize(Config().range) != kRows || std::getenv("VEXO_BENCH_REFILL")) {
         vexo::odbc::Connection db(Config().connection, 600);
         db.Execute("DELETE FROM vexo_issue_log WHERE range_name = 'Million'");
         db.Execute(
@@ -82,8 +82,10 @@ void BM_TeamLogNextPageByKey(benchmark::State& state) {
     PrepareLog();
     vexo::team::TeamStore store(Config());
     vexo::team::LogOrder order{vexo::team::LogSort::Machine, true};
-    auto page = store.ReadLogPage(order, 500000, 100);
-    for (auto _ : state) benchmark::DoNotOptimize(store.ReadLogPageAfter(order, page.back(), 100));
+    auto page = store.log.ReadLogPage(Config().range, order, 500000, 100);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            store.log.ReadLogPageAfter(Config().range, order, page.back(), 100));
 }
 BENCHMARK(BM_TeamLogNextPageByKey)->Unit(benchmark::kMillisecond);
 
@@ -93,7 +95,8 @@ void BM_TeamLogJumpByOffset(benchmark::State& state) {
     PrepareLog();
     vexo::team::TeamStore store(Config());
     vexo::team::LogOrder order{vexo::team::LogSort::Machine, true};
-    for (auto _ : state) benchmark::DoNotOptimize(store.ReadLogPage(order, state.range(0), 100));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.log.ReadLogPage(Config().range, order, state.range(0), 100));
 }
 BENCHMARK(BM_TeamLogJumpByOffset)->Arg(0)->Arg(500000)->Arg(999900)->Unit(benchmark::kMillisecond);
 

@@ -18,7 +18,6 @@
 #include "number_source.h"
 #include "range_argument.h"
 #include "settings.h"
-#include "team_store.h"
 #include "type_library.h"
 #include "wide_text.h"
 
@@ -212,7 +211,7 @@ HRESULT TVexoClass::InvokeServed(int which, DISPID id, WORD flags, DISPPARAMS* p
 }
 
 STDMETHODIMP TVexoClass::get_ReadCounter(VARIANT* value) {
-    return TextMember(value, [] { return OpenNumberSource()->ReadNextNumber(); });
+    return TextMember(value, [] { return OpenNumberSource()->ReadNextNumberOf(kStandardRange); });
 }
 
 STDMETHODIMP TVexoClass::get_SetCounter(VARIANT* value) {
@@ -220,7 +219,9 @@ STDMETHODIMP TVexoClass::get_SetCounter(VARIANT* value) {
         // A script may draw before any Office host has made the data folder.
         files::CreateDirectories(GetDataFolder());
         // The number after ours, composed from the counter drawn: no other issue slips between.
-        return OpenNumberSource()->Draw(HostAppName(HostKind) + HostVersion).next_number;
+        return OpenNumberSource()
+            ->DrawFrom(kStandardRange, HostAppName(HostKind) + HostVersion)
+            .next_number;
     });
 }
 

@@ -7,10 +7,13 @@
 #include "error.h"
 #include "file_journal.h"
 #include "issue.h"
+#include "issue_log.h"
 #include "journal_check.h"
 #include "journal_export.h"
 #include "journal_file.h"
 #include "ledger_rules.h"
+#include "log_rows.h"
+#include "log_table.h"
 #include "number_source.h"
 #include "ranges.h"
 #include "settings.h"
@@ -33,27 +36,6 @@ Range Existing(const Settings& s, const std::string& name) {
 
 class FileNumberSource : public NumberSource {
 public:
-    std::string ReadNextNumber() override { return ReadNextNumberOf(kStandardRange); }
-
-    Numbering ReadNumbering() override {
-        Settings s = Settings::Load();
-        return {ReadNumberFormat(s), ReadCounterValue(s)};
-    }
-
-    std::string Issue(const std::string& application, const PlaceNumber& place) override {
-        return IssueFrom(
-            kStandardRange, [&] { return application; }, place);
-    }
-
-    std::string IssueNamedBy(const std::function<std::string()>& application,
-                             const PlaceNumber& place) override {
-        return IssueFrom(kStandardRange, application, place);
-    }
-
-    Drawn Draw(const std::string& application) override {
-        return DrawFrom(kStandardRange, application);
-    }
-
     std::vector<Range> ReadRanges() override { return vexo::ReadRanges(Settings::Load()); }
 
     std::string ReadNextNumberOf(const std::string& name) override {
@@ -103,10 +85,11 @@ public:
         std::string next = ComposeNumber(r.format, r.next_counter, now);
         std::vector<journal::Entry> issued = journal.FindAll(next);
         if (!issued.empty())
-            throw Error("Die Nummer " + next + " wurde bereits vergeben (Journal, Eintrag " +
-                        std::to_string(issued.front().sequence) +
-                        "). Wählen Sie als nächsten Zähler einen Wert, dessen Nummer noch nicht "
-                        "vergeben wurde. Es wurde nichts geändert.");
+            throw CounterRefused(
+                "Die Nummer " + next + " wurde bereits vergeben (Journal, Eintrag " +
+                std::to_string(issued.front().sequence) +
+                "). Wählen Sie als nächsten Zähler einen Wert, dessen Nummer noch nicht "
+                "vergeben wurde. Es wurde nichts geändert.");
         UpdateSettings([&](Settings& settings) { WriteRange(settings, r); });
         if (!before || journal.empty() || before->next_counter == r.next_counter) return;
         std::vector<journal::Entry> set{Recorded(journal::Kind::CounterSet, "Einstellungen")};
@@ -115,32 +98,6 @@ public:
         set[0].period = r.period;
         journal.Append(set);
         journal.Commit();
-    }
-
-    void SetCounter(const Numbering& n) override {
-        DataLock lock;
-        UpdateSettings([&](Settings& s) {
-            s.Set(setting::kCounter, n.next_counter);
-            s.Set(setting::kTextBefore, n.format.TextBefore);
-            s.Set(setting::kPrefix, n.format.Prefix);
-            s.Set(setting::kSep, n.format.Sep);
-            s.Set(setting::kTextAfter, n.format.TextAfter);
-            s.Set(setting::kPadding, PaddingOfWidth(n.format.Width));
-            s.Set(setting::kLeadingText, n.format.LeadingText);
-        });
-        // The journal records the counter set; a journal that cannot take it now (broken,
-        // locked by a reader) gets it at the next issue, which records any counter it did not
-        // expect.
-        try {
-            journal::FileJournal journal;
-            journal.Open();
-            if (journal.empty() || journal.state().next_counter == n.next_counter) return;
-            std::vector<journal::Entry> set{Recorded(journal::Kind::CounterSet, "Einstellungen")};
-            set[0].counter = n.next_counter;
-            journal.Append(set);
-            journal.Commit();
-        } catch (const Error&) {
-        }
     }
 
     void Void(const std::string& number, const std::string& reason,
@@ -240,6 +197,53 @@ public:
     SellerTerms ReadSellerTerms() override { return ReadFileSellerTerms(); }
 
     void SaveSellerTerms(const SellerTerms& terms) override { WriteFileSellerTerms(terms); }
+
+    std::string SellerTermsKeptBy() override { return {}; }
+
+    bool NothingIssuedYet() override {
+        return !files::Exists(journal::JournalPath()) && !files::Exists(LogPath());
+    }
+
+    VoidedNumbers ReadVoidedNumbers() override { return ReadFileVoidedNumbers(); }
+
+    std::unique_ptr<LogRows> OpenLog() override {
+        std::optional<LogTable> table = LogTable::ReadFile(LogPath());
+        if (!table) return nullptr;
+        auto rows = std::make_unique<FileLogRows>(std::move(*table));
+        rows->SetVoided(ReadFileVoidedNumbers());
+        return rows;
+    }
+
+    std::optional<LogPage> ReadLogPage(int64_t first, int64_t count) override {
+        if (!files::Exists(LogPath())) return std::nullopt;
+        LogPage page;
+        page.captions = {"Vexo", "Datum", "Anwendung", "Benutzer"};
+        // Read once for the pages that follow the first.
+        if (first == 0 || !log_) log_ = ReadIssueLog();
+        const std::vector<LogRecord>& records = *log_;
+        for (int64_t i = std::max<int64_t>(first, 0);
+             i < static_cast<int64_t>(records.size()) && i - first < count; ++i) {
+            const LogRecord& r = records[static_cast<size_t>(i)];
+            page.rows.push_back({r.number, r.time, r.application, r.user});
+        }
+        return page;
+    }
+
+    std::string RebuildJournal() override {
+        DataLock lock;
+        bool missing = !files::Exists(journal::JournalPath());
+        journal::FileJournal journal;
+        journal.Open();
+        return missing && !journal.empty()
+                   ? "Journal aus vexolog.csv angelegt: " +
+                         std::to_string(journal.state().last_sequence) + " Einträge übernommen."
+                   : std::string("Das Journal besteht bereits; nichts übernommen.");
+    }
+
+    RangeSettings ReadRangeSettings() override { return {}; }
+
+private:
+    std::optional<std::vector<LogRecord>> log_;
 };
 
 }  // namespace

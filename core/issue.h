@@ -8,6 +8,7 @@
 #include "files.h"
 #include "number_format.h"
 #include "settings.h"
+#include "standard_range.h"
 
 namespace vexo {
 
@@ -27,7 +28,7 @@ public:
     // `range` names the number range (an unknown or inactive one is refused). The number's
     // date is read once: it composes the number and decides its range's period, so a range
     // that restarts begins again at its first counter with the first number of a new period.
-    explicit PendingIssue(const std::string& range = "Standard");
+    explicit PendingIssue(const std::string& range = kStandardRange);
     // An issue that was not completed removes the log it created.
     ~PendingIssue();
     PendingIssue(const PendingIssue&) = delete;

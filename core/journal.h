@@ -9,6 +9,7 @@
 
 #include "platform.h"
 #include "sha256.h"
+#include "standard_range.h"
 #include "time_text.h"
 
 // The journal: an append-only record of every number, each entry chained to the one before by
@@ -17,7 +18,7 @@
 // and the same check report.
 namespace vexo::journal {
 
-inline constexpr char kDefaultRange[] = "Standard";
+inline constexpr const auto& kDefaultRange = kStandardRange;
 
 enum class Kind {
     Issued,      // a number handed out and placed (or drawn without a document)

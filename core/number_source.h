@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "einvoice_ledger.h"
+#include "error.h"
 #include "journal.h"
+#include "log_rows.h"
 #include "number_format.h"
 #include "platform.h"
 #include "ranges.h"
 
 namespace vexo {
-
-// The stored number format with the counter of the next number.
-struct Numbering {
-    NumberFormat format;
-    int32_t next_counter = 1;
-};
 
 // A number drawn without a document, and the number that follows it, composed from the
 // drawn counter + 1 (not read again afterwards, where another PC may have drawn already).
@@ -46,51 +42,61 @@ struct ExportResult {
 // Places an issued number into a document; throws when it cannot.
 using PlaceNumber = std::function<void(const std::string& number)>;
 
+// A save refused because the counter would reuse a number already issued.
+class CounterRefused : public Error {
+public:
+    using Error::Error;
+};
+
+// The issue log as "vexo log" prints it: its captions and `count` rows from `first` in the
+// log's own order.
+struct LogPage {
+    std::vector<std::string> captions;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// How the options dialog edits this source's ranges.
+struct RangeSettings {
+    // Every range (add, rename, rules); else "Standard"'s format and counter alone.
+    bool every_range = true;
+    // Added to the dialog's caption after a dash, e.g. Team „Büro“; empty for none.
+    std::string caption;
+    // A range that cannot be read may be mended by changing the connection.
+    bool connection_may_mend = false;
+};
+
 // Where numbers come from: the user's files or the team's database, chosen once by
-// OpenNumberSource. Every failure is a vexo::Error with a German message, after which nothing
-// has changed unless the message says so.
+// OpenNumberSource. Every range member takes a range's name (compared without regard to
+// case; kStandardRange is this PC's default) and refuses an unknown or inactive one. Every
+// failure is a vexo::Error with a German message, after which nothing has changed unless the
+// message says so.
 class NumberSource {
 public:
     virtual ~NumberSource() = default;
 
-    // The number that the next issue will carry. Changes nothing.
-    virtual std::string ReadNextNumber() = 0;
-    virtual Numbering ReadNumbering() = 0;
-
+    // Every range, "Standard" first.
+    virtual std::vector<Range> ReadRanges() = 0;
+    // The number that the next issue from `range` will carry. Changes nothing.
+    virtual std::string ReadNextNumberOf(const std::string& range) = 0;
     // Issues one number: checks it was never issued, hands it to `place`, records it in the
-    // journal and the log. When `place` throws, its failure passes on; the files then have
+    // journal and the log. `application` is asked once, when the source needs it: the files
+    // ask after placing (a host failing there has placed the number and used nothing), the
+    // team before its draw. When `place` throws, its failure passes on; the files then have
     // used nothing, the team records the number as "nicht eingefügt".
-    virtual std::string Issue(const std::string& application, const PlaceNumber& place) = 0;
-    // Issue for a caller that learns its application text only by asking the host, which may
-    // fail after the number was placed: `application` is asked once, when the source needs
-    // it. The default asks first (as a draw that precedes placing must); the files ask after
-    // placing, so a host failing there has placed the number and used nothing.
-    virtual std::string IssueNamedBy(const std::function<std::string()>& application,
-                                     const PlaceNumber& place) {
-        return Issue(application(), place);
-    }
-    // Issues one number without a document, as macros and "vexo draw" do.
-    virtual Drawn Draw(const std::string& application) = 0;
-    // Stores format and next counter together, as the options dialog saves them; the journal
-    // records the counter set.
-    virtual void SetCounter(const Numbering& numbering) = 0;
-    // Voids an issued number with a reason; an unknown or already voided number is refused.
-    virtual void Void(const std::string& number, const std::string& reason,
-                      const std::string& application) = 0;
-    // Number ranges. The members above work on "Standard"; these take a range's name
-    // (compared without regard to case) and refuse an unknown or inactive one. A source that
-    // knows only "Standard" answers it through the members above and refuses any other name.
-    virtual std::vector<Range> ReadRanges();
-    virtual std::string ReadNextNumberOf(const std::string& range);
     virtual std::string IssueFrom(const std::string& range,
                                   const std::function<std::string()>& application,
-                                  const PlaceNumber& place);
-    virtual Drawn DrawFrom(const std::string& range, const std::string& application);
+                                  const PlaceNumber& place) = 0;
+    // Issues one number without a document, as macros and "vexo draw" do.
+    virtual Drawn DrawFrom(const std::string& range, const std::string& application) = 0;
     // Adds a range (`add`) or changes an existing one: format, next counter, rule, first
     // counter, active. Refused with a German message, changing nothing, when the name is taken
-    // or unknown, the rule could repeat numbers, or the next number was already issued; the
-    // journal records a counter set.
-    virtual void SaveRange(const Range& range, bool add);
+    // or unknown, the rule could repeat numbers, or the next number was already issued
+    // (CounterRefused); the journal records a counter set.
+    virtual void SaveRange(const Range& range, bool add) = 0;
+    // Voids an issued number with a reason, in the range that issued it; an unknown or already
+    // voided number is refused.
+    virtual void Void(const std::string& number, const std::string& reason,
+                      const std::string& application) = 0;
 
     // Reads the whole journal: every range.
     virtual journal::CheckReport Check() = 0;
@@ -101,17 +107,33 @@ public:
     // into `folder`.
     virtual ExportResult Export(const std::string& folder, const ExportPeriod& period) = 0;
 
+    // What the dialogs and the vexo command ask. Whether nothing was issued yet (the team's
+    // database is never taken for empty).
+    virtual bool NothingIssuedYet() = 0;
+    // The numbers voided, with their reasons, of every range.
+    virtual VoidedNumbers ReadVoidedNumbers() = 0;
+    // The log as the log viewer shows it, read as it draws; nullptr when there is none yet.
+    virtual std::unique_ptr<LogRows> OpenLog() = 0;
+    // The log a page at a time; nullopt when there is none yet.
+    virtual std::optional<LogPage> ReadLogPage(int64_t first, int64_t count) = 0;
+    // "vexo check --rebuild": makes a missing journal from the log; says what it did.
+    virtual std::string RebuildJournal() = 0;
+    virtual RangeSettings ReadRangeSettings() = 0;
+
     // E-invoices bound to numbers (einvoice_ledger.h). What the journal holds of `number` in
     // `range` (the files keep every range in one journal and look in all of it).
-    virtual NumberRecord LookUpNumber(const std::string& range, const std::string& number);
+    virtual NumberRecord LookUpNumber(const std::string& range, const std::string& number) = 0;
     // Under the lock (the team: in one transaction) checks the binding again (CheckBinding),
     // archives the XML with its input and records the "E-Rechnung" entry; all or nothing.
-    virtual Bound BindEInvoice(const EInvoiceToBind& einvoice);
+    virtual Bound BindEInvoice(const EInvoiceToBind& einvoice) = 0;
     // The archived XML, input and hybrid PDF of an "E-Rechnung" entry.
-    virtual Archived ReadArchived(const journal::Entry& entry);
+    virtual Archived ReadArchived(const journal::Entry& entry) = 0;
     // The seller settings: [Rechnungssteller] of vexo.ini, or the team database's for every PC.
-    virtual SellerTerms ReadSellerTerms();
-    virtual void SaveSellerTerms(const SellerTerms& terms);
+    virtual SellerTerms ReadSellerTerms() = 0;
+    virtual void SaveSellerTerms(const SellerTerms& terms) = 0;
+    // Why the seller settings cannot be changed here (the team's are kept centrally), in
+    // German; empty where they can.
+    virtual std::string SellerTermsKeptBy() = 0;
 };
 
 // The files' implementation: vexo.ini, vexojournal.csv and vexolog.csv in the data folder.

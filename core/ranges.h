@@ -11,10 +11,10 @@
 #include "number_format.h"
 #include "platform.h"
 #include "settings.h"
+#include "standard_range.h"
 
 namespace vexo {
 
-inline constexpr char kStandardRange[] = "Standard";
 // The largest counter a user may set, as in the options dialog.
 inline constexpr int32_t kMaxRangeCounter = 99999999;
 

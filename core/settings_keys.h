@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "number_format.h"
+#include "standard_range.h"
 
 namespace vexo {
 
@@ -65,7 +66,7 @@ struct BooleanSetting {
 };
 
 inline constexpr int32_t kDefaultPadding = 3;  // without a stored Padding: 4 counter digits
-inline constexpr char kDefaultTeamRange[] = "Standard";
+inline constexpr const auto& kDefaultTeamRange = kStandardRange;
 
 namespace setting {
 inline constexpr IntegerSetting kCounter{keys::kCounterSection, keys::kCounter, 1};

@@ -17,16 +17,12 @@ struct LogViewerLedger {
     std::function<VoidedNumbers()> voided;
 };
 
-// The journal of this PC's number source (files or team), as the log viewer uses it; voids
-// are recorded as made in `application` (e.g. "Excel 12.0").
+// The journal of this PC's number source, as the log viewer uses it; voids are recorded as
+// made in `application` (e.g. "Excel 12.0").
 LogViewerLedger OpenLogViewerLedger(const std::string& application);
 
 // "Prüfen": the check's report, or nullopt after a refusal (no journal to read, team mode
 // without one) has been shown as an error message; the viewer stays open either way.
 std::optional<std::string> CheckSummaryOrRefusal(const LogViewerLedger& ledger);
-
-// The numbers voided in the local journal (vexojournal.csv), with their reasons; none when
-// there is no journal. The team's log shows its status itself.
-VoidedNumbers ReadFileVoidedNumbers();
 
 }  // namespace vexo::forms

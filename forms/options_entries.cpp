@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "counter.h"
+#include "error.h"
 #include "number_format.h"
 #include "number_source.h"
+#include "platform.h"
 #include "settings.h"
 
 namespace vexo::forms {
@@ -45,6 +47,32 @@ OptionsEntries LoadOptionsEntries() {
     return EntriesOfFormat(ReadNumberFormat(s), ReadCounterValue(s));
 }
 
+OptionsEntries EntriesOfRange(const Range& range) {
+    return EntriesOfFormat(range.format, range.next_counter);
+}
+
+OptionsEntries LoadRangeOptionsEntries(NumberSource& source) {
+    return EntriesOfRange(source.ReadRanges().front());
+}
+
+RangeSave SaveRangeOptionsEntries(NumberSource& source, const OptionsEntries& e) {
+    int32_t counter = 0;
+    if (!ValidateCounterText(e.counter_text, counter)) return RangeSave::CounterRefused;
+    try {
+        Range range = source.ReadRanges().front();
+        range.format = FormatOfEntries(e);
+        range.next_counter = counter;
+        source.SaveRange(range, false);
+        return RangeSave::Saved;
+    } catch (const CounterRefused& refused) {
+        CurrentPlatform().ShowMessage(refused.what(), MessageKind::Error);
+        return RangeSave::CounterRefused;
+    } catch (const Error& failed) {
+        CurrentPlatform().ShowMessage(failed.what(), MessageKind::Error);
+        return RangeSave::Failed;
+    }
+}
+
 std::string ComposePreview(const OptionsEntries& entries, const LocalTime& today) {
     int32_t counter = 0;
     if (!ValidateCounterText(entries.counter_text, counter)) counter = 0;
@@ -57,11 +85,13 @@ bool CheckCounterText(const std::string& text) {
 }
 
 bool SaveOptionsEntries(const OptionsEntries& e) {
-    Numbering n;
-    if (!ValidateCounterText(e.counter_text, n.next_counter)) return false;
-    n.format = FormatOfEntries(e);
-    // Through the files' source: the journal records a counter set by hand.
-    OpenFileNumberSource()->SetCounter(n);
+    int32_t counter = 0;
+    if (!ValidateCounterText(e.counter_text, counter)) return false;
+    std::unique_ptr<NumberSource> source = OpenNumberSource();
+    Range range = source->ReadRanges().front();  // "Standard", its rule as it stands
+    range.format = FormatOfEntries(e);
+    range.next_counter = counter;
+    source->SaveRange(range, false);
     return true;
 }
 

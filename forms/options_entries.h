@@ -4,6 +4,7 @@
 #include <string>
 
 #include "counter.h"
+#include "number_source.h"
 #include "platform.h"
 
 namespace vexo::forms {
@@ -41,6 +42,24 @@ OptionsEntries EntriesOfFormat(const NumberFormat& format, int64_t next_counter)
 // as its first or last item.
 OptionsEntries LoadOptionsEntries();
 
+// A range's format and counter as the dialog shows them, brought into the lists as above.
+OptionsEntries EntriesOfRange(const Range& range);
+
+// The options of `source`'s "Standard" range alone, where its settings name no other
+// (RangeSettings::every_range false). Throws vexo::Error (German) when the source cannot read it.
+OptionsEntries LoadRangeOptionsEntries(NumberSource& source);
+
+enum class RangeSave {
+    Saved,
+    CounterRefused,  // invalid text, or a number already issued
+    Failed,          // the source refused or could not be reached; nothing changed
+};
+
+// OK for those: checks the counter text (its message), then saves format and counter of
+// "Standard" with its rule as it stands. Every refusal and failure is shown as a message; the
+// dialog stays open.
+RangeSave SaveRangeOptionsEntries(NumberSource& source, const OptionsEntries& entries);
+
 // The preview for `entries` on `today`. An invalid counter text is reported (the counter
 // message) and the preview then uses counter 0.
 std::string ComposePreview(const OptionsEntries& entries, const LocalTime& today);
@@ -48,8 +67,9 @@ std::string ComposePreview(const OptionsEntries& entries, const LocalTime& today
 // The counter check when leaving the field: false after the counter message.
 bool CheckCounterText(const std::string& text);
 
-// OK: checks the counter (false after its message, nothing written) and writes all seven keys
-// in one update of the settings file. A failed write throws SettingsWriteError.
+// OK: checks the counter (false after its message, nothing written) and saves format and
+// counter of "Standard" through the number source, whose journal records a counter set by hand.
+// A failed write throws SettingsWriteError.
 bool SaveOptionsEntries(const OptionsEntries& entries);
 
 }  // namespace vexo::forms

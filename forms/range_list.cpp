@@ -3,9 +3,7 @@
 #include <algorithm>
 
 #include "counter.h"
-#include "data_lock.h"
 #include "error.h"
-#include "file_journal.h"
 #include "number_source.h"
 #include "settings.h"
 
@@ -30,7 +28,7 @@ void Refuse(const std::string& text) {
 
 std::vector<RangeEntries> LoadRangeEntries() {
     std::vector<RangeEntries> list;
-    for (const Range& r : OpenFileNumberSource()->ReadRanges()) {
+    for (const Range& r : OpenNumberSource()->ReadRanges()) {
         RangeEntries e;
         e.name = r.name;
         e.format = EntriesOfFormat(r.format, r.next_counter);
@@ -171,7 +169,7 @@ bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssue
         if (refused) *refused = i;
         return false;
     }
-    std::unique_ptr<NumberSource> source = OpenFileNumberSource();
+    std::unique_ptr<NumberSource> source = OpenNumberSource();
     for (const RangeEntries& e : list.ranges()) {
         Range r;
         RangeOfEntries(e, r);
@@ -182,10 +180,9 @@ bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssue
 
 bool NumberWasIssued(const std::string& number) {
     try {
-        DataLock lock;
-        journal::FileJournal journal;
-        journal.Open();
-        return !journal.FindAll(number).empty();
+        // Every range's numbers: the files look in their one journal whatever the range.
+        NumberRecord r = OpenNumberSource()->LookUpNumber(kStandardRange, number);
+        return r.issued || r.not_placed || r.voided;
     } catch (const Error&) {
         return false;
     }

@@ -78,7 +78,7 @@ bool CheckRange(const RangeEntries& entries, const LocalTime& today, const WasIs
 bool SaveRangeList(const RangeList& list, const LocalTime& today, const WasIssued& issued,
                    size_t* refused = nullptr);
 
-// Whether the journal of the data folder holds `number`. A journal that cannot be read answers
+// Whether the number source's journal holds `number`. A journal that cannot be read answers
 // no: the save and the next issue refuse it with its own message.
 bool NumberWasIssued(const std::string& number);
 

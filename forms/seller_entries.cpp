@@ -3,14 +3,13 @@
 #include "einvoice_issue.h"
 #include "number_source.h"
 #include "platform.h"
-#include "team_store.h"
 
 namespace vexo::forms {
 
 SellerEntries LoadSellerEntries() {
     SellerEntries e;
-    std::optional<team::TeamConfig> team = team::ReadTeamConfig();
-    for (const auto& [term, value] : OpenNumberSource()->ReadSellerTerms()) e.values[term] = value;
+    std::unique_ptr<NumberSource> source = OpenNumberSource();
+    for (const auto& [term, value] : source->ReadSellerTerms()) e.values[term] = value;
     // The switch as the dialog's box shows it: set or not.
     auto flag = e.values.find(kSmallBusinessTerm);
     if (flag != e.values.end()) {
@@ -19,16 +18,8 @@ SellerEntries LoadSellerEntries() {
     }
     e.profile = DefaultProfile();
     e.hybrid_pdf = DefaultHybridPdf();
-    if (team) {
-        e.read_only = true;
-        e.note = team->by_policy
-                     ? "Der Administrator hat die Team-Verbindung per Richtlinie festgelegt; die "
-                       "Angaben gelten für jeden PC des Teams und werden zentral gepflegt "
-                       "(vexo rechnungssteller --set)."
-                     : "Im Team-Betrieb gelten diese Angaben für jeden PC des Teams; der "
-                       "Administrator pflegt sie in der Team-Datenbank "
-                       "(vexo rechnungssteller --set).";
-    }
+    e.note = source->SellerTermsKeptBy();
+    e.read_only = !e.note.empty();
     return e;
 }
 

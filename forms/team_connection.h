@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "team_store.h"
+#include "team_setup.h"
 
 // The dialog "Team-Verbindung": section "Team" of vexo.ini entered without hand-editing.
 namespace vexo::forms {

@@ -14,7 +14,7 @@
 namespace {
 
 using namespace vexo;
-using forms::LogTable;
+using vexo::LogTable;
 
 std::string Upper(std::string_view s) {
     std::string out;
@@ -30,9 +30,9 @@ std::string Upper(std::string_view s) {
 
 std::string Field(const LogRecord& r, int column) {
     switch (column) {
-        case forms::kColumnNumber: return r.number;
-        case forms::kColumnTime: return r.time;
-        case forms::kColumnApplication: return r.application;
+        case kColumnNumber: return r.number;
+        case kColumnTime: return r.time;
+        case kColumnApplication: return r.application;
         default: return r.user;
     }
 }
@@ -78,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LogTable table(bytes);
     FUZZ_CHECK(table.RowCount() == records.size());
     for (size_t p = 0; p < records.size(); ++p)
-        for (int c = 0; c < forms::kLogColumnCount; ++c)
+        for (int c = 0; c < kLogColumnCount; ++c)
             FUZZ_CHECK(table.FieldUtf8(p, c) == Field(records[p], c));
     FUZZ_CHECK(table.Field(records.size(), 0).empty() && table.Field(0, 4).empty());
     FUZZ_CHECK(table.MemoryBytes() >= bytes.size());
 
-    for (int c = 0; c < forms::kLogColumnCount; ++c) {
+    for (int c = 0; c < kLogColumnCount; ++c) {
         size_t longest = table.LongestFieldPosition(c);
         std::string widest = table.Field(longest, c);
         if (widest.find('"') != std::string::npos) continue;  // measured with quotes doubled
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // Search for the start of some field, before sorting and after.
-    int column = pick % forms::kLogColumnCount;
+    int column = pick % kLogColumnCount;
     bool ascending = (pick & 4) == 0;
     size_t start = pick >> 3;
     std::string prefix;
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table.SortBy(column, !ascending);
     CheckSorted(table, column, !ascending);
     table.SortBy(-1, true);
-    table.SortBy(forms::kLogColumnCount, true);
+    table.SortBy(kLogColumnCount, true);
     FUZZ_CHECK(table.sort_column() == column);
     return 0;
 }

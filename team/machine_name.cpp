@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "connection.h"
 #include "odbc.h"
-#include "team_store.h"
 
 #ifndef _WIN32
 #include <unistd.h>

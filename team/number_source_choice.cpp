@@ -6,6 +6,8 @@
 #include "journal_export.h"
 #include "number_source.h"
 #include "ranges.h"
+#include "team_errors.h"
+#include "team_log_rows.h"
 #include "team_store.h"
 
 namespace vexo {
@@ -18,45 +20,10 @@ class TeamNumberSource : public NumberSource {
 public:
     explicit TeamNumberSource(team::TeamConfig config) : config_(std::move(config)) {}
 
-    std::string ReadNextNumber() override { return ReadNextNumberOf(kStandardRange); }
-
-    Numbering ReadNumbering() override {
-        team::Range range = With(config_.range, [](team::TeamStore& s) { return s.ReadRange(); });
-        return {range.format, range.next_counter};
-    }
-
-    std::string Issue(const std::string& application, const PlaceNumber& place) override {
-        return IssueFrom(
-            kStandardRange, [&] { return application; }, place);
-    }
-
-    Drawn Draw(const std::string& application) override {
-        return DrawFrom(kStandardRange, application);
-    }
-
-    void SetCounter(const Numbering& n) override {
-        team::Range range;
-        range.name = config_.range;
-        range.format = n.format;
-        range.next_counter = n.next_counter;
-        With(config_.range, [&](team::TeamStore& s) {
-            s.SaveRange(range);
-            return 0;
-        });
-    }
-
-    void Void(const std::string& number, const std::string& reason,
-              const std::string& application) override {
-        With(config_.range, [&](team::TeamStore& s) {
-            s.Void(number, reason, application);
-            return 0;
-        });
-    }
-
     std::vector<Range> ReadRanges() override {
-        std::vector<Range> rows = With(config_.range, [](team::TeamStore& s) {
-            s.ReadRange();  // this PC's range must be there
-            return s.ReadRanges();
+        std::vector<Range> rows = With([&](team::TeamStore& s) {
+            s.ranges.ReadRange(config_.range);  // this PC's range must be there
+            return s.ranges.ReadRanges();
         });
         std::vector<Range> ranges;
         for (Range& r : rows)
@@ -70,7 +37,8 @@ public:
     }
 
     std::string ReadNextNumberOf(const std::string& range) override {
-        return With(RowOf(range), [](team::TeamStore& s) { return s.ReadNextNumber(); });
+        const std::string row = RowOf(range);
+        return With([&](team::TeamStore& s) { return s.issue.ReadNextNumber(row); });
     }
 
     // Drawn and committed first, then placed: a number that cannot be placed stays recorded,
@@ -79,13 +47,13 @@ public:
                           const PlaceNumber& place) override {
         const std::string row = RowOf(range);
         const std::string app = application();
-        team::Issued issued = With(row, [&](team::TeamStore& s) { return s.Draw(app); });
+        team::Issued issued = With([&](team::TeamStore& s) { return s.issue.Draw(row, app); });
         try {
             place(issued.number);
         } catch (...) {
             std::string reason = team::DescribeException(std::current_exception());
-            With(row, [&](team::TeamStore& s) {
-                s.MarkNotPlaced(issued, reason);
+            With([&](team::TeamStore& s) {
+                s.issue.MarkNotPlaced(issued, reason);
                 return 0;
             });
             throw;
@@ -94,8 +62,9 @@ public:
     }
 
     Drawn DrawFrom(const std::string& range, const std::string& application) override {
+        const std::string row = RowOf(range);
         team::Issued issued =
-            With(RowOf(range), [&](team::TeamStore& s) { return s.Draw(application); });
+            With([&](team::TeamStore& s) { return s.issue.Draw(row, application); });
         return {issued.number, issued.counter, issued.next_number};
     }
 
@@ -109,8 +78,8 @@ public:
             if (problem.empty()) problem = RangeProblem(range);
             if (!problem.empty()) throw Error(problem + " Es wurde nichts geändert.");
             range.period = PeriodOf(range.restart, CurrentPlatform().Now());
-            With(config_.range, [&](team::TeamStore& s) {
-                s.AddRange(range);
+            With([&](team::TeamStore& s) {
+                s.ranges.AddRange(range);
                 return 0;
             });
             rows_.clear();
@@ -121,74 +90,125 @@ public:
         std::string problem = RangeProblem(range);
         if (!problem.empty()) throw Error(problem + " Es wurde nichts geändert.");
         range.name = row;
-        With(row, [&](team::TeamStore& s) {
-            s.SaveRange(range, true);
+        With([&](team::TeamStore& s) {
+            s.ranges.SaveRange(row, range, true);
             return 0;
         });
     }
 
     journal::CheckReport Check() override {
-        return With(config_.range, [](team::TeamStore& s) { return s.Check(); });
+        return With([](team::TeamStore& s) { return team::CheckJournal(s); });
     }
 
     journal::CheckReport CheckRange(const std::string& range) override {
         const std::string row = RowOf(range);
-        return With(row, [&](team::TeamStore& s) { return s.Check(row); });
+        return With([&](team::TeamStore& s) { return team::CheckJournal(s, row); });
     }
 
     ExportResult Export(const std::string& folder, const ExportPeriod& period) override {
         constexpr int64_t kPage = 10000;
         const std::string only = period.range.empty() ? "" : RowOf(period.range);
-        return With(config_.range, [&](team::TeamStore& s) {
+        return With([&](team::TeamStore& s) {
             // Every row of the range table, as the check reads them, or the one named.
             std::vector<std::string> rows{only};
             if (only.empty()) {
                 rows.clear();
-                for (const Range& r : s.ReadRanges()) rows.push_back(r.name);
+                for (const Range& r : s.ranges.ReadRanges()) rows.push_back(r.name);
             }
             std::vector<journal::Entry> entries;
             for (const std::string& row : rows) {
-                s.UseRange(row);
                 for (int64_t after = 0;;) {
-                    auto page = s.ReadJournal(after, kPage);
+                    auto page = s.journal.ReadJournal(row, after, kPage);
                     entries.insert(entries.end(), page.begin(), page.end());
                     if (static_cast<int64_t>(page.size()) < kPage) break;
                     after = page.back().sequence;
                 }
             }
-            journal::CheckReport report = s.Check(only);
+            journal::CheckReport report = team::CheckJournal(s, only);
             journal::ExportExtras extras;
-            extras.read_archived = [&s](const journal::Entry& e) { return s.ReadArchived(e); };
-            extras.supplier_name = s.ReadSellerTerms()["BT-27"];
-            extras.supplier_location = s.ReadSellerTerms()["BT-37"];
+            extras.read_archived = [&s](const journal::Entry& e) {
+                return s.journal.ReadArchived(e);
+            };
+            SellerTerms seller = s.journal.ReadSellerTerms();
+            extras.supplier_name = seller["BT-27"];
+            extras.supplier_location = seller["BT-37"];
             return journal::WriteExport(
                 folder, journal::ComposeExport(entries, period, report, extras), report);
         });
     }
 
     NumberRecord LookUpNumber(const std::string& range, const std::string& number) override {
-        return With(RowOf(range), [&](team::TeamStore& s) { return s.LookUpNumber(number); });
+        const std::string row = RowOf(range);
+        return With([&](team::TeamStore& s) { return s.journal.LookUpNumber(row, number); });
     }
 
     Bound BindEInvoice(const EInvoiceToBind& einvoice) override {
-        return With(RowOf(einvoice.range),
-                    [&](team::TeamStore& s) { return s.BindEInvoice(einvoice); });
+        EInvoiceToBind in_row = einvoice;
+        in_row.range = RowOf(einvoice.range);
+        return With([&](team::TeamStore& s) { return s.journal.BindEInvoice(in_row); });
     }
 
     // The entry names its range, whose chain and archive hold it.
     Archived ReadArchived(const journal::Entry& entry) override {
-        return With(entry.range, [&](team::TeamStore& s) { return s.ReadArchived(entry); });
+        return With([&](team::TeamStore& s) { return s.journal.ReadArchived(entry); });
     }
 
     SellerTerms ReadSellerTerms() override {
-        return With(config_.range, [](team::TeamStore& s) { return s.ReadSellerTerms(); });
+        return With([](team::TeamStore& s) { return s.journal.ReadSellerTerms(); });
     }
 
     void SaveSellerTerms(const SellerTerms& terms) override {
-        With(config_.range, [&](team::TeamStore& s) {
-            s.SaveSellerTerms(terms);
+        With([&](team::TeamStore& s) {
+            s.journal.SaveSellerTerms(terms);
             return 0;
         });
+    }
+
+    std::string SellerTermsKeptBy() override {
+        return team::SellerTermsKeptText(config_.by_policy);
+    }
+
+    void Void(const std::string& number, const std::string& reason,
+              const std::string& application) override {
+        With([&](team::TeamStore& s) {
+            s.journal.Void(config_.range, number, reason, application);
+            return 0;
+        });
+    }
+
+    // The database holds the team's numbers; it is never taken for a PC that issued nothing.
+    bool NothingIssuedYet() override { return false; }
+
+    VoidedNumbers ReadVoidedNumbers() override {
+        return With([](team::TeamStore& s) { return s.journal.ReadVoided(); });
+    }
+
+    // This PC's range's log, a page at a time, on its own connection while the viewer is open.
+    std::unique_ptr<LogRows> OpenLog() override {
+        return std::make_unique<team::TeamLogRows>(config_);
+    }
+
+    std::optional<LogPage> ReadLogPage(int64_t first, int64_t count) override {
+        LogPage page;
+        page.captions = team::TeamLogCaptions();
+        std::vector<team::LogRow> rows =
+            With([&](team::TeamStore& s) { return s.log.ReadLog(config_.range, first, count); });
+        for (const team::LogRow& row : rows) {
+            page.rows.emplace_back();
+            for (int c = 0; c < team::kTeamLogColumnCount; ++c)
+                page.rows.back().push_back(team::TeamLogCell(row, c));
+        }
+        return page;
+    }
+
+    std::string RebuildJournal() override { throw Error(team::kRebuildFilesOnly); }
+
+    RangeSettings ReadRangeSettings() override {
+        RangeSettings settings;
+        settings.every_range = false;
+        settings.caption = "Team „" + config_.range + "“";
+        settings.connection_may_mend = true;
+        return settings;
     }
 
 private:
@@ -212,9 +232,8 @@ private:
     }
 
     template <typename Work>
-    std::invoke_result_t<Work&, team::TeamStore&> With(const std::string& row, Work&& work) {
+    std::invoke_result_t<Work&, team::TeamStore&> With(Work&& work) {
         if (!store_) store_ = std::make_unique<team::TeamStore>(config_);
-        store_->UseRange(row);
         try {
             return work(*store_);
         } catch (...) {
@@ -230,8 +249,16 @@ private:
 
 }  // namespace
 
+namespace team {
+
+std::unique_ptr<NumberSource> OpenTeamNumberSource(const TeamConfig& config) {
+    return std::make_unique<TeamNumberSource>(config);
+}
+
+}  // namespace team
+
 std::unique_ptr<NumberSource> OpenNumberSource() {
-    if (auto team = team::ReadTeamConfig()) return std::make_unique<TeamNumberSource>(*team);
+    if (auto team = team::ReadTeamConfig()) return team::OpenTeamNumberSource(*team);
     return OpenFileNumberSource();
 }
 

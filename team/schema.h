@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "team_store.h"
+#include "connection.h"
 
 namespace vexo::team {
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "team_errors.h"
+#include "team_store.h"
+
 namespace vexo::team {
 
 void TeamJournalCheck::BeginChain(const std::string& range) {
@@ -46,6 +49,45 @@ void TeamJournalCheck::AddLogDifference(journal::LogDifference difference) {
 journal::CheckReport TeamJournalCheck::Finish() {
     std::sort(prints_.begin(), prints_.end());
     return analysis_.Finish(prints_, [this](size_t at) { return issuing_.at(at); });
+}
+
+journal::CheckReport CheckJournal(TeamStore& store, const std::string& only_range) {
+    constexpr int64_t kPage = 10000;
+    TeamJournalCheck check(only_range);
+    store.journal.TakeArchiveProblems();
+    std::vector<std::string> names;
+    for (const Range& r : store.ranges.ReadRanges())
+        if (check.Covers(r.name)) names.push_back(r.name);
+    for (const std::string& name : names) {
+        check.BeginChain(name);
+        // Pages follow the stored sequence numbers; a missing or repeated one is the check's
+        // to name.
+        int64_t after = 0;
+        for (;;) {
+            auto entries = store.journal.ReadJournal(name, after, kPage);
+            for (const auto& e : entries) check.Add(e);
+            if (static_cast<int64_t>(entries.size()) < kPage) break;
+            after = entries.back().sequence;
+        }
+        // The log beside it: each row must carry the number its counter was issued as (in its
+        // period, for a range that restarts).
+        int64_t position = 0;
+        for (auto rows = store.log.ReadLog(name, 0, kPage);;
+             rows = store.log.ReadLogPageAfter(name, {}, rows.back(), kPage)) {
+            for (const auto& row : rows) {
+                ++position;
+                const std::string* number = check.IssuedNumber(row.counter, row.period);
+                if (!number)
+                    check.AddLogDifference({position, 0, LogRowUnknownText(row.number)});
+                else if (*number != row.number)
+                    check.AddLogDifference({position, 0, LogRowDiffersText(row.number, *number)});
+            }
+            if (static_cast<int64_t>(rows.size()) < kPage) break;
+        }
+    }
+    journal::CheckReport report = check.Finish();
+    report.archive_problems = store.journal.TakeArchiveProblems();
+    return report;
 }
 
 }  // namespace vexo::team

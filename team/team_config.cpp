@@ -1,8 +1,8 @@
 // Section "Team" of vexo.ini: which database and range this PC numbers from.
+#include "team_config.h"
 #include "error.h"
 #include "policy.h"
 #include "settings.h"
-#include "team_store.h"
 #include "text.h"
 
 namespace vexo::team {

@@ -11,8 +11,8 @@
 #include "odbc.h"
 #include "schema.h"
 #include "team_errors.h"
+#include "team_journal.h"
 #include "team_sql.h"
-#include "team_store.h"
 
 namespace vexo::team {
 
@@ -69,34 +69,34 @@ std::optional<std::string> FromBase64(const std::string& text) {
 
 }  // namespace
 
-bool TeamStore::HasEInvoicePdf() {
+bool TeamJournal::HasEInvoicePdf() {
     if (!einvoice_pdf_) {
         try {
             einvoice_pdf_ =
-                db_->Query(
+                c_.db().Query(
                        "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "
                        "'vexo_einvoices' AND column_name = 'pdf_sha256'",
                        {}, {Column::Integer}, 1)
                     .at(0)[0]
                     .integer > 0;
         } catch (const std::exception& e) {
-            Fail(e, "");
+            c_.Fail(e, "", "");
         }
     }
     return *einvoice_pdf_;
 }
 
-void TeamStore::CreateEInvoiceTables() {
-    auto rows = db_->Query(
+void TeamJournal::CreateEInvoiceTables() {
+    auto rows = c_.db().Query(
         "SELECT table_name FROM information_schema.tables WHERE table_name IN "
         "('vexo_einvoices', 'vexo_seller')",
         {}, {Column::Text});
-    for (const auto& table : EInvoiceTableStatements(dialect_)) {
+    for (const auto& table : EInvoiceTableStatements(c_.dialect())) {
         bool found = std::any_of(rows.begin(), rows.end(),
                                  [&](const odbc::Row& r) { return r[0].text == table.name; });
         if (found) continue;
         try {
-            db_->Execute(table.create);
+            c_.db().Execute(table.create);
         } catch (const odbc::Failure& f) {
             if (Classify(f) != Trouble::NoRights) throw;  // a PC's user: the owner's to do
         }
@@ -105,8 +105,9 @@ void TeamStore::CreateEInvoiceTables() {
     einvoice_pdf_.reset();
     if (HasEInvoicePdf()) return;
     try {
-        Transaction tx(*db_);
-        for (const std::string& sql : EInvoicePdfUpgradeStatements(dialect_)) db_->Execute(sql);
+        Transaction tx(c_);
+        for (const std::string& sql : EInvoicePdfUpgradeStatements(c_.dialect()))
+            c_.db().Execute(sql);
         tx.Commit();
     } catch (const odbc::Failure& f) {
         // A PC's user, or no archive table it could create: the owner's to do.
@@ -116,22 +117,23 @@ void TeamStore::CreateEInvoiceTables() {
     einvoice_pdf_.reset();
 }
 
-void TeamStore::CompleteEInvoices(std::vector<journal::Entry>& entries) {
+void TeamJournal::CompleteEInvoices(std::vector<journal::Entry>& entries) {
     std::vector<journal::Entry*> einvoices;
     for (journal::Entry& e : entries)
         if (e.kind == journal::Kind::EInvoice) einvoices.push_back(&e);
     if (einvoices.empty()) return;
+    const std::string& range_name = einvoices.front()->range;
     std::map<int64_t, odbc::Row> archived;
     try {
         const bool pdf = HasEInvoicePdf();
         std::vector<Column> kinds{Column::Integer, Column::Text, Column::Text, Column::Text};
         if (pdf) kinds.insert(kinds.end(), {Column::Text, Column::Text, Column::Text});
         auto rows =
-            db_->Query(std::string("SELECT sequence_no, file_name, sha256, xml") +
+            c_.db().Query(std::string("SELECT sequence_no, file_name, sha256, xml") +
                            (pdf ? ", pdf_file_name, pdf_sha256, pdf_base64" : "") +
                            " FROM vexo_einvoices WHERE range_name = ? AND sequence_no >= ? AND "
                            "sequence_no <= ?",
-                       {Value::Text(config_.range), Value::Int(einvoices.front()->sequence),
+                       {Value::Text(range_name), Value::Int(einvoices.front()->sequence),
                         Value::Int(einvoices.back()->sequence)},
                        kinds);
         for (auto& r : rows) archived[r[0].integer] = std::move(r);
@@ -160,13 +162,13 @@ void TeamStore::CompleteEInvoices(std::vector<journal::Entry>& entries) {
     }
 }
 
-NumberRecord TeamStore::LookUpNumber(const std::string& number) {
+NumberRecord TeamJournal::LookUpNumber(const std::string& range_name, const std::string& number) {
     try {
-        auto rows = db_->Query(std::string("SELECT ") + JournalColumns(HasRangeRules()) +
-                                   " FROM vexo_journal WHERE range_name = ? AND number = ? "
-                                   "ORDER BY sequence_no",
-                               {Value::Text(config_.range), Value::Text(number)},
-                               JournalKinds(HasRangeRules()));
+        auto rows = c_.db().Query(std::string("SELECT ") + JournalColumns(c_.HasRangeRules()) +
+                                      " FROM vexo_journal WHERE range_name = ? AND number = ? "
+                                      "ORDER BY sequence_no",
+                                  {Value::Text(range_name), Value::Text(number)},
+                                  JournalKinds(c_.HasRangeRules()));
         std::vector<journal::Entry> entries;
         for (const auto& r : rows) entries.push_back(ToEntry(r));
         CompleteEInvoices(entries);
@@ -175,11 +177,12 @@ NumberRecord TeamStore::LookUpNumber(const std::string& number) {
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
 }
 
-Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
+Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
+    const std::string& range_name = einvoice.range;
     const std::string sha = Sha256Hex(einvoice.xml);
     if (einvoice.pdf && !HasEInvoicePdf())
         throw Error(
@@ -187,11 +190,11 @@ Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
             "aufnehmen. Der Eigentümer der Datenbank ergänzt es mit \"vexo team init\". " +
             std::string(kNothingChanged));
     try {
-        Transaction tx(*db_);
-        ChainHead head = LockChain();
-        NumberRecord record = LookUpNumber(einvoice.number);
+        Transaction tx(c_);
+        ChainHead head = LockChain(range_name);
+        NumberRecord record = LookUpNumber(range_name, einvoice.number);
         if (auto same = CheckBinding(record, einvoice, sha)) return {*same, true};
-        journal::Entry entry = NewEntry(journal::Kind::EInvoice, einvoice.application);
+        journal::Entry entry = NewEntry(range_name, journal::Kind::EInvoice, einvoice.application);
         journal::Entry bound = EInvoiceEntry(record, einvoice, sha);
         entry.number = bound.number;
         entry.counter = bound.counter;
@@ -205,7 +208,7 @@ Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
         Seal(entry, head);
         Append(entry);
         try {
-            std::vector<Value> values{Value::Text(config_.range), Value::Int(entry.sequence),
+            std::vector<Value> values{Value::Text(range_name), Value::Int(entry.sequence),
                                       Value::Text(entry.number),  Value::Text(entry.file),
                                       Value::Text(sha),           Value::Text(einvoice.xml),
                                       Value::Text(einvoice.json)};
@@ -214,7 +217,7 @@ Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
                 values.push_back(Value::Text(entry.pdf_sha256));
                 values.push_back(Value::Text(ToBase64(*einvoice.pdf)));
             }
-            db_->Execute(std::string("INSERT INTO vexo_einvoices (range_name, sequence_no, number, "
+            c_.db().Execute(std::string("INSERT INTO vexo_einvoices (range_name, sequence_no, number, "
                                      "file_name, sha256, xml, input_json") +
                              (einvoice.pdf ? ", pdf_file_name, pdf_sha256, pdf_base64) VALUES "
                                              "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
@@ -229,16 +232,17 @@ Bound TeamStore::BindEInvoice(const EInvoiceToBind& einvoice) {
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, kNothingChanged);
+        c_.Fail(e, range_name, kNothingChanged);
     }
 }
 
-Archived TeamStore::ReadArchived(const journal::Entry& entry) {
+Archived TeamJournal::ReadArchived(const journal::Entry& entry) {
+    const std::string& range_name = entry.range;
     try {
         const bool pdf = !entry.pdf_file.empty() && HasEInvoicePdf();
         std::vector<Column> kinds{Column::Text, Column::Text};
         if (pdf) kinds.push_back(Column::Text);
-        auto rows = db_->Query(std::string("SELECT xml, input_json") + (pdf ? ", pdf_base64" : "") +
+        auto rows = c_.db().Query(std::string("SELECT xml, input_json") + (pdf ? ", pdf_base64" : "") +
                                    " FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
                                {Value::Text(entry.range), Value::Int(entry.sequence)}, kinds, 1);
         if (rows.empty()) return {};
@@ -246,35 +250,37 @@ Archived TeamStore::ReadArchived(const journal::Entry& entry) {
         if (pdf) archived.pdf = FromBase64(rows[0][2].text);
         return archived;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
 }
 
-SellerTerms TeamStore::ReadSellerTerms() {
+SellerTerms TeamJournal::ReadSellerTerms() {
+    const std::string range_name;  // no range of its own: failures name none
     SellerTerms terms;
     try {
         for (const auto& r :
-             db_->Query("SELECT term, value FROM vexo_seller", {}, {Column::Text, Column::Text}))
+             c_.db().Query("SELECT term, value FROM vexo_seller", {}, {Column::Text, Column::Text}))
             if (!r[1].text.empty()) terms[r[0].text] = r[1].text;
     } catch (const odbc::Failure& f) {
-        if (Classify(f) != Trouble::NotSetUp) Fail(f, "");
+        if (Classify(f) != Trouble::NotSetUp) c_.Fail(f, range_name, "");
         // A database without the table has no seller settings yet.
     }
     return terms;
 }
 
-void TeamStore::SaveSellerTerms(const SellerTerms& terms) {
+void TeamJournal::SaveSellerTerms(const SellerTerms& terms) {
+    const std::string range_name;  // no range of its own: failures name none
     try {
-        Transaction tx(*db_);
+        Transaction tx(c_);
         for (const auto& [term, value] : terms) {
-            db_->Execute("DELETE FROM vexo_seller WHERE term = ?", {Value::Text(term)});
+            c_.db().Execute("DELETE FROM vexo_seller WHERE term = ?", {Value::Text(term)});
             if (!value.empty())
-                db_->Execute("INSERT INTO vexo_seller (term, value) VALUES (?, ?)",
-                             {Value::Text(term), Value::Text(value)});
+                c_.db().Execute("INSERT INTO vexo_seller (term, value) VALUES (?, ?)",
+                                {Value::Text(term), Value::Text(value)});
         }
         tx.Commit();
     } catch (const odbc::Failure& f) {
-        if (Classify(f) != Trouble::NotSetUp) Fail(f, kNothingChanged);
+        if (Classify(f) != Trouble::NotSetUp) c_.Fail(f, range_name, kNothingChanged);
         throw Error(NoArchiveText(f));
     }
 }

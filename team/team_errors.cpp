@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "connection.h"
 #include "error.h"
-#include "team_store.h"
+#include "team_log.h"
 
 namespace vexo::team {
 namespace {
@@ -198,6 +199,15 @@ std::string NotMarkedText(const std::string& number, const std::string& reason,
     return "Die Nummer " + number +
            " wurde vergeben, konnte aber nicht eingefügt werden: " + reason + "\r\nDer Vermerk \"" +
            kStatusNotPlaced + "\" im Team-Log konnte nicht gespeichert werden (" + server + ").";
+}
+
+std::string SellerTermsKeptText(bool by_policy) {
+    return by_policy ? "Der Administrator hat die Team-Verbindung per Richtlinie festgelegt; die "
+                       "Angaben gelten für jeden PC des Teams und werden zentral gepflegt "
+                       "(vexo rechnungssteller --set)."
+                     : "Im Team-Betrieb gelten diese Angaben für jeden PC des Teams; der "
+                       "Administrator pflegt sie in der Team-Datenbank "
+                       "(vexo rechnungssteller --set).";
 }
 
 }  // namespace vexo::team

@@ -66,4 +66,11 @@ std::string UncertainCommitText(const std::string& range, const std::string& num
 std::string NotMarkedText(const std::string& number, const std::string& reason,
                           const std::exception& failure);
 
+// Why this PC cannot change the seller settings: the team's, kept centrally (`by_policy`: the
+// administrator's policy set the connection).
+std::string SellerTermsKeptText(bool by_policy);
+// "vexo check --rebuild" in team mode.
+inline constexpr char kRebuildFilesOnly[] =
+    "--rebuild gilt nur für das Journal der Dateien, nicht im Teambetrieb.";
+
 }  // namespace vexo::team

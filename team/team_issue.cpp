@@ -1,5 +1,6 @@
 // Issuing from the team range: one transaction per number, and what follows when the commit's
 // answer is lost or the number cannot be placed.
+#include "team_issue.h"
 #include "error.h"
 #include "journal_rows.h"
 #include "odbc.h"
@@ -7,52 +8,53 @@
 #include "schema.h"
 #include "team_errors.h"
 #include "team_sql.h"
-#include "team_store.h"
 
 namespace vexo::team {
 
 using odbc::Column;
 using odbc::Value;
 
-std::string TeamStore::ReadNextNumber() {
-    Range r = ReadRange();
+std::string TeamIssue::ReadNextNumber(const std::string& range_name) {
+    Range r = ranges_.ReadRange(range_name);
     LocalTime now = CurrentPlatform().Now();
     int32_t counter = RestartsIn(r.period, PeriodOf(r.restart, now)) ? r.start : r.next_counter;
     return ComposeNumber(r.format, counter, now);
 }
 
 // The range's columns beside the journal's, which has a period column too.
-std::string TeamStore::RangeColumnsOfJoin() {
-    std::string columns = RangeColumns();
+std::string TeamIssue::RangeColumnsOfJoin() {
+    std::string columns = RangeColumns(c_);
     const std::string period = ", counter_period";
     if (auto at = columns.find(period); at != std::string::npos)
         columns.replace(at, period.size(), ", vexo_ranges.counter_period");
     return columns;
 }
 
-Issued TeamStore::Draw(const std::string& application) {
+Issued TeamIssue::Draw(const std::string& range_name, const std::string& application) {
     Issued issued;
+    issued.range = range_name;
     std::unique_ptr<odbc::Failure> lost_commit;
-    const Value range = Value::Text(config_.range);
+    const Value range = Value::Text(range_name);
     try {
-        const bool rules = HasRangeRules();
-        Transaction tx(*db_);
+        const bool rules = c_.HasRangeRules();
+        Transaction tx(c_);
         // Advancing first takes the row lock on every server; the read then sees our value.
-        int64_t advanced = db_->Execute(
+        int64_t advanced = c_.db().Execute(
             std::string("UPDATE vexo_ranges SET next_counter = next_counter + 1 WHERE name = ? "
                         "AND next_counter < 2147483647") +
                 (rules ? " AND active = 1" : ""),
             {range});
         if (advanced != 1) {
-            Range r = ReadRange();  // throws for a missing range
+            Range r = ranges_.ReadRange(range_name);  // throws for a missing range
             if (!r.active) throw Error(InactiveRangeMessage(r.name));
-            throw Error(CounterAtMaximumText(config_.range));
+            throw Error(CounterAtMaximumText(range_name));
         }
         // The range and the head of its journal in one round trip.
         std::vector<Column> kinds = RangeKinds(rules);
         kinds.insert(kinds.end(), {Column::Integer, Column::Text});
         odbc::Row row =
-            db_->Query("SELECT " + RangeColumnsOfJoin() +
+            c_.db()
+                .Query("SELECT " + RangeColumnsOfJoin() +
                            ", sequence_no, hash FROM vexo_ranges LEFT JOIN vexo_journal ON "
                            "range_name = name AND sequence_no = (SELECT MAX(sequence_no) FROM "
                            "vexo_journal WHERE range_name = ?) WHERE name = ?",
@@ -69,22 +71,22 @@ Issued TeamStore::Draw(const std::string& application) {
         issued.period = PeriodOf(r.restart, now);
         if (RestartsIn(r.period, issued.period)) {
             issued.counter = r.start;
-            db_->Execute(
+            c_.db().Execute(
                 "UPDATE vexo_ranges SET next_counter = ?, counter_period = ? WHERE name = ?",
                 {Value::Int(int64_t{r.start} + 1), Value::Text(issued.period), range});
         } else if (r.period.empty() && !issued.period.empty()) {
             // A rule just given: the counter runs on in today's period.
-            db_->Execute("UPDATE vexo_ranges SET counter_period = ? WHERE name = ?",
-                         {Value::Text(issued.period), range});
+            c_.db().Execute("UPDATE vexo_ranges SET counter_period = ? WHERE name = ?",
+                            {Value::Text(issued.period), range});
         }
         issued.number = ComposeNumber(r.format, issued.counter, now);
         issued.next_number = ComposeNumber(r.format, int64_t{issued.counter} + 1, now);
-        journal::Entry entry = NewEntry(journal::Kind::Issued, application);
+        journal::Entry entry = journal_.NewEntry(range_name, journal::Kind::Issued, application);
         entry.local_time = now;
         entry.number = issued.number;
         entry.counter = issued.counter;
         entry.period = issued.period;
-        Seal(entry, head);
+        TeamJournal::Seal(entry, head);
         issued.sequence = entry.sequence;
         bool appended = false;
         try {
@@ -94,8 +96,8 @@ Issued TeamStore::Draw(const std::string& application) {
             if (Classify(f) != Trouble::Duplicate) throw;
         }
         if (!appended) {
-            db_->Rollback();  // a refused statement leaves nothing to keep
-            throw Error(IssuedBefore(issued.number));
+            c_.db().Rollback();  // a refused statement leaves nothing to keep
+            throw Error(IssuedBefore(range_name, issued.number));
         }
         try {
             tx.Commit();
@@ -106,7 +108,7 @@ Issued TeamStore::Draw(const std::string& application) {
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, kNothingIssued);
+        c_.Fail(e, range_name, kNothingIssued);
     }
     // The commit may have reached the server before the connection broke: ask again, on a
     // new connection, once the transaction above has let go of the old one.
@@ -117,9 +119,10 @@ Issued TeamStore::Draw(const std::string& application) {
 // The issue's journal entry and its log row, the entry only when the number text was never
 // recorded in the range under any kind; false when it was, and nothing was added. PostgreSQL
 // takes both in one statement, sparing a round trip per issue.
-bool TeamStore::AppendIssued(const journal::Entry& entry, const std::string& application) {
-    const Value range = Value::Text(config_.range);
-    const bool period = HasRangeRules();
+bool TeamIssue::AppendIssued(const journal::Entry& entry, const std::string& application) {
+    const std::string& range_name = entry.range;
+    const Value range = Value::Text(range_name);
+    const bool period = c_.HasRangeRules();
     std::vector<Value> values = ToValues(entry, period);
     values.insert(values.end(), {range, Value::Text(entry.number), Value::Text(entry.number)});
     // Never recorded in the range, and issued in no other range (invariant 2; the unique index
@@ -135,8 +138,8 @@ bool TeamStore::AppendIssued(const journal::Entry& entry, const std::string& app
                               Value::Text(entry.number),
                               Value::At(entry.local_time),
                               Value::Text(application),
-                              Value::Text(user_),
-                              Value::Text(machine_),
+                              Value::Text(c_.user()),
+                              Value::Text(c_.machine()),
                               Value::Text(kStatusIssued)};
     std::string log_columns =
         "INSERT INTO vexo_issue_log (range_name, counter, number, issued_at, application, "
@@ -148,55 +151,81 @@ bool TeamStore::AppendIssued(const journal::Entry& entry, const std::string& app
         log.push_back(Value::Text(entry.period));
     }
     log_columns += ")";
-    if (dialect_ == Dialect::PostgreSQL) {
+    if (c_.dialect() == Dialect::PostgreSQL) {
         values.insert(values.end(), log.begin(), log.end());
-        return db_->Execute("WITH added AS (" + journal_row + " RETURNING sequence_no) " +
-                                log_columns + " SELECT " + log_values + " FROM added",
-                            values) == 1;
+        return c_.db().Execute("WITH added AS (" + journal_row + " RETURNING sequence_no) " +
+                                   log_columns + " SELECT " + log_values + " FROM added",
+                               values) == 1;
     }
-    if (db_->Execute(journal_row, values) != 1) return false;
-    db_->Execute(log_columns + " VALUES (" + log_values + ")", log);
+    if (c_.db().Execute(journal_row, values) != 1) return false;
+    c_.db().Execute(log_columns + " VALUES (" + log_values + ")", log);
     return true;
 }
 
 // After the issue's refusal: when, where and as what the number was recorded, and the lowest
 // counter that is safe, for the message. A number another range issued gets the files' text.
-std::string TeamStore::IssuedBefore(const std::string& number) {
-    const Value range = Value::Text(config_.range);
-    auto elsewhere = db_->Query(
+std::string TeamIssue::IssuedBefore(const std::string& range_name, const std::string& number) {
+    const Value range = Value::Text(range_name);
+    auto elsewhere = c_.db().Query(
         "SELECT local_time, range_name FROM vexo_journal WHERE number = ? AND kind IN (" +
             IssuingKindsSql() + ") ORDER BY local_time OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
         {Value::Text(number)}, {Column::Time, Column::Text}, 1);
-    if (!elsewhere.empty() && elsewhere[0][1].text != config_.range)
-        return SharedNumberMessage(number, elsewhere[0][1].text, config_.range,
+    if (!elsewhere.empty() && elsewhere[0][1].text != range_name)
+        return SharedNumberMessage(number, elsewhere[0][1].text, range_name,
                                    FormatLogTime(elsewhere[0][0].time));
-    auto first = db_->Query(
+    auto first = c_.db().Query(
         "SELECT local_time, kind FROM vexo_journal WHERE range_name = ? AND number = ? ORDER BY "
         "sequence_no OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
         {range, Value::Text(number)}, {Column::Time, Column::Text}, 1);
-    if (first.empty()) return TroubleText(Trouble::Duplicate, config_.range);
-    auto top = db_->Query("SELECT MAX(counter) FROM vexo_journal WHERE range_name = ?", {range},
-                          {Column::Integer}, 1);
-    return IssuedBeforeText(config_.range, number, FormatLogTime(first.at(0)[0].time),
+    if (first.empty()) return TroubleText(Trouble::Duplicate, range_name);
+    auto top = c_.db().Query("SELECT MAX(counter) FROM vexo_journal WHERE range_name = ?", {range},
+                             {Column::Integer}, 1);
+    return IssuedBeforeText(range_name, number, FormatLogTime(first.at(0)[0].time),
                             first.at(0)[1].text, top.at(0)[0].integer + 1);
 }
 
-Issued TeamStore::ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost) {
+Issued TeamIssue::ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost) {
+    const std::string& range_name = issued.range;
     std::vector<odbc::Row> rows;
     try {
-        db_.reset();
-        db_ = std::make_unique<odbc::Connection>(config_.connection, kTimeoutSeconds);
-        std::vector<Value> key = {Value::Text(config_.range), Value::Int(issued.counter)};
-        if (HasRangeRules()) key.push_back(Value::Text(issued.period));
-        rows = db_->Query(
+        c_.Reconnect();
+        std::vector<Value> key = {Value::Text(range_name), Value::Int(issued.counter)};
+        if (c_.HasRangeRules()) key.push_back(Value::Text(issued.period));
+        rows = c_.db().Query(
             std::string("SELECT number FROM vexo_issue_log WHERE range_name = ? AND counter = ?") +
-                (HasRangeRules() ? " AND counter_period = ?" : ""),
+                (c_.HasRangeRules() ? " AND counter_period = ?" : ""),
             key, {Column::Text}, 1);
     } catch (const std::exception&) {
-        throw Error(UncertainCommitText(config_.range, issued.number, lost));
+        throw Error(UncertainCommitText(range_name, issued.number, lost));
     }
     if (!rows.empty() && rows[0][0].text == issued.number) return issued;
-    Fail(lost, kNothingIssued);
+    c_.Fail(lost, range_name, kNothingIssued);
+}
+
+void TeamIssue::MarkNotPlaced(const Issued& issued, const std::string& reason) {
+    try {
+        c_.Revive();
+        Transaction tx(c_);
+        ChainHead head = journal_.LockChain(issued.range);
+        std::vector<Value> key = {Value::Text(kStatusNotPlaced), Value::Text(issued.range),
+                                  Value::Int(issued.counter)};
+        if (c_.HasRangeRules()) key.push_back(Value::Text(issued.period));
+        c_.db().Execute(std::string("UPDATE vexo_issue_log SET status = ? WHERE range_name = ? AND "
+                                    "counter = ?") +
+                            (c_.HasRangeRules() ? " AND counter_period = ?" : ""),
+                        key);
+        journal::Entry entry = journal_.NewEntry(issued.range, journal::Kind::NotPlaced, "");
+        entry.period = issued.period;
+        entry.number = issued.number;
+        entry.counter = issued.counter;
+        entry.reason = reason;
+        entry.refers_to = issued.sequence;
+        TeamJournal::Seal(entry, head);
+        journal_.Append(entry);
+        tx.Commit();
+    } catch (const std::exception& e) {
+        throw Error(NotMarkedText(issued.number, reason, e));
+    }
 }
 
 }  // namespace vexo::team

@@ -1,8 +1,9 @@
 // Reading the range's log for the log viewer and `vexo log`: pages in any order, found by
 // key so that a page deep in a million rows costs what the first one does.
+#include "team_log.h"
 #include "error.h"
 #include "odbc.h"
-#include "team_store.h"
+#include "team_errors.h"
 
 namespace vexo::team {
 
@@ -117,19 +118,20 @@ std::string Beyond(const LogOrder& order, bool periods, bool before, const LogRo
 
 }  // namespace
 
-std::vector<LogRow> TeamStore::ReadLog(int64_t first, int64_t count) {
-    return ReadLogPage({}, first, count);
+std::vector<LogRow> TeamLog::ReadLog(const std::string& range_name, int64_t first, int64_t count) {
+    return ReadLogPage(range_name, {}, first, count);
 }
 
-std::vector<LogRow> TeamStore::ReadLogPage(const LogOrder& order, int64_t first, int64_t count) {
+std::vector<LogRow> TeamLog::ReadLogPage(const std::string& range_name, const LogOrder& order,
+                                         int64_t first, int64_t count) {
     try {
-        const bool periods = HasRangeRules();
+        const bool periods = c_.HasRangeRules();
         if (first <= 0)
-            return ToLogRows(db_->Query("SELECT " + LogColumns(periods) +
-                                            " FROM vexo_issue_log WHERE range_name = ?" +
-                                            OrderBy(order, periods) + " OFFSET 0 ROWS FETCH NEXT " +
-                                            std::to_string(count) + " ROWS ONLY",
-                                        {Value::Text(config_.range)}, LogKinds(periods)));
+            return ToLogRows(c_.db().Query(
+                "SELECT " + LogColumns(periods) + " FROM vexo_issue_log WHERE range_name = ?" +
+                    OrderBy(order, periods) + " OFFSET 0 ROWS FETCH NEXT " + std::to_string(count) +
+                    " ROWS ONLY",
+                {Value::Text(range_name)}, LogKinds(periods)));
         // OFFSET skips over the index alone when it asks for the index's columns only; the
         // page then follows the row before it by key.
         std::string columns;
@@ -139,10 +141,10 @@ std::vector<LogRow> TeamStore::ReadLogPage(const LogOrder& order, int64_t first,
             columns += (columns.empty() ? "" : ", ") + part.column;
             kinds.push_back(part.kind);
         }
-        auto key = db_->Query("SELECT " + columns + " FROM vexo_issue_log WHERE range_name = ?" +
-                                  OrderBy(order, periods) + " OFFSET " + std::to_string(first - 1) +
-                                  " ROWS FETCH NEXT 1 ROWS ONLY",
-                              {Value::Text(config_.range)}, kinds, 1);
+        auto key = c_.db().Query("SELECT " + columns + " FROM vexo_issue_log WHERE range_name = ?" +
+                                     OrderBy(order, periods) + " OFFSET " +
+                                     std::to_string(first - 1) + " ROWS FETCH NEXT 1 ROWS ONLY",
+                                 {Value::Text(range_name)}, kinds, 1);
         if (key.empty()) return {};
         LogRow before;
         const odbc::Row& values = key[0];
@@ -159,72 +161,74 @@ std::vector<LogRow> TeamStore::ReadLogPage(const LogOrder& order, int64_t first,
                 case LogSort::Counter: break;
             }
         }
-        return ReadLogPageAfter(order, before, count);
+        return ReadLogPageAfter(range_name, order, before, count);
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
 }
 
-std::vector<LogRow> TeamStore::ReadLogPageAfter(const LogOrder& order, const LogRow& after,
-                                                int64_t count) {
+std::vector<LogRow> TeamLog::ReadLogPageAfter(const std::string& range_name, const LogOrder& order,
+                                              const LogRow& after, int64_t count) {
     try {
-        const bool periods = HasRangeRules();
-        std::vector<Value> params = {Value::Text(config_.range)};
+        const bool periods = c_.HasRangeRules();
+        std::vector<Value> params = {Value::Text(range_name)};
         std::string beyond = Beyond(order, periods, false, after, params);
-        return ToLogRows(db_->Query("SELECT " + LogColumns(periods) +
-                                        " FROM vexo_issue_log WHERE range_name = ?" + beyond +
-                                        OrderBy(order, periods) + " OFFSET 0 ROWS FETCH NEXT " +
-                                        std::to_string(count) + " ROWS ONLY",
-                                    params, LogKinds(periods)));
+        return ToLogRows(c_.db().Query("SELECT " + LogColumns(periods) +
+                                           " FROM vexo_issue_log WHERE range_name = ?" + beyond +
+                                           OrderBy(order, periods) + " OFFSET 0 ROWS FETCH NEXT " +
+                                           std::to_string(count) + " ROWS ONLY",
+                                       params, LogKinds(periods)));
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
 }
 
-int64_t TeamStore::LogPosition(const LogOrder& order, const LogRow& row) {
+int64_t TeamLog::LogPosition(const std::string& range_name, const LogOrder& order,
+                             const LogRow& row) {
     try {
-        std::vector<Value> params = {Value::Text(config_.range)};
-        std::string before = Beyond(order, HasRangeRules(), true, row, params);
-        return db_
-            ->Query("SELECT COUNT(*) FROM vexo_issue_log WHERE range_name = ?" + before, params,
-                    {Column::Integer}, 1)
+        std::vector<Value> params = {Value::Text(range_name)};
+        std::string before = Beyond(order, c_.HasRangeRules(), true, row, params);
+        return c_.db()
+            .Query("SELECT COUNT(*) FROM vexo_issue_log WHERE range_name = ?" + before, params,
+                   {Column::Integer}, 1)
             .at(0)[0]
             .integer;
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
 }
 
-int64_t TeamStore::LogPositionOfText(LogSort column, const std::string& text) {
+int64_t TeamLog::LogPositionOfText(const std::string& range_name, LogSort column,
+                                   const std::string& text) {
     const char* name = SortColumn(column);
     if (!name || column == LogSort::Time) return 0;
     try {
-        return db_
-            ->Query(std::string("SELECT COUNT(*) FROM vexo_issue_log WHERE range_name = ? AND ") +
-                        name + " < ?",
-                    {Value::Text(config_.range), Value::Text(text)}, {Column::Integer}, 1)
+        return c_.db()
+            .Query(std::string("SELECT COUNT(*) FROM vexo_issue_log WHERE range_name = ? AND ") +
+                       name + " < ?",
+                   {Value::Text(range_name), Value::Text(text)}, {Column::Integer}, 1)
             .at(0)[0]
             .integer;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
 }
 
-int64_t TeamStore::LogSize() {
+int64_t TeamLog::LogSize(const std::string& range_name) {
     try {
-        return db_
-            ->Query("SELECT COUNT(*) FROM vexo_issue_log WHERE range_name = ?",
-                    {Value::Text(config_.range)}, {Column::Integer}, 1)
+        return c_.db()
+            .Query("SELECT COUNT(*) FROM vexo_issue_log WHERE range_name = ?",
+                   {Value::Text(range_name)}, {Column::Integer}, 1)
             .at(0)[0]
             .integer;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
 }
 

@@ -16,23 +16,25 @@ using journal::Kind;
 using odbc::Column;
 using odbc::Value;
 
-TakeOverResult TeamStore::TakeOver(const std::vector<journal::Entry>& local) {
+TakeOverResult TakeOver(TeamStore& store, const std::string& range_name,
+                        const std::vector<journal::Entry>& local) {
+    TeamConnection& c_ = store.connection;
     TakeOverResult result;
-    const Value range = Value::Text(config_.range);
+    const Value range = Value::Text(range_name);
     try {
-        Transaction tx(*db_);
-        ChainHead head = LockChain();
+        Transaction tx(c_);
+        ChainHead head = store.journal.LockChain(range_name);
         std::map<std::string, int64_t> taken;  // number -> its taken-over entry here
         int64_t highest = 0;
         for (const journal::Entry& e : local) {
             if (!journal::HoldsNumber(e.kind)) continue;
-            auto here = db_->Query(
+            auto here = c_.db().Query(
                 "SELECT sequence_no, kind, counter, local_time, machine FROM vexo_journal WHERE "
                 "range_name = ? AND number = ? ORDER BY sequence_no",
                 {range, Value::Text(e.number)},
                 {Column::Integer, Column::Text, Column::Integer, Column::Time, Column::Text});
             journal::Entry entry = e;
-            entry.range = config_.range;
+            entry.range = range_name;
             if (e.kind == Kind::Voided) {
                 // Voided here already (an earlier run), or voids a number taken just now.
                 auto at = taken.find(e.number);
@@ -50,7 +52,7 @@ TakeOverResult TeamStore::TakeOver(const std::vector<journal::Entry>& local) {
                                 r[2].integer == e.counter &&
                                 FormatLogTime(r[3].time) == FormatLogTime(e.local_time);
                     if (!same)
-                        throw Error(TakeOverConflictText(config_.range, e.number,
+                        throw Error(TakeOverConflictText(range_name, e.number,
                                                          FormatLogTime(r[3].time), r[4].text));
                     taken[e.number] = r[0].integer;
                     ++result.already;
@@ -63,8 +65,8 @@ TakeOverResult TeamStore::TakeOver(const std::vector<journal::Entry>& local) {
                 entry.refers_to = 0;
                 highest = std::max(highest, e.counter);
             }
-            Seal(entry, head);
-            Append(entry);
+            TeamJournal::Seal(entry, head);
+            store.journal.Append(entry);
             head = {entry.sequence, entry.hash};
             if (entry.kind == Kind::TakenOver) {
                 taken[e.number] = entry.sequence;
@@ -73,19 +75,19 @@ TakeOverResult TeamStore::TakeOver(const std::vector<journal::Entry>& local) {
                 ++result.voided;
             }
         }
-        const int32_t next = ReadRange().next_counter;
+        const int32_t next = store.ranges.ReadRange(range_name).next_counter;
         if (highest + 1 > next) {
-            if (highest + 1 > 2147483647) throw Error(CounterAtMaximumText(config_.range));
-            db_->Execute("UPDATE vexo_ranges SET next_counter = ? WHERE name = ?",
-                         {Value::Int(highest + 1), range});
-            RecordCounterSet(head, highest + 1, "vexo team migrate");
+            if (highest + 1 > 2147483647) throw Error(CounterAtMaximumText(range_name));
+            c_.db().Execute("UPDATE vexo_ranges SET next_counter = ? WHERE name = ?",
+                            {Value::Int(highest + 1), range});
+            store.journal.RecordCounterSet(range_name, head, highest + 1, "vexo team migrate");
         }
         tx.Commit();
-        result.next_number = ReadNextNumber();
+        result.next_number = store.issue.ReadNextNumber(range_name);
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, kNothingChanged);
+        c_.Fail(e, range_name, kNothingChanged);
     }
     return result;
 }

@@ -7,50 +7,53 @@
 #include "ranges.h"
 #include "schema.h"
 #include "team_errors.h"
+#include "team_ranges.h"
 #include "team_sql.h"
-#include "team_store.h"
 
 namespace vexo::team {
 
 using odbc::Column;
 using odbc::Value;
 
-Range TeamStore::ReadRange() {
-    if (auto range = FindRange()) return *range;
-    throw Error(RangeMissingText(config_.range));
+Range TeamRanges::ReadRange(const std::string& range_name) {
+    if (auto range = FindRange(range_name)) return *range;
+    throw Error(RangeMissingText(range_name));
 }
 
-std::optional<Range> TeamStore::FindRange() {
+std::optional<Range> TeamRanges::FindRange(const std::string& range_name) {
     std::vector<odbc::Row> rows;
     try {
-        rows = db_->Query("SELECT " + RangeColumns() + " FROM vexo_ranges WHERE name = ?",
-                          {Value::Text(config_.range)}, RangeKinds(HasRangeRules()), 1);
+        rows = c_.db().Query("SELECT " + RangeColumns(c_) + " FROM vexo_ranges WHERE name = ?",
+                             {Value::Text(range_name)}, RangeKinds(c_.HasRangeRules()), 1);
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
     if (rows.empty()) return std::nullopt;
-    return ToRange(rows[0], HasRangeRules());
+    return ToRange(rows[0], c_.HasRangeRules());
 }
 
-std::vector<Range> TeamStore::ReadRanges() {
+std::vector<Range> TeamRanges::ReadRanges() {
+    const std::string range_name;  // no range of its own: failures name none
     std::vector<Range> ranges;
     try {
         for (const auto& row :
-             db_->Query("SELECT " + RangeColumns() + " FROM vexo_ranges ORDER BY name", {},
-                        RangeKinds(HasRangeRules())))
-            ranges.push_back(ToRange(row, HasRangeRules()));
+             c_.db().Query("SELECT " + RangeColumns(c_) + " FROM vexo_ranges ORDER BY name", {},
+                           RangeKinds(c_.HasRangeRules())))
+            ranges.push_back(ToRange(row, c_.HasRangeRules()));
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
     return ranges;
 }
 
-void TeamStore::AddRange(const Range& range) {
-    if (!HasRangeRules() && (range.restart != Restart::Never || range.start != 1 || !range.active))
+void TeamRanges::AddRange(const Range& range) {
+    const std::string& range_name = range.name;
+    if (!c_.HasRangeRules() &&
+        (range.restart != Restart::Never || range.start != 1 || !range.active))
         throw Error(RulesNeedUpgradeText(range.name));
     const NumberFormat& f = range.format;
     std::vector<Value> values = {Value::Text(range.name),
@@ -62,87 +65,34 @@ void TeamStore::AddRange(const Range& range) {
                                  Value::Int(f.LeadingText ? 1 : 0),
                                  Value::Int(range.next_counter)};
     std::string placeholders = "?, ?, ?, ?, ?, ?, ?, ?";
-    if (HasRangeRules()) {
+    if (c_.HasRangeRules()) {
         auto rules = RuleValues(range);
         values.insert(values.end(), rules.begin(), rules.end());
         placeholders += ", ?, ?, ?, ?";
     }
     try {
-        db_->Execute(
-            "INSERT INTO vexo_ranges (" + RangeColumns() + ") VALUES (" + placeholders + ")",
+        c_.db().Execute(
+            "INSERT INTO vexo_ranges (" + RangeColumns(c_) + ") VALUES (" + placeholders + ")",
             values);
     } catch (const odbc::Failure& failure) {
         if (Classify(failure) == Trouble::NoRights)
             throw Error(AddRangeNoRightsText(range.name, failure));
-        Fail(failure, kNothingChanged);
+        c_.Fail(failure, range_name, kNothingChanged);
     } catch (const std::exception& e) {
-        Fail(e, kNothingChanged);
+        c_.Fail(e, range_name, kNothingChanged);
     }
 }
 
-void TeamStore::RecordCounterSet(const ChainHead& head, int64_t next_counter,
-                                 const std::string& application) {
-    journal::Entry entry = NewEntry(journal::Kind::CounterSet, application);
-    entry.counter = next_counter;
-    Seal(entry, head);
-    Append(entry);
-}
-
-// A range whose log was kept before there was a journal: its rows become the journal's first
-// entries, marked as taken over, so that none of their numbers is issued again. Rows go in
-// batches; the log knows no UTC time, so the local time stands in for it.
-ChainHead TeamStore::TakeOverLog(ChainHead head) {
-    constexpr int64_t kPage = 10000;
-    constexpr size_t kBatch = 50;
-    std::vector<journal::Entry> batch;
-    auto flush = [&] {
-        if (batch.empty()) return;
-        std::string sql = std::string("INSERT INTO vexo_journal (") + kJournalColumns + ") VALUES ";
-        std::vector<Value> values;
-        for (size_t i = 0; i < batch.size(); ++i) {
-            sql += std::string(i ? ", " : "") + "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-            auto v = ToValues(batch[i]);
-            values.insert(values.end(), v.begin(), v.end());
-        }
-        db_->Execute(sql, values);
-        batch.clear();
-    };
-    for (int64_t first = 0;; first += kPage) {
-        auto rows = ReadLog(first, kPage);
-        for (const LogRow& row : rows) {
-            journal::Entry e;
-            e.kind = journal::Kind::TakenOver;
-            e.number = row.number;
-            e.counter = row.counter;
-            e.range = config_.range;
-            e.local_time = row.time;
-            e.utc_time = row.time;
-            e.application = row.application;
-            e.user = row.user;
-            e.machine = row.machine;
-            e.reason = row.status == kStatusIssued ? "aus dem Team-Log"
-                                                   : "aus dem Team-Log, " + row.status;
-            Seal(e, head);
-            head = {e.sequence, e.hash};
-            batch.push_back(std::move(e));
-            if (batch.size() == kBatch) flush();
-        }
-        if (static_cast<int64_t>(rows.size()) < kPage) break;
-    }
-    flush();
-    return head;
-}
-
-void TeamStore::SaveRange(const Range& wanted, bool with_rules) {
-    const Value name = Value::Text(config_.range);
-    const bool rules = HasRangeRules();
+void TeamRanges::SaveRange(const std::string& range_name, const Range& wanted, bool with_rules) {
+    const Value name = Value::Text(range_name);
+    const bool rules = c_.HasRangeRules();
     if (!rules && with_rules &&
         (wanted.restart != Restart::Never || wanted.start != 1 || !wanted.active))
-        throw Error(RulesNeedUpgradeText(config_.range));
+        throw Error(RulesNeedUpgradeText(range_name));
     try {
-        Transaction tx(*db_);
-        ChainHead head = LockChain();
-        const Range before = ReadRange();
+        Transaction tx(c_);
+        ChainHead head = journal_.LockChain(range_name);
+        const Range before = ReadRange(range_name);
         Range range = wanted;
         if (!with_rules) {
             range.restart = before.restart;
@@ -159,12 +109,12 @@ void TeamStore::SaveRange(const Range& wanted, bool with_rules) {
             in_period = " AND counter_period = ?";
             params.push_back(Value::Text(range.period));
         }
-        auto top =
-            db_->Query("SELECT MAX(counter) FROM vexo_issue_log WHERE range_name = ?" + in_period,
-                       params, {Column::Integer}, 1);
+        auto top = c_.db().Query(
+            "SELECT MAX(counter) FROM vexo_issue_log WHERE range_name = ?" + in_period, params,
+            {Column::Integer}, 1);
         int64_t highest = top.empty() ? 0 : top[0][0].integer;
         if (range.next_counter <= highest)
-            throw CounterRefused(CounterRefusedText(config_.range, range.next_counter, highest));
+            throw CounterRefused(CounterRefusedText(range_name, range.next_counter, highest));
         std::vector<Value> values = {Value::Text(range.format.TextBefore),
                                      Value::Int(range.format.Prefix),
                                      Value::Int(range.format.Sep),
@@ -177,7 +127,7 @@ void TeamStore::SaveRange(const Range& wanted, bool with_rules) {
             values.insert(values.end(), more.begin(), more.end());
         }
         values.push_back(name);
-        db_->Execute(
+        c_.db().Execute(
             std::string("UPDATE vexo_ranges SET text_before = ?, prefix = ?, sep = ?, "
                         "text_after = ?, padding = ?, leading_text = ?, next_counter = ?") +
                 (rules ? ", restart_rule = ?, first_counter = ?, counter_period = ?, "
@@ -186,43 +136,43 @@ void TeamStore::SaveRange(const Range& wanted, bool with_rules) {
                 " WHERE name = ?",
             values);
         if (range.next_counter != before.next_counter) {
-            journal::Entry entry = NewEntry(journal::Kind::CounterSet, "");
+            journal::Entry entry = journal_.NewEntry(range_name, journal::Kind::CounterSet, "");
             entry.counter = range.next_counter;
             entry.period = range.period;
-            Seal(entry, head);
-            Append(entry);
+            TeamJournal::Seal(entry, head);
+            journal_.Append(entry);
         }
         tx.Commit();
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, kNothingChanged);
+        c_.Fail(e, range_name, kNothingChanged);
     }
 }
 
 // The indexes that a database set up before they existed lacks. Only the owner may create
 // them; a PC's user who runs init on a database without them leaves them missing.
-void TeamStore::CreateMissingIndexes(bool tables_new) {
+void TeamRanges::CreateMissingIndexes(bool tables_new) {
     std::string catalog;
-    if (dialect_ == Dialect::PostgreSQL)
+    if (c_.dialect() == Dialect::PostgreSQL)
         catalog =
             "SELECT indexname FROM pg_indexes WHERE tablename IN ('vexo_issue_log', "
             "'vexo_journal')";
-    else if (dialect_ == Dialect::SqlServer)
+    else if (c_.dialect() == Dialect::SqlServer)
         catalog =
             "SELECT name FROM sys.indexes WHERE object_id IN (OBJECT_ID('vexo_issue_log'), "
             "OBJECT_ID('vexo_journal'))";
     if (catalog.empty() && !tables_new) return;
     std::vector<std::string> present;
     if (!catalog.empty())
-        for (auto& r : db_->Query(catalog, {}, {Column::Text})) present.push_back(r[0].text);
+        for (auto& r : c_.db().Query(catalog, {}, {Column::Text})) present.push_back(r[0].text);
     std::vector<LogIndex> indexes = LogIndexes();
     indexes.push_back(JournalNumberIndex());
-    if (auto unique = IssuedNumberIndex(dialect_)) indexes.push_back(*unique);
+    if (auto unique = IssuedNumberIndex(c_.dialect())) indexes.push_back(*unique);
     for (const auto& index : indexes) {
         if (std::find(present.begin(), present.end(), index.name) != present.end()) continue;
         try {
-            db_->Execute(index.create);
+            c_.db().Execute(index.create);
         } catch (const odbc::Failure& f) {
             if (tables_new || Classify(f) != Trouble::NoRights) throw;
         }
@@ -231,18 +181,18 @@ void TeamStore::CreateMissingIndexes(bool tables_new) {
 
 // The PCs' role and its rights, as "vexo team sql" prints them. Only the owner may grant;
 // init run by a PC's user leaves the rights as they are.
-void TeamStore::GrantIssuerRights() {
+void TeamRanges::GrantIssuerRights() {
     std::string exists;
-    if (dialect_ == Dialect::PostgreSQL)
+    if (c_.dialect() == Dialect::PostgreSQL)
         exists = "SELECT COUNT(*) FROM pg_roles WHERE rolname = 'vexo_issuer'";
-    else if (dialect_ == Dialect::SqlServer)
+    else if (c_.dialect() == Dialect::SqlServer)
         exists = "SELECT COUNT(*) FROM sys.database_principals WHERE name = 'vexo_issuer'";
     else
         return;
     try {
-        if (db_->Query(exists, {}, {Column::Integer}, 1).at(0)[0].integer == 0)
-            db_->Execute(CreateRoleStatement(dialect_));
-        for (const auto& grant : GrantStatements(dialect_)) db_->Execute(grant);
+        if (c_.db().Query(exists, {}, {Column::Integer}, 1).at(0)[0].integer == 0)
+            c_.db().Execute(CreateRoleStatement(c_.dialect()));
+        for (const auto& grant : GrantStatements(c_.dialect())) c_.db().Execute(grant);
     } catch (const odbc::Failure& f) {
         // A PC's login could not make the e-invoice tables, so their grants find nothing.
         Trouble trouble = Classify(f);
@@ -250,52 +200,54 @@ void TeamStore::GrantIssuerRights() {
     }
 }
 
-std::vector<std::string> TeamStore::MissingTables() {
+std::vector<std::string> TeamRanges::MissingTables() {
+    const std::string range_name;  // no range of its own: failures name none
     std::vector<std::string> missing;
     try {
-        auto rows = db_->Query(
+        auto rows = c_.db().Query(
             "SELECT table_name FROM information_schema.tables WHERE table_name IN "
             "('vexo_ranges', 'vexo_issue_log', 'vexo_journal')",
             {}, {Column::Text});
-        for (const auto& table : CreateTableStatements(dialect_)) {
+        for (const auto& table : CreateTableStatements(c_.dialect())) {
             bool found = std::any_of(rows.begin(), rows.end(),
                                      [&](const odbc::Row& r) { return r[0].text == table.name; });
             if (!found) missing.push_back(table.name);
         }
     } catch (const std::exception& e) {
-        Fail(e, "");
+        c_.Fail(e, range_name, "");
     }
     return missing;
 }
 
-bool TeamStore::TablesExist() {
+bool TeamRanges::TablesExist() {
     return MissingTables().empty();
 }
 
 // A database set up before ranges had rules gets their columns, in one transaction, so that
 // it never stands half upgraded. Only the owner may alter the tables; for anyone else the
 // database stays as it is and keeps issuing as before.
-void TeamStore::UpgradeRanges() {
-    if (HasRangeRules()) return;
+void TeamRanges::UpgradeRanges() {
+    if (c_.HasRangeRules()) return;
     try {
-        Transaction tx(*db_);
-        for (const std::string& sql : RangeUpgradeStatements(dialect_)) db_->Execute(sql);
+        Transaction tx(c_);
+        for (const std::string& sql : RangeUpgradeStatements(c_.dialect())) c_.db().Execute(sql);
         tx.Commit();
     } catch (const odbc::Failure& f) {
         if (Classify(f) != Trouble::NoRights) throw;
         return;
     }
-    range_rules_ = true;
+    c_.ForgetRangeRules();  // asked again: there now
 }
 
 // Before the unique index over the issued numbers is made: a number that two issuing
 // entries hold stops init by name, with nothing changed (no entry is ever rewritten).
-void TeamStore::RefuseNumbersIssuedTwice() {
+void TeamRanges::RefuseNumbersIssuedTwice() {
     const std::string issuing = " WHERE kind IN (" + IssuingKindsSql() + ")";
-    auto rows = db_->Query("SELECT number, range_name FROM vexo_journal" + issuing +
-                               " AND number IN (SELECT number FROM vexo_journal" + issuing +
-                               " GROUP BY number HAVING COUNT(*) > 1) ORDER BY number, range_name",
-                           {}, {Column::Text, Column::Text});
+    auto rows =
+        c_.db().Query("SELECT number, range_name FROM vexo_journal" + issuing +
+                          " AND number IN (SELECT number FROM vexo_journal" + issuing +
+                          " GROUP BY number HAVING COUNT(*) > 1) ORDER BY number, range_name",
+                      {}, {Column::Text, Column::Text});
     if (rows.empty()) return;
     std::vector<std::pair<std::string, std::vector<std::string>>> twice;
     for (const auto& row : rows) {
@@ -305,48 +257,49 @@ void TeamStore::RefuseNumbersIssuedTwice() {
     throw Error(NumbersIssuedTwiceText(twice));
 }
 
-Range TeamStore::Init(const Range& initial) {
+Range TeamRanges::Init(const std::string& range_name, const Range& initial) {
     try {
         std::vector<std::string> missing = MissingTables();
         if (std::find(missing.begin(), missing.end(), "vexo_journal") == missing.end())
             RefuseNumbersIssuedTwice();
-        for (const auto& table : CreateTableStatements(dialect_))
+        for (const auto& table : CreateTableStatements(c_.dialect()))
             if (std::find(missing.begin(), missing.end(), table.name) != missing.end())
-                db_->Execute(table.create);
+                c_.db().Execute(table.create);
         if (missing.empty())
             UpgradeRanges();
         else
-            range_rules_.reset();  // asked before the tables were there
+            c_.ForgetRangeRules();  // asked before the tables were there
         CreateMissingIndexes(!missing.empty());
-        CreateEInvoiceTables();
+        journal_.CreateEInvoiceTables();
         GrantIssuerRights();
-        Transaction tx(*db_);
-        const Value name = Value::Text(config_.range);
-        auto found = FindRange();
+        Transaction tx(c_);
+        const Value name = Value::Text(range_name);
+        auto found = FindRange(range_name);
         if (!found) {
             const NumberFormat& f = initial.format;
-            db_->Execute("INSERT INTO vexo_ranges (" + std::string(kRangeColumns) +
-                             ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",  // the rules' defaults
-                         {name, Value::Text(f.TextBefore), Value::Int(f.Prefix), Value::Int(f.Sep),
-                          Value::Text(f.TextAfter), Value::Int(PaddingOfWidth(f.Width)),
-                          Value::Int(f.LeadingText ? 1 : 0), Value::Int(initial.next_counter)});
+            c_.db().Execute(
+                "INSERT INTO vexo_ranges (" + std::string(kRangeColumns) +
+                    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",  // the rules' defaults
+                {name, Value::Text(f.TextBefore), Value::Int(f.Prefix), Value::Int(f.Sep),
+                 Value::Text(f.TextAfter), Value::Int(PaddingOfWidth(f.Width)),
+                 Value::Int(f.LeadingText ? 1 : 0), Value::Int(initial.next_counter)});
         }
-        ChainHead head = LockChain();
-        if (head.sequence == 0) head = TakeOverLog(head);
+        ChainHead head = journal_.LockChain(range_name);
+        if (head.sequence == 0) head = journal_.TakeOverLog(range_name, head);
         // A range begun above 1, or raised to this PC's counter, says so in its journal.
-        const int32_t before = found ? ReadRange().next_counter : 1;
+        const int32_t before = found ? ReadRange(range_name).next_counter : 1;
         if (initial.next_counter > before) {
-            db_->Execute("UPDATE vexo_ranges SET next_counter = ? WHERE name = ?",
-                         {Value::Int(initial.next_counter), name});
-            RecordCounterSet(head, initial.next_counter, "vexo team init");
+            c_.db().Execute("UPDATE vexo_ranges SET next_counter = ? WHERE name = ?",
+                            {Value::Int(initial.next_counter), name});
+            journal_.RecordCounterSet(range_name, head, initial.next_counter, "vexo team init");
         }
         tx.Commit();
     } catch (const Error&) {
         throw;
     } catch (const std::exception& e) {
-        Fail(e, kNothingChanged);
+        c_.Fail(e, range_name, kNothingChanged);
     }
-    return ReadRange();
+    return ReadRange(range_name);
 }
 
 }  // namespace vexo::team

@@ -44,7 +44,7 @@ std::string LeaveTeamMode(const TeamConfig& config) {
     std::string why;
     try {
         TeamStore store(config);
-        if (auto range = store.FindRange()) team_next = range->next_counter;
+        if (auto range = store.ranges.FindRange(config.range)) team_next = range->next_counter;
     } catch (const std::exception& e) {
         why = e.what();
     }
@@ -69,10 +69,10 @@ std::string LeaveTeamMode(const TeamConfig& config) {
 
 std::string TestConnection(const TeamConfig& config) {
     TeamStore store(config);
-    if (!store.TablesExist())
+    if (!store.ranges.TablesExist())
         return "Verbindung in Ordnung; die Team-Datenbank ist noch nicht eingerichtet "
                "(\"vexo team init\").";
-    auto range = store.FindRange();
+    auto range = store.ranges.FindRange(config.range);
     if (!range)
         return "Verbindung in Ordnung; den Nummernkreis \"" + config.range +
                "\" gibt es noch nicht (\"vexo team init\").";

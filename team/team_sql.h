@@ -1,12 +1,12 @@
 #pragma once
 
-// What the store's parts share: the range's columns as they are read, and the transaction
-// that rolls back unless committed. Inside team/ only.
+// What the store's parts share: the range's columns as they are read. Inside team/ only.
 #include <string>
 #include <vector>
 
+#include "connection.h"
 #include "odbc.h"
-#include "team_store.h"
+#include "ranges.h"
 
 namespace vexo::team {
 
@@ -29,18 +29,7 @@ Range ToRange(const odbc::Row& row, bool rules);
 // The rule columns' values for an UPDATE or INSERT, in kRangeRuleColumns' order.
 std::vector<odbc::Value> RuleValues(const Range& range);
 
-// Autocommit off for its lifetime; rolls back unless Commit() was reached.
-class Transaction {
-public:
-    explicit Transaction(odbc::Connection& db);
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-    void Commit();
-
-private:
-    odbc::Connection& db_;
-    bool done_ = false;
-};
+// The range table's columns as this database has them.
+std::string RangeColumns(TeamConnection& connection);
 
 }  // namespace vexo::team

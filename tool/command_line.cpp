@@ -9,8 +9,8 @@
 #include "issue_log.h"
 #include "journal_file.h"
 #include "module_version.h"
+#include "number_source.h"
 #include "settings.h"
-#include "team_store.h"
 
 namespace vexo::tool {
 namespace {
@@ -298,8 +298,7 @@ int UsageError(const std::string& what) {
 }
 
 bool NothingIssuedYet() {
-    return !files::Exists(journal::JournalPath()) && !files::Exists(LogPath()) &&
-           !team::ReadTeamConfig();
+    return OpenNumberSource()->NothingIssuedYet();
 }
 
 int RunCommandLine(std::vector<std::string> args) {

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "data_lock.h"
 #include "error.h"
-#include "file_journal.h"
 #include "files.h"
 #include "issue_log.h"
 #include "journal_check.h"
@@ -13,8 +11,6 @@
 #include "journal_file.h"
 #include "number_source.h"
 #include "ranges.h"
-#include "team_commands.h"
-#include "team_store.h"
 
 namespace vexo::tool {
 namespace {
@@ -30,13 +26,13 @@ std::string RangeOf(const Invocation& call) {
 
 }  // namespace
 
-void PrintTable(const std::vector<std::vector<std::string>>& rows) {
+std::vector<size_t> PrintTable(const std::vector<std::vector<std::string>>& rows,
+                               std::vector<size_t> widths) {
     auto width = [](const std::string& utf8) {
         size_t n = 0;
         for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
         return n;
     };
-    std::vector<size_t> widths;
     for (const auto& row : rows) {
         widths.resize(std::max(widths.size(), row.size()));
         for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], width(row[i]));
@@ -50,6 +46,7 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
         while (!line.empty() && line.back() == ' ') line.pop_back();
         std::cout << line << '\n';
     }
+    return widths;
 }
 
 std::string CheckDate(const std::string&, const std::string& value) {
@@ -60,9 +57,7 @@ std::string CheckDate(const std::string&, const std::string& value) {
 int Next(const Invocation& call) {
     std::string range = RangeOf(call);
     auto source = OpenNumberSource();
-    std::cout << (range == kStandardRange ? source->ReadNextNumber()
-                                          : source->ReadNextNumberOf(range))
-              << '\n';
+    std::cout << source->ReadNextNumberOf(range) << '\n';
     return 0;
 }
 
@@ -71,42 +66,41 @@ int Draw(const Invocation& call) {
     std::string range = RangeOf(call);
     auto source = OpenNumberSource();
     for (int i = 0; i < count; ++i)
-        std::cout << (range == kStandardRange ? source->Draw("Makro ")
-                                              : source->DrawFrom(range, "Makro "))
-                         .number
-                  << std::endl;
+        std::cout << source->DrawFrom(range, "Makro ").number << std::endl;
     return 0;
 }
 
-// The team's log in team mode, else vexolog.csv.
+// The log a page at a time, so that a million rows need no more memory than one page; the
+// columns as wide as the first page needs.
 int Log(const Invocation&) {
-    if (PrintTeamLog()) return 0;
-    if (!files::Exists(LogPath())) {
+    constexpr int64_t kPage = 10000;
+    auto source = OpenNumberSource();
+    std::optional<LogPage> page = source->ReadLogPage(0, kPage);
+    if (!page) {
         std::string text = kNoLogYet;
         std::cout << text.replace(text.find("{log}"), 5, LogPath()) << '\n';
         return 0;
     }
-    std::vector<std::vector<std::string>> rows = {{"Vexo", "Datum", "Anwendung", "Benutzer"}};
-    for (const auto& r : ReadIssueLog()) rows.push_back({r.number, r.time, r.application, r.user});
-    PrintTable(rows);
+    std::vector<std::vector<std::string>> first = {page->captions};
+    first.insert(first.end(), page->rows.begin(), page->rows.end());
+    std::vector<size_t> widths = PrintTable(first);
+    for (int64_t at = kPage; static_cast<int64_t>(page->rows.size()) == kPage; at += kPage) {
+        page = source->ReadLogPage(at, kPage);
+        if (!page) break;
+        PrintTable(page->rows, widths);
+    }
     return 0;
 }
 
 int Check(const Invocation& call) {
-    if (call.Has("--rebuild")) {
-        if (team::ReadTeamConfig())
-            return Refuse("--rebuild gilt nur für das Journal der Dateien, nicht im Teambetrieb.");
-        DataLock lock;
-        bool missing = !files::Exists(journal::JournalPath());
-        journal::FileJournal journal;
-        journal.Open();
-        std::cerr << (missing && !journal.empty()
-                          ? "Journal aus vexolog.csv angelegt: " +
-                                std::to_string(journal.state().last_sequence) +
-                                " Einträge übernommen.\n"
-                          : std::string("Das Journal besteht bereits; nichts übernommen.\n"));
-    }
     auto source = OpenNumberSource();
+    if (call.Has("--rebuild")) {
+        try {
+            std::cerr << source->RebuildJournal() << '\n';
+        } catch (const Error& refused) {
+            return Refuse(refused.what());
+        }
+    }
     journal::CheckReport report =
         call.Has("--range") ? source->CheckRange(RangeOf(call)) : source->Check();
     std::cout << (call.Has("--csv") ? journal::FormatReportCsv(report)

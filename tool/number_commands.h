@@ -18,7 +18,9 @@ int Export(const Invocation& call);
 // An option's value that must be a date (TT.MM.JJJJ or JJJJ-MM-TT).
 std::string CheckDate(const std::string& option, const std::string& value);
 
-// Prints rows as columns two blanks apart; the first row is the header.
-void PrintTable(const std::vector<std::vector<std::string>>& rows);
+// Prints rows as columns two blanks apart, each at least as wide as `widths` says; the first
+// row is the header. Returns the widths used, for the rows of a next page.
+std::vector<size_t> PrintTable(const std::vector<std::vector<std::string>>& rows,
+                               std::vector<size_t> widths = {});
 
 }  // namespace vexo::tool

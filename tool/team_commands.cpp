@@ -24,35 +24,6 @@ using team::RefuseWherePolicySets;
 using team::TeamConfig;
 using team::TeamStore;
 
-size_t Width(const std::string& utf8) {
-    size_t n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// The whole log, read in pages so that a million rows need no more memory than one page.
-void PrintLog(TeamStore& store) {
-    constexpr int64_t kPage = 10000;
-    const size_t w[5] = {14, 19, 16, 12, 12};
-    auto print = [&](const std::vector<std::string>& cells) {
-        std::string line;
-        for (size_t i = 0; i < cells.size(); ++i) {
-            line += cells[i];
-            if (i + 1 < cells.size())
-                line +=
-                    std::string(std::max<size_t>(w[i], Width(cells[i])) - Width(cells[i]) + 2, ' ');
-        }
-        std::cout << line << '\n';
-    };
-    print({"Vexo", "Datum", "Anwendung", "Benutzer", "Rechner", "Status"});
-    for (int64_t first = 0;; first += kPage) {
-        auto rows = store.ReadLog(first, kPage);
-        for (const auto& r : rows)
-            print({r.number, FormatLogTime(r.time), r.application, r.user, r.machine, r.status});
-        if (static_cast<int64_t>(rows.size()) < kPage) break;
-    }
-}
-
 // This PC's number format and counter as the start of a new team range.
 team::Range LocalRange(const std::string& name) {
     Settings s = Settings::Load();
@@ -89,7 +60,8 @@ void Migrate(const TeamConfig& config) {
     std::string bytes;
     if (files::ReadAll(journal::JournalPath(), bytes) == files::ReadResult::Failed)
         throw Error("Das Journal " + journal::JournalPath() + " kann nicht gelesen werden.");
-    auto result = TeamStore(config).TakeOver(journal::ReadEntries(bytes));
+    TeamStore store(config);
+    auto result = team::TakeOver(store, config.range, journal::ReadEntries(bytes));
     std::cout << result.taken << " Nummern in den Nummernkreis \"" << config.range
               << "\" übernommen (davon storniert: " << result.voided << ")";
     if (result.already > 0) std::cout << ", " << result.already << " waren bereits übernommen";
@@ -105,7 +77,7 @@ int Connect(const TeamConfig& config) {
     RefuseWherePolicySets(team::ReadTeamConfig());
     team::RefusePassword(config.connection);
     TeamStore store(config);
-    if (!store.TablesExist() || !store.FindRange()) {
+    if (!store.ranges.TablesExist() || !store.ranges.FindRange(config.range)) {
         std::cerr << "vexo: Den Nummernkreis \"" << config.range
                   << "\" gibt es in der Team-Datenbank nicht; vexo.ini bleibt unverändert. "
                      "Legen Sie ihn an mit:\n  vexo team init --range "
@@ -155,7 +127,7 @@ int TeamInit(const Invocation& call) {
         if (range) config.range = *range;
     }
     TeamStore store(config);
-    team::Range r = store.Init(LocalRange(config.range));
+    team::Range r = store.ranges.Init(config.range, LocalRange(config.range));
     std::cout << "Nummernkreis \"" << r.name << "\" bereit; nächste Nummer "
               << ComposeNumber(r.format, r.next_counter) << '\n';
     if (connection) {
@@ -180,14 +152,6 @@ int TeamOff(const Invocation& call) {
     }
     std::cout << team::LeaveTeamMode(*config) << '\n';
     return 0;
-}
-
-bool PrintTeamLog() {
-    auto config = team::ReadTeamConfig();
-    if (!config) return false;
-    TeamStore store(*config);
-    PrintLog(store);
-    return true;
 }
 
 }  // namespace vexo::tool

@@ -12,8 +12,4 @@ int TeamMigrate(const Invocation& call);
 int TeamOff(const Invocation& call);
 int TeamSql(const Invocation& call);
 
-// Prints the team database's log when vexo.ini names one; false otherwise, so the caller
-// shows the local file. Numbers come from the number source, which chooses the team itself.
-bool PrintTeamLog();
-
 }  // namespace vexo::tool

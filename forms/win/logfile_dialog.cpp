@@ -1,6 +1,6 @@
-// "Vexo Logile": the issue log in a virtual list view. The rows come from the log file's
-// LogTable or, in team mode, from the team database a page at a time, on demand, so a log of
-// a million numbers opens as fast as one of ten.
+// "Vexo Logile": the issue log in a virtual list view. The rows come from the number source
+// as it draws them (the log file's LogTable, or the team database a page at a time, on
+// demand), so a log of a million numbers opens as fast as one of ten.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,15 +13,13 @@
 
 #include "../dialog_controls.h"
 #include "../dialogs.h"
-#include "../log_rows.h"
-#include "../log_table.h"
 #include "../log_viewer_ledger.h"
 #include "../message_box.h"
-#include "../team_log_rows.h"
 #include "dialog.h"
 #include "handles.h"
 #include "issue_log.h"
-#include "team_store.h"
+#include "log_rows.h"
+#include "number_source.h"
 #include "wide.h"
 
 namespace vexo::forms {
@@ -62,7 +60,6 @@ public:
     LogfileDialog(std::unique_ptr<LogRows> rows, LogViewerLedger ledger)
         : Dialog(Spec()), table_(*rows), rows_source_(std::move(rows)), ledger_(std::move(ledger)) {
         for (const std::string& caption : table_.Captions()) captions_.push_back(Wide(caption));
-        if (ledger_.voided) table_.SetVoided(ledger_.voided());
     }
 
 private:
@@ -351,21 +348,12 @@ private:
 }  // namespace
 
 void ShowLogfileDialog(HWND owner, const std::string& application) {
-    // In team mode the team's log, from the database; the local file is not read.
-    if (auto team = team::ReadTeamConfig()) {
-        LogfileDialog dialog(std::make_unique<TeamLogRows>(*team),
-                             OpenLogViewerLedger(application));
-        dialog.ShowModal(owner);
-        return;
-    }
-    std::optional<LogTable> table = LogTable::ReadFile(LogPath());
-    if (!table) {
+    std::unique_ptr<LogRows> rows = OpenNumberSource()->OpenLog();
+    if (!rows) {
         ShowErrorMessage(owner, L"Es ist kein Logfile vorhanden.");
         return;
     }
-    LogViewerLedger ledger = OpenLogViewerLedger(application);
-    ledger.voided = ReadFileVoidedNumbers;
-    LogfileDialog dialog(std::make_unique<FileLogRows>(std::move(*table)), std::move(ledger));
+    LogfileDialog dialog(std::move(rows), OpenLogViewerLedger(application));
     dialog.ShowModal(owner);
 }
 

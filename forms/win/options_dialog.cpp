@@ -11,11 +11,11 @@
 #include "../message_box.h"
 #include "../options_entries.h"
 #include "../range_list.h"
-#include "../team_options.h"
 #include "dialog.h"
 #include "error.h"
 #include "files.h"
 #include "number_format.h"
+#include "number_source.h"
 #include "wide.h"
 
 namespace vexo::forms {
@@ -88,11 +88,10 @@ DialogSpec Spec() {
 
 class OptionsDialog : public Dialog {
 public:
-    // `team`: the range whose options these are; none for the local settings.
-    OptionsDialog(std::optional<team::TeamConfig> team, OptionsEntries entries,
-                  std::optional<RangeList> ranges)
+    // `ranges`: every range of the source; none where its settings name "Standard" alone.
+    OptionsDialog(RangeSettings settings, OptionsEntries entries, std::optional<RangeList> ranges)
         : Dialog(Spec()),
-          team_(std::move(team)),
+          settings_(std::move(settings)),
           loaded_(std::move(entries)),
           ranges_(std::move(ranges)) {}
 
@@ -118,10 +117,8 @@ private:
 
         AddToolTip(kOptionsTeam, L"Team-Verbindung: Nummernkreis auf einem Datenbankserver");
         AddToolTip(kOptionsSeller, L"Angaben des Rechnungsstellers für E-Rechnungen");
-        if (team_)
-            SetWindowTextW(
-                hwnd(),
-                (L"Vexo Optionen \u2013 Team \u201E" + Wide(team_->range) + L"\u201C").c_str());
+        if (!settings_.caption.empty())
+            SetWindowTextW(hwnd(), (L"Vexo Optionen \u2013 " + Wide(settings_.caption)).c_str());
 
         loading_ = true;
         Show(loaded_);
@@ -328,7 +325,7 @@ private:
     }
 
     void Save() {
-        if (!team_) {
+        if (ranges_) {
             KeepRange();
             size_t refused = selected_;
             if (SaveDialogRanges(*ranges_, CurrentPlatform().Now(), NumberWasIssued, &refused)) {
@@ -340,10 +337,10 @@ private:
             return;
         }
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        TeamSave saved = SaveTeamOptionsEntries(*team_, Entries());
+        RangeSave saved = SaveRangeOptionsEntries(*OpenNumberSource(), Entries());
         SetCursor(old);
-        if (saved == TeamSave::Saved) End(IDOK);
-        if (saved == TeamSave::CounterRefused) FocusCounter();
+        if (saved == RangeSave::Saved) End(IDOK);
+        if (saved == RangeSave::CounterRefused) FocusCounter();
     }
 
     void FocusCounter() {
@@ -365,9 +362,9 @@ private:
         return DefSubclassProc(window, message, wparam, lparam);
     }
 
-    std::optional<team::TeamConfig> team_;
+    RangeSettings settings_;
     OptionsEntries loaded_;
-    std::optional<RangeList> ranges_;  // none in team mode: the team's range alone
+    std::optional<RangeList> ranges_;
     size_t selected_ = 0;
     bool expanded_ = false;
     bool loading_ = false;
@@ -377,27 +374,29 @@ private:
 
 void ShowOptionsDialog(HWND owner) {
     for (;;) {
-        std::optional<team::TeamConfig> team = team::ReadTeamConfig();
+        std::unique_ptr<NumberSource> source = OpenNumberSource();
+        RangeSettings settings = source->ReadRangeSettings();
         OptionsEntries entries;
         std::optional<RangeList> ranges;
-        if (team) {
-            try {
-                entries = LoadTeamOptionsEntries(*team);
-            } catch (const Error& e) {
-                // Without the range there is nothing to edit, but the connection can be mended.
-                int chosen =
-                    AskQuestion(owner, L"Vexo Team",
-                                Wide(e.what()) + L"\r\n\r\nMöchten Sie die Team-Verbindung ändern?",
-                                {{IDOK, L"Team-&Verbindung..."}, {IDCANCEL, L"Abbrechen"}},
-                                MB_OKCANCEL | MB_ICONWARNING);
-                if (chosen == IDOK && ShowTeamConnectionDialog(owner)) continue;
-                return;
+        try {
+            if (settings.every_range) {
+                entries = LoadOptionsEntries();
+                ranges.emplace(LoadDialogRanges(entries));
+            } else {
+                entries = LoadRangeOptionsEntries(*source);
             }
-        } else {
-            entries = LoadOptionsEntries();
-            ranges.emplace(LoadDialogRanges(entries));
+        } catch (const Error& e) {
+            if (!settings.connection_may_mend) throw;
+            // Without the range there is nothing to edit, but the connection can be mended.
+            int chosen =
+                AskQuestion(owner, L"Vexo Team",
+                            Wide(e.what()) + L"\r\n\r\nMöchten Sie die Team-Verbindung ändern?",
+                            {{IDOK, L"Team-&Verbindung..."}, {IDCANCEL, L"Abbrechen"}},
+                            MB_OKCANCEL | MB_ICONWARNING);
+            if (chosen == IDOK && ShowTeamConnectionDialog(owner)) continue;
+            return;
         }
-        OptionsDialog dialog(std::move(team), std::move(entries), std::move(ranges));
+        OptionsDialog dialog(std::move(settings), std::move(entries), std::move(ranges));
         if (dialog.ShowModal(owner) != kReopen) return;
     }
 }

@@ -123,7 +123,7 @@ const EInvoiceRefusalCase kEInvoiceRefusals[] = {
      17},
     {"VoidedNumber",
      [](FakeOfficeHost& h) {
-         std::string number = OpenNumberSource()->Draw("Makro ").number;
+         std::string number = OpenNumberSource()->DrawFrom(kStandardRange, "Makro ").number;
          OpenNumberSource()->Void(number, "verschrieben", "Makro ");
          h.properties["VexoCounter"] = number;
      },

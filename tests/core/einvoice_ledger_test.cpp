@@ -26,7 +26,7 @@ protected:
     std::unique_ptr<NumberSource> source = OpenFileNumberSource();
 
     void SetUp() override {
-        for (int i = 0; i < 3; ++i) source->Draw("Makro ");  // 0001 to 0003
+        for (int i = 0; i < 3; ++i) source->DrawFrom(kStandardRange, "Makro ");  // 0001 to 0003
     }
 
     Bound Bind(const std::string& number, const std::string& xml, bool replace = false,
@@ -69,7 +69,7 @@ TEST_F(EInvoiceLedger, TheXmlsChecksumStandsInTheChainAndIssuesNoNumber) {
     EXPECT_EQ(report.issued, 3);
     EXPECT_EQ(report.einvoices, 1);
     EXPECT_TRUE(report.gaps.empty());
-    EXPECT_EQ(source->Draw("Makro ").number, "0004");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "Makro ").number, "0004");
     EXPECT_EQ(Entries().size(), 5u);  // no "Zähler gesetzt" for the e-invoice's counter
 
     // The checksum is part of the chain: changed in the journal, the check names the entry.

@@ -101,7 +101,7 @@ protected:
     std::unique_ptr<NumberSource> source = OpenFileNumberSource();
     void SetUp() override {
         platform.WriteDataFile("vexo.ini", Ini("Counter=1"));
-        for (int i = 0; i < 3; ++i) source->Draw("Makro ");
+        for (int i = 0; i < 3; ++i) source->DrawFrom(kStandardRange, "Makro ");
     }
     std::vector<journal::Entry> Entries() const {
         return journal::ReadEntries(platform.ReadDataFile("vexojournal.csv"));
@@ -110,7 +110,7 @@ protected:
 
 TEST_F(Ledger, ACounterSetByHandIsRecordedAndExplainsItsGap) {
     platform.WriteDataFile("vexo.ini", Ini("Counter=10"));
-    EXPECT_EQ(source->Draw("Makro ").number, "RE-0010");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "Makro ").number, "RE-0010");
     auto entries = Entries();
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[3].kind, journal::Kind::CounterSet);
@@ -124,7 +124,7 @@ TEST_F(Ledger, ACounterSetByHandIsRecordedAndExplainsItsGap) {
 
 TEST_F(Ledger, ACounterMovedWithoutItsEntryIsRecordedAsNotPlaced) {
     platform.WriteDataFile("vexo.ini", Ini("Counter=5"));  // an issue died after the swap
-    EXPECT_EQ(source->Draw("Makro ").number, "RE-0005");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "Makro ").number, "RE-0005");
     auto entries = Entries();
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[3].kind, journal::Kind::NotPlaced);
@@ -134,11 +134,12 @@ TEST_F(Ledger, ACounterMovedWithoutItsEntryIsRecordedAsNotPlaced) {
     ASSERT_EQ(r.gaps.size(), 1u);
     EXPECT_EQ(r.gaps[0].reason, journal::GapReason::NotPlaced);
     platform.WriteDataFile("vexo.ini", Ini("Counter=4"));
-    EXPECT_THROW(source->Draw("Makro "), Error) << "the used-up number stays unused";
+    EXPECT_THROW(source->DrawFrom(kStandardRange, "Makro "), Error)
+        << "the used-up number stays unused";
 }
 
 TEST_F(Ledger, DrawComposesTheNextNumberFromTheCounterItDrew) {
-    Drawn d = source->Draw("Makro ");
+    Drawn d = source->DrawFrom(kStandardRange, "Makro ");
     EXPECT_EQ(d.number, "RE-0004");
     EXPECT_EQ(d.counter, 4);
     EXPECT_EQ(d.next_number, "RE-0005");
@@ -170,7 +171,8 @@ TEST_F(Ledger, VoidKeepsTheNumberOnRecordAndRefusesWhatItCannotVoid) {
     }
     EXPECT_EQ(platform.ReadDataFile("vexojournal.csv"), journal);
     platform.WriteDataFile("vexo.ini", Ini("Counter=2"));
-    EXPECT_THROW(source->Draw("Makro "), Error) << "a voided number is never issued again";
+    EXPECT_THROW(source->DrawFrom(kStandardRange, "Makro "), Error)
+        << "a voided number is never issued again";
     journal::CheckReport r = source->Check();
     EXPECT_TRUE(r.Passed());
     EXPECT_EQ(r.voided, 1);
@@ -180,14 +182,14 @@ TEST_F(Ledger, AMissingJournalIsTakenOverFromTheLogOnce) {
     std::remove((platform.DataFolder() + "vexojournal.csv").c_str());
     std::remove((platform.DataFolder() + "vexojournal.idx").c_str());
     platform.WriteDataFile("vexo.ini", Ini("Counter=2"));  // and an old vexo.ini
-    EXPECT_THROW(source->Draw("Makro "), Error);
+    EXPECT_THROW(source->DrawFrom(kStandardRange, "Makro "), Error);
     auto entries = Entries();
     ASSERT_EQ(entries.size(), 3u);
     for (const auto& e : entries) EXPECT_EQ(e.kind, journal::Kind::TakenOver);
     EXPECT_EQ(entries[2].number, "RE-0003");
     EXPECT_EQ(entries[0].reason, "aus vexolog.csv, Zeile 2");
     platform.WriteDataFile("vexo.ini", Ini("Counter=4"));
-    EXPECT_EQ(source->Draw("Makro ").number, "RE-0004");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "Makro ").number, "RE-0004");
     journal::CheckReport r = source->Check();
     EXPECT_TRUE(r.Passed()) << journal::FormatReport(r);
     EXPECT_TRUE(r.log_differences.empty()) << journal::FormatReport(r);
@@ -197,21 +199,22 @@ TEST_F(Ledger, AMissingJournalIsTakenOverFromTheLogOnce) {
 TEST_F(Ledger, ALostIndexIsRebuiltAndStillFindsEveryNumber) {
     std::remove((platform.DataFolder() + "vexojournal.idx").c_str());
     platform.WriteDataFile("vexo.ini", Ini("Counter=3"));
-    EXPECT_THROW(source->Draw("Makro "), Error);
+    EXPECT_THROW(source->DrawFrom(kStandardRange, "Makro "), Error);
     platform.WriteDataFile("vexojournal.idx", "kaputt");
-    EXPECT_THROW(source->Draw("Makro "), Error);
+    EXPECT_THROW(source->DrawFrom(kStandardRange, "Makro "), Error);
     platform.WriteDataFile("vexo.ini", Ini("Counter=4"));
-    EXPECT_EQ(source->Draw("Makro ").number, "RE-0004");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "Makro ").number, "RE-0004");
 }
 
 TEST_F(Ledger, IssuesPastTheIndexSizeKeepFindingEveryNumber) {
-    for (int i = 0; i < 600; ++i) source->Draw("Makro ");  // the table grows past 1024 slots
+    for (int i = 0; i < 600; ++i)
+        source->DrawFrom(kStandardRange, "Makro ");  // the table grows past 1024 slots
     platform.WriteDataFile("vexo.ini", Ini("Counter=17"));
-    EXPECT_THROW(source->Draw("Makro "), Error);
+    EXPECT_THROW(source->DrawFrom(kStandardRange, "Makro "), Error);
     platform.WriteDataFile("vexo.ini", Ini("Counter=603"));
-    EXPECT_THROW(source->Draw("Makro "), Error);
+    EXPECT_THROW(source->DrawFrom(kStandardRange, "Makro "), Error);
     platform.WriteDataFile("vexo.ini", Ini("Counter=604"));
-    EXPECT_EQ(source->Draw("Makro ").number, "RE-0604");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "Makro ").number, "RE-0604");
 }
 
 TEST_F(Ledger, ExportWritesTheTableItsDescriptionAndTheReport) {

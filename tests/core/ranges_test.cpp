@@ -160,15 +160,15 @@ TEST_F(RangeIssue, TheFirstNumberOfANewYearOrMonthStartsAgainOnceAndStandardRuns
     EXPECT_EQ(Draw("Rechnung"), "RE-2026-0001");
     EXPECT_EQ(Draw("Gutschrift"), "GS-2026-12-0001");
     EXPECT_EQ(Draw("Rechnung"), "RE-2026-0002");
-    EXPECT_EQ(source->ReadNextNumber(), "0001");
-    EXPECT_EQ(source->Draw("Makro ").number, "0001");
+    EXPECT_EQ(source->ReadNextNumberOf(kStandardRange), "0001");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "Makro ").number, "0001");
 
     platform.now = {2027, 1, 1, 0, 0, 0};
     EXPECT_EQ(source->ReadNextNumberOf("Rechnung"), "RE-2027-0001");  // shown, not stored
     EXPECT_EQ(Draw("Rechnung"), "RE-2027-0001");
     EXPECT_EQ(Draw("Rechnung"), "RE-2027-0002");
     EXPECT_EQ(Draw("Gutschrift"), "GS-2027-01-0001");
-    EXPECT_EQ(source->Draw("Makro ").number, "0002");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "Makro ").number, "0002");
     platform.now = {2027, 2, 1, 8, 0, 0};
     EXPECT_EQ(Draw("Gutschrift"), "GS-2027-02-0001");
     EXPECT_EQ(Draw("Rechnung"), "RE-2027-0003");
@@ -293,14 +293,14 @@ TEST_F(RangeIssue, TheCheckCountsGapsPerRangeAndPeriod) {
 }
 
 TEST_F(RangeIssue, ACounterMovedByHandInStandardIsStillRecordedBetweenOtherRanges) {
-    source->Draw("Makro ");
+    source->DrawFrom(kStandardRange, "Makro ");
     Draw("Rechnung");
-    source->Draw("Makro ");
+    source->DrawFrom(kStandardRange, "Makro ");
     std::string ini = platform.ReadDataFile("vexo.ini");
     size_t at = ini.find("Counter=3");
     ASSERT_NE(at, std::string::npos) << ini;
     platform.WriteDataFile("vexo.ini", ini.replace(at, 9, "Counter=9"));
-    EXPECT_EQ(source->Draw("Makro ").number, "0009");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "Makro ").number, "0009");
     journal::CheckReport report = source->Check();
     ASSERT_EQ(report.gaps.size(), 1u);
     EXPECT_EQ(report.gaps[0].range, "Standard");

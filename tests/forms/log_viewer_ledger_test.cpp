@@ -21,7 +21,7 @@ class LogViewerLedgerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform.WriteDataFile("vexo.ini", "[Optionen]\r\nTextBefore=\"RE-\"\r\n");
-        for (int i = 0; i < 3; ++i) OpenNumberSource()->Draw("Excel 12.0");
+        for (int i = 0; i < 3; ++i) OpenNumberSource()->DrawFrom(kStandardRange, "Excel 12.0");
     }
     std::vector<journal::Entry> Entries() {
         return journal::ReadEntries(platform.ReadDataFile("vexojournal.csv"));

@@ -144,7 +144,7 @@ TEST(LogfileDialog, EscapeAndSchliessenClose) {
 TEST(LogfileDialog, StornierenVoidsTheSelectedNumberOnceAndPruefenShowsTheCheck) {
     TestPlatform platform;
     platform.WriteDataFile("vexo.ini", "[Optionen]\r\nTextBefore=\"RE-\"\r\n");
-    for (int i = 0; i < 3; ++i) OpenNumberSource()->Draw("Excel 12.0");
+    for (int i = 0; i < 3; ++i) OpenNumberSource()->DrawFrom(kStandardRange, "Excel 12.0");
     std::string log = platform.ReadDataFile("vexolog.csv");
     std::wstring summary;
     size_t refusals = 0;

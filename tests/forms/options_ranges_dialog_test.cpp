@@ -204,7 +204,7 @@ TEST(OptionsRanges, ACounterWhoseNumberWasIssuedIsRefused) {
         TestPlatform platform;
         platform.WriteDataFile("vexo.ini", "[Optionen]\r\nTextBefore=\"RE \"\r\n");
         std::unique_ptr<NumberSource> source = OpenFileNumberSource();
-        for (int i = 0; i < 3; ++i) source->Draw("Test");
+        for (int i = 0; i < 3; ++i) source->DrawFrom(kStandardRange, "Test");
         if (c.with_gutschrift) {
             Range gutschrift;
             gutschrift.name = "Gutschrift";

@@ -143,7 +143,7 @@ TEST(RangeSave, WritesEveryRangeOrNothing) {
     ASSERT_TRUE(SaveRangeList(list, kRangeDay, nullptr));
     std::unique_ptr<NumberSource> source = OpenFileNumberSource();
     EXPECT_EQ(source->ReadNextNumberOf("Gutschrift"), "GS-20270001");
-    EXPECT_EQ(source->ReadNextNumber(), "RE-0017");
+    EXPECT_EQ(source->ReadNextNumberOf(kStandardRange), "RE-0017");
     RangeList again(LoadRangeEntries());
     ASSERT_EQ(again.ranges().size(), 2u);
     EXPECT_TRUE(again.ranges()[1].stored);
@@ -278,7 +278,7 @@ TEST(DialogRangesSave, RefusesACounterWhoseNumberTheJournalHolds) {
             return r;
         }(),
         true);
-    for (int i = 0; i < 3; ++i) source->Draw("Test");
+    for (int i = 0; i < 3; ++i) source->DrawFrom(kStandardRange, "Test");
     source->DrawFrom("Gutschrift", "Test");
     EXPECT_TRUE(NumberWasIssued("0002"));
     EXPECT_TRUE(NumberWasIssued("GS-0001"));
@@ -317,7 +317,7 @@ TEST(DialogRangesSave, RefusesACounterWhoseNumberTheJournalHolds) {
     list.at(1).format.counter_text = "7";
     EXPECT_TRUE(SaveDialogRanges(list, kRangeDay, NumberWasIssued));
     EXPECT_EQ(source->ReadNextNumberOf("Gutschrift"), "GS-0007");
-    EXPECT_EQ(source->ReadNextNumber(), "0004");
+    EXPECT_EQ(source->ReadNextNumberOf(kStandardRange), "0004");
 }
 
 TEST(DialogRanges, StandardShowsTheDialogsFieldsAndInactiveRangesAreMarked) {

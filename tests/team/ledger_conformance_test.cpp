@@ -83,11 +83,13 @@ protected:
             try {
                 if (w[0] == "draw") {
                     for (int i = 0; i < std::stoi(w[1]); ++i)
-                        w.size() > 2 ? source.DrawFrom(w[2], "Makro ") : source.Draw("Makro ");
+                        source.DrawFrom(w.size() > 2 ? w[2] : kStandardRange, "Makro ");
                 } else if (w[0] == "void" || w[0] == "void-blank") {
                     source.Void(w[1], w[0] == "void" ? "Fehldruck" : "  ", "vexo");
                 } else if (w[0] == "counter") {
-                    source.SetCounter({source.ReadNumbering().format, std::stoi(w[1])});
+                    Range standard = source.ReadRanges().front();
+                    standard.next_counter = std::stoi(w[1]);
+                    source.SaveRange(standard, false);
                 } else if (w[0] == "range") {
                     Range r;
                     r.name = w[1];
@@ -176,6 +178,73 @@ TEST_F(Conformance, ARangesCheckIsThatRangesInBothModes) {
         EXPECT_EQ(source->Export(folder.path(), {}).entries, 6);
         one.range = "Angebot";
         EXPECT_THROW(source->Export(folder.path(), one), Error);
+    }
+}
+
+// The queries the dialogs and the vexo command ask of the source answer alike on both stores.
+TEST_F(Conformance, TheQueriesAnswerAlikeInBothModes) {
+    const Story story{
+        "",
+        {"draw 3", "void RE-0002", "range Gutschrift GS-", "draw 1 Gutschrift", "void GS-0001"},
+        ""};
+    auto numbers = [](const std::vector<std::vector<std::string>>& rows) {
+        std::string list;
+        for (const auto& row : rows) list += row.at(0) + " ";
+        return list;
+    };
+    struct Query {
+        const char* what;
+        std::function<std::string(NumberSource&)> ask;
+        const char* answer;
+    };
+    const Query queries[] = {
+        {"the ranges, Standard first",
+         [](NumberSource& s) {
+             std::string names;
+             for (const Range& r : s.ReadRanges()) names += r.name + " ";
+             return names;
+         },
+         "Standard Gutschrift "},
+        {"the next number of each range",
+         [](NumberSource& s) {
+             return s.ReadNextNumberOf("standard") + " " + s.ReadNextNumberOf("Gutschrift");
+         },
+         "RE-0004 GS-0002"},
+        {"the voided numbers with their reasons",
+         [](NumberSource& s) {
+             std::string voided;
+             for (const auto& [number, reason] : s.ReadVoidedNumbers())
+                 voided += number + ": " + reason + " ";
+             return voided;
+         },
+         "GS-0001: Fehldruck RE-0002: Fehldruck "},
+        {"a page of the log after its first row",
+         [&](NumberSource& s) { return numbers(s.ReadLogPage(1, 2).value().rows); },
+         "RE-0002 RE-0003 "},
+        {"the log viewer's rows, voided ones marked",
+         [](NumberSource& s) {
+             std::unique_ptr<LogRows> rows = s.OpenLog();
+             std::string shown;
+             for (size_t i = 0; i < rows->RowCount(); ++i) {
+                 const std::string number = rows->Cell(i, 0);
+                 if (number.rfind("RE-", 0) != 0) continue;  // the team's log is its range's
+                 bool voided = rows->Cell(i, static_cast<int>(rows->Captions().size()) - 1)
+                                   .rfind("storniert", 0) == 0;
+                 shown += number + (voided ? "* " : " ");
+             }
+             return shown;
+         },
+         "RE-0001 RE-0002* RE-0003 "},
+        {"something was issued",
+         [](NumberSource& s) { return s.NothingIssuedYet() ? "no" : "yes"; }, "yes"},
+    };
+    for (bool team : {false, true}) {
+        SCOPED_TRACE(team ? "team" : "files");
+        SetUp();
+        team ? UseTeam() : UseFiles();
+        auto source = OpenNumberSource();
+        EXPECT_TRUE(Run(*source, story).empty());
+        for (const Query& q : queries) EXPECT_EQ(q.ask(*source), q.answer) << q.what;
     }
 }
 

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(TeamDialogs, OptionsEditTheRangeAndNeverSetTheCounterBelowAnIssuedNumber) {
     team::TeamStore store(config);
-    for (int i = 0; i < 3; ++i) store.Draw("Makro ");
+    for (int i = 0; i < 3; ++i) store.issue.Draw(config.range, "Makro ");
     UseTeam(admin);
     std::string ini = platform.ReadDataFile("vexo.ini");
     ASSERT_TRUE(DriveDialogs([] { forms::ShowOptionsDialog(nullptr); },
@@ -52,12 +52,12 @@ TEST_F(TeamDialogs, OptionsEditTheRangeAndNeverSetTheCounterBelowAnIssuedNumber)
                                        std::string::npos);
                                    EXPECT_TRUE(IsWindow(d));
                                    EXPECT_EQ(GetFocus(), GetDlgItem(d, forms::kOptionsCounter));
-                                   EXPECT_EQ(store.ReadNextNumber(), "RE-0004");
+                                   EXPECT_EQ(store.issue.ReadNextNumber(config.range), "RE-0004");
                                    SetText(d, forms::kOptionsCounter, L"10");
                                    Click(d, forms::kOptionsOk);
                                }}}));
     EXPECT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(store.ReadNextNumber(), "TM-0010");
+    EXPECT_EQ(store.issue.ReadNextNumber(config.range), "TM-0010");
     EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini);  // the local counter stays as it was
 }
 
@@ -115,7 +115,7 @@ TEST_F(TeamDialogs, AnUnreachableServerOffersTheConnectionInsteadOfTheOptions) {
 
 TEST_F(TeamDialogs, LeavingTeamModeAsksFirstAndMovesTheLocalCounterAboveTheRange) {
     team::TeamStore store(config);
-    for (int i = 0; i < 4; ++i) store.Draw("Makro ");
+    for (int i = 0; i < 4; ++i) store.issue.Draw(config.range, "Makro ");
     UseTeam(admin);
     const std::string ini = platform.ReadDataFile("vexo.ini");
     std::wstring question;

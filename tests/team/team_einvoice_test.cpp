@@ -45,7 +45,7 @@ protected:
 TEST_F(TeamEInvoice, ArchivedInTheDatabaseCheckedAndOutOfReachOfThePcs) {
     Sql("DROP ROLE IF EXISTS vexo_einvoice_pc", true);
     Sql("CREATE ROLE vexo_einvoice_pc LOGIN IN ROLE vexo_issuer");
-    team::TeamStore(config).Init({});  // the archive's tables and rights
+    team::TeamStore(config).ranges.Init(config.range, {});  // the archive's tables and rights
     UseConnection(admin);
     std::vector<std::string> seller = {"rechnungssteller"};
     for (const char* term :
@@ -114,7 +114,7 @@ TEST_F(TeamEInvoice, ArchivedInTheDatabaseCheckedAndOutOfReachOfThePcs) {
 // the reason), which "vexo team init" upgrades; then archived beside its XML, its checksum in
 // the chain, checked and exported.
 TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) {
-    team::TeamStore(config).Init({});
+    team::TeamStore(config).ranges.Init(config.range, {});
     Sql("ALTER TABLE vexo_einvoices DROP COLUMN pdf_file_name, DROP COLUMN pdf_sha256, DROP "
         "COLUMN pdf_base64");
     UseConnection(admin);
@@ -135,7 +135,7 @@ TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) 
     EXPECT_NE(old.err.find("RE-0001 ist mit diesem Grund storniert"), std::string::npos) << old.err;
     EXPECT_FALSE(files::Exists(work.path() + "/RE-0001.pdf"));
 
-    team::TeamStore(config).Init({});  // adds the columns, empty for the rows there
+    team::TeamStore(config).ranges.Init(config.range, {});  // adds the columns, empty for the rows there
     auto written = Vexo(
         {"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd", "--ordner", work.path()});
     ASSERT_EQ(written.exit_code, 0) << written.err;

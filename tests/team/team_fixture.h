@@ -81,7 +81,7 @@ protected:
         start.name = config.range;
         start.format.TextBefore = "RE-";
         start.format.Width = 4;
-        team::TeamStore(config).Init(start);
+        team::TeamStore(config).ranges.Init(config.range, start);
     }
 
     // A statement as the database's owner; `quiet` ignores failures (tables not there yet).

@@ -7,22 +7,22 @@
 
 #include "counter.h"
 #include "error.h"
+#include "options_entries.h"
 #include "seller_entries.h"
 #include "settings.h"
 #include "team_connection.h"
 #include "team_fixture.h"
 #include "team_log_rows.h"
-#include "team_options.h"
 
 namespace vexo {
 namespace {
 
 using forms::OptionsEntries;
-using forms::TeamSave;
+using forms::RangeSave;
 using testing::TeamTest;
 
 TEST_F(TeamTest, OptionsShowTheRangeAndSaveFormatAndCounterTogether) {
-    OptionsEntries e = forms::LoadTeamOptionsEntries(config);
+    OptionsEntries e = forms::LoadRangeOptionsEntries(*team::OpenTeamNumberSource(config));
     EXPECT_EQ(e.text_before, "RE-");
     EXPECT_EQ(e.counter_text, "1");
     EXPECT_EQ(e.padding_index, 3);
@@ -33,42 +33,45 @@ TEST_F(TeamTest, OptionsShowTheRangeAndSaveFormatAndCounterTogether) {
     e.sep_index = 2;
     e.counter_text = "17";
     e.leading_text = true;
-    EXPECT_EQ(forms::SaveTeamOptionsEntries(config, e), TeamSave::Saved);
+    EXPECT_EQ(forms::SaveRangeOptionsEntries(*team::OpenTeamNumberSource(config), e),
+              RangeSave::Saved);
     EXPECT_TRUE(platform.messages.empty());
     team::TeamStore store(config);
-    EXPECT_EQ(store.ReadNextNumber(), "0017RG 2008-03");
-    EXPECT_EQ(forms::LoadTeamOptionsEntries(config).counter_text, "17");
+    EXPECT_EQ(store.issue.ReadNextNumber(config.range), "0017RG 2008-03");
+    EXPECT_EQ(forms::LoadRangeOptionsEntries(*team::OpenTeamNumberSource(config)).counter_text,
+              "17");
     // The local settings are untouched.
     EXPECT_FALSE(platform.DataFileExists("vexo.ini"));
 }
 
 TEST_F(TeamTest, OptionsRefuseACounterAtOrBelowTheHighestIssuedAndChangeNothing) {
     team::TeamStore store(config);
-    for (int i = 0; i < 5; ++i) store.Draw("Makro ");
+    for (int i = 0; i < 5; ++i) store.issue.Draw(config.range, "Makro ");
     struct Case {
         const char* counter;
-        TeamSave result;
+        RangeSave result;
         const char* message;  // part of the German message; empty: none
     };
-    for (Case c : {Case{"5", TeamSave::CounterRefused, "Geben Sie mindestens 6 ein."},
-                   Case{"1", TeamSave::CounterRefused, "Geben Sie mindestens 6 ein."},
-                   Case{"abc", TeamSave::CounterRefused, "keine gültige Ganzzahl"},
-                   Case{"0", TeamSave::CounterRefused, "keine gültige Ganzzahl"},
-                   Case{"6", TeamSave::Saved, ""}}) {
+    for (Case c : {Case{"5", RangeSave::CounterRefused, "Geben Sie mindestens 6 ein."},
+                   Case{"1", RangeSave::CounterRefused, "Geben Sie mindestens 6 ein."},
+                   Case{"abc", RangeSave::CounterRefused, "keine gültige Ganzzahl"},
+                   Case{"0", RangeSave::CounterRefused, "keine gültige Ganzzahl"},
+                   Case{"6", RangeSave::Saved, ""}}) {
         platform.messages.clear();
-        OptionsEntries e = forms::LoadTeamOptionsEntries(config);
-        std::string before = store.ReadNextNumber();
+        OptionsEntries e = forms::LoadRangeOptionsEntries(*team::OpenTeamNumberSource(config));
+        std::string before = store.issue.ReadNextNumber(config.range);
         e.text_after = "/X";
         e.counter_text = c.counter;
-        EXPECT_EQ(forms::SaveTeamOptionsEntries(config, e), c.result) << c.counter;
+        EXPECT_EQ(forms::SaveRangeOptionsEntries(*team::OpenTeamNumberSource(config), e), c.result)
+            << c.counter;
         if (*c.message) {
             ASSERT_EQ(platform.messages.size(), 1u) << c.counter;
             EXPECT_NE(platform.messages[0].find(c.message), std::string::npos)
                 << platform.messages[0];
-            EXPECT_EQ(store.ReadNextNumber(), before) << "the format neither";
+            EXPECT_EQ(store.issue.ReadNextNumber(config.range), before) << "the format neither";
         } else {
             EXPECT_TRUE(platform.messages.empty());
-            EXPECT_EQ(store.ReadNextNumber(), "RE-/X0006");
+            EXPECT_EQ(store.issue.ReadNextNumber(config.range), "RE-/X0006");
         }
     }
 }
@@ -76,10 +79,11 @@ TEST_F(TeamTest, OptionsRefuseACounterAtOrBelowTheHighestIssuedAndChangeNothing)
 TEST_F(TeamTest, OptionsOnAnUnreachableServerFailWithAGermanMessage) {
     team::TeamConfig down{"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=1;Database=vexo;UID=x",
                           config.range};
-    EXPECT_THROW(forms::LoadTeamOptionsEntries(down), Error);
+    EXPECT_THROW(forms::LoadRangeOptionsEntries(*team::OpenTeamNumberSource(down)), Error);
     OptionsEntries e;
     e.counter_text = "10";
-    EXPECT_EQ(forms::SaveTeamOptionsEntries(down, e), TeamSave::Failed);
+    EXPECT_EQ(forms::SaveRangeOptionsEntries(*team::OpenTeamNumberSource(down), e),
+              RangeSave::Failed);
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].rfind("Der Team-Server ist nicht erreichbar.", 0), 0u)
         << platform.messages[0];
@@ -134,7 +138,7 @@ TEST_F(TeamTest, ConnectionEntriesAreTestedAndStoredWithoutPassword) {
 TEST_F(TeamTest, LeavingTeamModeRaisesTheLocalCounterAboveTheRangesHighestNumber) {
     platform.WriteDataFile("vexo.ini", "[Zaehler]\r\nCounter=5\r\n");
     team::WriteTeamConfig(config);
-    for (int i = 0; i < 12; ++i) team::TeamStore(config).Draw("Makro ");
+    for (int i = 0; i < 12; ++i) team::TeamStore(config).issue.Draw(config.range, "Makro ");
     EXPECT_TRUE(forms::LeavesTeamMode({"", config.range}));
     EXPECT_FALSE(forms::LeavesTeamMode({admin, config.range}));
 
@@ -165,7 +169,7 @@ TEST_F(TeamTest, LeavingTeamModeRaisesTheLocalCounterAboveTheRangesHighestNumber
 // terms and this PC's vexo.ini terms as they are and saves only the PC's own default profile.
 TEST_F(TeamTest, SellerSettingsInTeamModeAreTheTeamsAndReadOnly) {
     const SellerTerms team_terms = {{"BT-27", "Team Beratung GmbH"}, {"BT-81", "58"}};
-    team::TeamStore(config).SaveSellerTerms(team_terms);
+    team::TeamStore(config).journal.SaveSellerTerms(team_terms);
     const std::string local = "[Rechnungssteller]\r\nBT-27=Eigene GmbH\r\n";
     struct Case {
         const char* name;
@@ -196,12 +200,12 @@ TEST_F(TeamTest, SellerSettingsInTeamModeAreTheTeamsAndReadOnly) {
         entered.values["BT-81"] = "77";  // not even a payment means: no message either
         EXPECT_TRUE(forms::SaveSellerEntries(loaded, entered));
         EXPECT_TRUE(platform.messages.empty());
-        EXPECT_EQ(team::TeamStore(config).ReadSellerTerms(), team_terms);
+        EXPECT_EQ(team::TeamStore(config).journal.ReadSellerTerms(), team_terms);
         EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini);
 
         entered.profile = einvoice::Profile::Zugferd;
         EXPECT_TRUE(forms::SaveSellerEntries(loaded, entered));
-        EXPECT_EQ(team::TeamStore(config).ReadSellerTerms(), team_terms);
+        EXPECT_EQ(team::TeamStore(config).journal.ReadSellerTerms(), team_terms);
         EXPECT_EQ(forms::LoadSellerEntries().profile, einvoice::Profile::Zugferd);
         EXPECT_NE(platform.ReadDataFile("vexo.ini").find(local), std::string::npos);
     }
@@ -250,14 +254,14 @@ protected:
     // All rows in `column`'s order as the server's C collation orders them, period and
     // counter last.
     std::vector<team::LogRow> Expected(int column, bool ascending) {
-        auto rows = team::TeamStore(config).ReadLog(0, 1000);
+        auto rows = team::TeamStore(config).log.ReadLog(config.range, 0, 1000);
         auto key = [column](const team::LogRow& r) {
             const LocalTime& t = r.time;
             auto time = std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
-            std::string text = column == forms::kTeamColumnNumber ? ""
-                               : column == forms::kTeamColumnTime ? ""
-                                                                  : forms::TeamLogCell(r, column);
-            return std::make_tuple(column == forms::kTeamColumnTime ? time : decltype(time){}, text,
+            std::string text = column == team::kTeamColumnNumber ? ""
+                               : column == team::kTeamColumnTime ? ""
+                                                                 : team::TeamLogCell(r, column);
+            return std::make_tuple(column == team::kTeamColumnTime ? time : decltype(time){}, text,
                                    r.period, r.counter);
         };
         std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
@@ -268,14 +272,14 @@ protected:
 };
 
 TEST_F(TeamLogPages, ReadsEveryOrderPageByPageByKeyAndByOffsetAlike) {
-    forms::TeamLogRows rows(config, 10);
+    team::TeamLogRows rows(config, 10);
     ASSERT_EQ(rows.RowCount(), static_cast<size_t>(kRows));
     EXPECT_EQ(rows.Captions().size(), 6u);
-    EXPECT_EQ(rows.Cell(0, forms::kTeamColumnNumber), "RE-0001");
-    EXPECT_EQ(rows.Cell(0, forms::kTeamColumnTime), "2008-03-01 01:00:00");
-    EXPECT_EQ(rows.Cell(0, forms::kTeamColumnMachine), "PC1");
-    EXPECT_EQ(rows.Cell(49, forms::kTeamColumnStatus), "nicht eingefügt");
-    for (int column = 0; column < forms::kTeamLogColumnCount; ++column) {
+    EXPECT_EQ(rows.Cell(0, team::kTeamColumnNumber), "RE-0001");
+    EXPECT_EQ(rows.Cell(0, team::kTeamColumnTime), "2008-03-01 01:00:00");
+    EXPECT_EQ(rows.Cell(0, team::kTeamColumnMachine), "PC1");
+    EXPECT_EQ(rows.Cell(49, team::kTeamColumnStatus), "nicht eingefügt");
+    for (int column = 0; column < team::kTeamLogColumnCount; ++column) {
         for (bool ascending : {true, false}) {
             rows.SortBy(column, ascending, 0);
             auto expected = Expected(column, ascending);
@@ -286,7 +290,7 @@ TEST_F(TeamLogPages, ReadsEveryOrderPageByPageByKeyAndByOffsetAlike) {
                     << "column " << column << (ascending ? " up" : " down") << " at " << i;
             EXPECT_GE(rows.key_reads() - keyed, 20);
             // Jumps, by OFFSET.
-            forms::TeamLogRows jumping(config, 10);
+            team::TeamLogRows jumping(config, 10);
             jumping.SortBy(column, ascending, 0);
             for (size_t i : {size_t{200}, size_t{95}, size_t{256}, size_t{3}})
                 EXPECT_EQ(jumping.Row(i).number, expected[i].number) << column << " " << i;
@@ -296,34 +300,48 @@ TEST_F(TeamLogPages, ReadsEveryOrderPageByPageByKeyAndByOffsetAlike) {
 }
 
 TEST_F(TeamLogPages, SortingKeepsTheCurrentRowAndTypeAheadFindsItsRun) {
-    forms::TeamLogRows rows(config, 10);
+    team::TeamLogRows rows(config, 10);
     // The row RE-0123 stays current through each sort; its counter, 123, is the second
     // period's too.
     size_t position = 122;
-    for (int column : {forms::kTeamColumnMachine, forms::kTeamColumnTime,
-                       forms::kTeamColumnApplication, forms::kTeamColumnNumber}) {
+    for (int column : {team::kTeamColumnMachine, team::kTeamColumnTime,
+                       team::kTeamColumnApplication, team::kTeamColumnNumber}) {
         for (bool ascending : {true, false}) {
             position = rows.SortBy(column, ascending, position);
-            EXPECT_EQ(rows.Cell(position, forms::kTeamColumnNumber), "RE-0123")
+            EXPECT_EQ(rows.Cell(position, team::kTeamColumnNumber), "RE-0123")
                 << column << ascending;
         }
     }
-    rows.SortBy(forms::kTeamColumnUser, true, 0);
-    auto found = rows.FindPrefix(forms::kTeamColumnUser, "MÜ", 0);
+    rows.SortBy(team::kTeamColumnUser, true, 0);
+    auto found = rows.FindPrefix(team::kTeamColumnUser, "MÜ", 0);
     EXPECT_FALSE(found) << "the server's collation tells case apart here";
-    found = rows.FindPrefix(forms::kTeamColumnUser, "mü", 0);
+    found = rows.FindPrefix(team::kTeamColumnUser, "mü", 0);
     ASSERT_TRUE(found);
     EXPECT_EQ(*found, static_cast<size_t>(kRows / 2 + 1));  // after every "buchhaltung"
-    EXPECT_EQ(rows.FindPrefix(forms::kTeamColumnUser, "mü", *found + 5), *found + 5);
-    EXPECT_FALSE(rows.FindPrefix(forms::kTeamColumnUser, "x", 0));
+    EXPECT_EQ(rows.FindPrefix(team::kTeamColumnUser, "mü", *found + 5), *found + 5);
+    EXPECT_FALSE(rows.FindPrefix(team::kTeamColumnUser, "x", 0));
 }
 
 TEST_F(TeamTest, AnEmptyLogHasNoRows) {
-    forms::TeamLogRows rows(config);
+    team::TeamLogRows rows(config);
     EXPECT_EQ(rows.RowCount(), 0u);
-    EXPECT_EQ(rows.WidestCell(forms::kTeamColumnNumber), "");
-    EXPECT_EQ(rows.SortBy(forms::kTeamColumnTime, false, 0), 0u);
-    EXPECT_FALSE(rows.FindPrefix(forms::kTeamColumnUser, "a", 0));
+    EXPECT_EQ(rows.WidestCell(team::kTeamColumnNumber), "");
+    EXPECT_EQ(rows.SortBy(team::kTeamColumnTime, false, 0), 0u);
+    EXPECT_FALSE(rows.FindPrefix(team::kTeamColumnUser, "a", 0));
+}
+
+// The viewer voids through the number source, then hands the rows the voided numbers: the
+// team's rows read their pages again and show the new status.
+TEST_F(TeamTest, AVoidFromTheViewerShowsInItsRows) {
+    team::TeamStore store(config);
+    for (int i = 0; i < 2; ++i) store.issue.Draw(config.range, "Makro ");
+    team::TeamLogRows rows(config);
+    EXPECT_EQ(rows.Cell(1, team::kTeamColumnStatus), "vergeben");
+    auto source = team::OpenTeamNumberSource(config);
+    source->Void("RE-0002", "Fehldruck", "Excel 12.0");
+    rows.SetVoided(source->ReadVoidedNumbers());
+    EXPECT_EQ(rows.Cell(1, team::kTeamColumnStatus), "storniert");
+    EXPECT_EQ(rows.Cell(0, team::kTeamColumnStatus), "vergeben");
 }
 
 }  // namespace

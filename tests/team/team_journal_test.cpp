@@ -24,11 +24,16 @@ using testing::TeamTest;
 
 class TeamJournal : public TeamTest {
 protected:
-    std::vector<journal::Entry> Entries() { return team::TeamStore(config).ReadJournal(0, 1000); }
-    journal::CheckReport Check() { return team::TeamStore(config).Check(); }
+    std::vector<journal::Entry> Entries() {
+        return team::TeamStore(config).journal.ReadJournal(config.range, 0, 1000);
+    }
+    journal::CheckReport Check() {
+        team::TeamStore store(config);
+        return team::CheckJournal(store);
+    }
     void Draws(int n) {
         team::TeamStore store(config);
-        for (int i = 0; i < n; ++i) store.Draw("Excel 12.0");
+        for (int i = 0; i < n; ++i) store.issue.Draw(config.range, "Excel 12.0");
     }
     std::string Where(int64_t sequence) const {
         return " WHERE range_name = " + Quoted() + " AND sequence_no = " + std::to_string(sequence);
@@ -116,19 +121,19 @@ TEST_F(TeamJournal, ANumberInTheJournalIsNeverIssuedAgain) {
     Sql("DELETE FROM vexo_issue_log WHERE counter = 2 AND range_name = " + Quoted());
     Sql("UPDATE vexo_ranges SET next_counter = 2 WHERE name = " + Quoted());
     team::TeamStore store(config);
-    std::string text = Message([&] { store.Draw("Makro "); });
+    std::string text = Message([&] { store.issue.Draw(config.range, "Makro "); });
     EXPECT_NE(text.find("RE-0002"), std::string::npos) << text;
     EXPECT_NE(text.find("2026-01-02 08:00:00"), std::string::npos) << text;
     EXPECT_NE(text.find("\"Nächster Zähler\" auf mindestens 4"), std::string::npos) << text;
     EXPECT_EQ(Number("SELECT next_counter FROM vexo_ranges WHERE name = " + Quoted()), 2);
     EXPECT_EQ(Entries().size(), 3u);
-    EXPECT_EQ(store.LogSize(), 2);
+    EXPECT_EQ(store.log.LogSize(config.range), 2);
 }
 
 TEST_F(TeamJournal, VoidingRecordsTheReasonAndMarksTheLogAndIsRefusedTwiceOrForUnknownNumbers) {
     Draws(2);
     team::TeamStore store(config);
-    store.Void("RE-0001", "Fehldruck", "vexo");
+    store.journal.Void(config.range, "RE-0001", "Fehldruck", "vexo");
     auto entries = Entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[2].kind, Kind::Voided);
@@ -136,7 +141,7 @@ TEST_F(TeamJournal, VoidingRecordsTheReasonAndMarksTheLogAndIsRefusedTwiceOrForU
     EXPECT_EQ(entries[2].counter, 1);
     EXPECT_EQ(entries[2].reason, "Fehldruck");
     EXPECT_EQ(entries[2].refers_to, 1);
-    EXPECT_EQ(store.ReadLog(0, 1).at(0).status, "storniert");
+    EXPECT_EQ(store.log.ReadLog(config.range, 0, 1).at(0).status, "storniert");
 
     struct Refused {
         std::string number, reason, expected;
@@ -146,13 +151,14 @@ TEST_F(TeamJournal, VoidingRecordsTheReasonAndMarksTheLogAndIsRefusedTwiceOrForU
         {"RE-0002", "  ", "Grund"},
     };
     for (const auto& r : refused) {
-        std::string text = Message([&] { store.Void(r.number, r.reason, "vexo"); });
+        std::string text =
+            Message([&] { store.journal.Void(config.range, r.number, r.reason, "vexo"); });
         EXPECT_NE(text.find(r.expected), std::string::npos) << r.number << ": " << text;
         EXPECT_NE(text.find(r.number), std::string::npos) << text;
     }
     EXPECT_EQ(Entries().size(), 3u);
     // A voided number stays taken.
-    EXPECT_EQ(store.Draw("Makro ").number, "RE-0003");
+    EXPECT_EQ(store.issue.Draw(config.range, "Makro ").number, "RE-0003");
     auto report = Check();
     EXPECT_TRUE(report.Passed());
     EXPECT_EQ(report.voided, 1);
@@ -163,14 +169,14 @@ TEST_F(TeamJournal, VoidingRecordsTheReasonAndMarksTheLogAndIsRefusedTwiceOrForU
 
 TEST_F(TeamJournal, GapsAreExplainedByACounterSetOrANumberNotPlacedButNotByAHandEdit) {
     team::TeamStore store(config);
-    store.Draw("Makro ");  // 1
-    team::Range range = store.ReadRange();
+    store.issue.Draw(config.range, "Makro ");  // 1
+    team::Range range = store.ranges.ReadRange(config.range);
     range.next_counter = 10;
-    store.SaveRange(range);  // 2..9 skipped, recorded
-    store.Draw("Makro ");    // 10
+    store.ranges.SaveRange(config.range, range);  // 2..9 skipped, recorded
+    store.issue.Draw(config.range, "Makro ");     // 10
     Sql("UPDATE vexo_ranges SET next_counter = 20 WHERE name = " + Quoted());  // 11..19
-    team::Issued issued = store.Draw("Makro ");                                // 20
-    store.MarkNotPlaced(issued, "Zelle gesperrt");
+    team::Issued issued = store.issue.Draw(config.range, "Makro ");            // 20
+    store.issue.MarkNotPlaced(issued, "Zelle gesperrt");
 
     auto report = Check();
     EXPECT_TRUE(report.Passed());
@@ -194,9 +200,10 @@ TEST_F(TeamJournal, GapsAreExplainedByACounterSetOrANumberNotPlacedButNotByAHand
 // next "vexo team init", so a number logged then is refused too.
 TEST_F(TeamJournal, InitTakesAnOlderLogIntoTheJournal) {
     Draws(3);
-    team::TeamStore(config).MarkNotPlaced({"RE-0003", 3, 3, "", ""}, "Zelle gesperrt");
+    team::TeamStore(config).issue.MarkNotPlaced({config.range, "RE-0003", 3, 3, "", ""},
+                                                "Zelle gesperrt");
     Sql("DELETE FROM vexo_journal WHERE range_name = " + Quoted());
-    team::TeamStore(config).Init({});
+    team::TeamStore(config).ranges.Init(config.range, {});
     auto entries = Entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].kind, Kind::TakenOver);
@@ -207,12 +214,12 @@ TEST_F(TeamJournal, InitTakesAnOlderLogIntoTheJournal) {
     EXPECT_EQ(report.issued, 3);
     EXPECT_TRUE(report.log_differences.empty());
     // A second init takes nothing again.
-    team::TeamStore(config).Init({});
+    team::TeamStore(config).ranges.Init(config.range, {});
     EXPECT_EQ(Entries().size(), 3u);
 
     Sql("DELETE FROM vexo_issue_log WHERE counter = 2 AND range_name = " + Quoted());
     Sql("UPDATE vexo_ranges SET next_counter = 2 WHERE name = " + Quoted());
-    std::string text = Message([&] { team::TeamStore(config).Draw("Makro "); });
+    std::string text = Message([&] { team::TeamStore(config).issue.Draw(config.range, "Makro "); });
     EXPECT_NE(text.find("Die Nummer RE-0002"), std::string::npos) << text;
 }
 
@@ -234,12 +241,13 @@ TEST_F(TeamJournal, ThePcsRoleAddsToTheJournalButCannotChangeOrDeleteIt) {
     Sql("DROP ROLE IF EXISTS vexo_journal_pc", true);
     Sql("CREATE ROLE vexo_journal_pc LOGIN IN ROLE vexo_issuer");
     Sql("REVOKE ALL ON vexo_journal FROM vexo_issuer");
-    team::TeamStore(config).Init({});  // grants again, as init does on every run
+    team::TeamStore(config).ranges.Init(config.range,
+                                        {});  // grants again, as init does on every run
     team::TeamConfig pc{AsUser(admin, "vexo_journal_pc"), config.range};
     team::TeamStore store(pc);
-    EXPECT_EQ(store.Draw("Makro ").number, "RE-0001");
-    store.Void("RE-0001", "Test", "vexo");
-    EXPECT_TRUE(store.Check().Passed());
+    EXPECT_EQ(store.issue.Draw(pc.range, "Makro ").number, "RE-0001");
+    store.journal.Void(pc.range, "RE-0001", "Test", "vexo");
+    EXPECT_TRUE(team::CheckJournal(store).Passed());
 
     odbc::Connection db(pc.connection, 5);
     for (const std::string sql : {"UPDATE vexo_journal SET reason = 'x'",
@@ -259,19 +267,26 @@ TEST_F(TeamJournal, TheTeamNumberSourceIssuesVoidsChecksAndExports) {
     platform.WriteDataFile("vexo.ini",
                            "[Team]\r\nConnection=" + admin + "\r\nRange=" + config.range + "\r\n");
     auto source = OpenNumberSource();
-    Drawn drawn = source->Draw("Makro ");
+    Drawn drawn = source->DrawFrom(kStandardRange, "Makro ");
     EXPECT_EQ(drawn.number, "RE-0001");
     // Another PC draws before this one composes the next number: it is still the one after
     // the number drawn here.
-    team::TeamStore(config).Draw("Makro ");
+    team::TeamStore(config).issue.Draw(config.range, "Makro ");
     EXPECT_EQ(drawn.next_number, "RE-0002");
-    EXPECT_EQ(source->ReadNextNumber(), "RE-0003");
+    EXPECT_EQ(source->ReadNextNumberOf(kStandardRange), "RE-0003");
 
-    EXPECT_THROW(source->Issue("Word 11.0", [](const std::string&) { throw Error("gesperrt"); }),
+    EXPECT_THROW(source->IssueFrom(
+                     kStandardRange, [] { return std::string("Word 11.0"); },
+                     [](const std::string&) { throw Error("gesperrt"); }),
                  Error);
-    EXPECT_EQ(source->Issue("Word 11.0", [](const std::string&) {}), "RE-0004");
+    EXPECT_EQ(
+        source->IssueFrom(
+            kStandardRange, [] { return std::string("Word 11.0"); }, [](const std::string&) {}),
+        "RE-0004");
     source->Void("RE-0004", "Fehlbuchung", "vexo");
-    source->SetCounter({source->ReadNumbering().format, 8});
+    Range standard = source->ReadRanges().front();
+    standard.next_counter = 8;
+    source->SaveRange(standard, false);
 
     auto report = source->Check();
     EXPECT_TRUE(report.Passed());
@@ -302,15 +317,16 @@ TEST_F(TeamJournal, ANumberIsIssuedOnceAcrossAllRanges) {
     twin.name = "Zwilling";
     twin.format.TextBefore = "RE-";
     twin.format.Width = 4;
-    team::TeamStore(config).AddRange(twin);
+    team::TeamStore(config).ranges.AddRange(twin);
     Draws(1);
     team::TeamConfig other{config.connection, twin.name};
-    std::string text = Message([&] { team::TeamStore(other).Draw("Makro "); });
+    std::string text = Message([&] { team::TeamStore(other).issue.Draw(other.range, "Makro "); });
     EXPECT_NE(text.find("im Nummernbereich \"" + config.range +
                         "\" vergeben; der Nummernbereich \"Zwilling\" bildet dieselben Nummern"),
               std::string::npos)
         << text;
-    EXPECT_EQ(team::TeamStore(other).ReadNextNumber(), "RE-0001") << "nothing drawn";
+    EXPECT_EQ(team::TeamStore(other).issue.ReadNextNumber(other.range), "RE-0001")
+        << "nothing drawn";
     EXPECT_EQ(Number("SELECT COUNT(*) FROM vexo_issue_log WHERE range_name = 'Zwilling'"), 0);
 
     // Past Vexo, by hand: the database refuses it.
@@ -327,7 +343,7 @@ TEST_F(TeamJournal, ANumberIsIssuedOnceAcrossAllRanges) {
     const int64_t entries = Number("SELECT COUNT(*) FROM vexo_journal");
     team::Range start;
     start.name = config.range;
-    text = Message([&] { team::TeamStore(config).Init(start); });
+    text = Message([&] { team::TeamStore(config).ranges.Init(config.range, start); });
     EXPECT_NE(text.find("RE-0001 (Nummernbereiche \"" + config.range + "\", \"Zwilling\")"),
               std::string::npos)
         << text;
@@ -338,7 +354,7 @@ TEST_F(TeamJournal, ANumberIsIssuedOnceAcrossAllRanges) {
 
     // Once the owner has settled it, init makes the index.
     Sql("DELETE FROM vexo_journal WHERE range_name = 'Zwilling'");
-    team::TeamStore(config).Init(start);
+    team::TeamStore(config).ranges.Init(config.range, start);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'vexo_journal_issued'"), 1);
 }
 

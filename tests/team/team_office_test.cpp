@@ -31,7 +31,7 @@ TEST(TeamOffice, WordAndTheVexoCommandIssueFromTheSameRange) {
         team::Range start;
         start.format.TextBefore = "RE-";
         start.format.Width = 4;
-        store.Init(start);
+        store.ranges.Init(config.range, start);
         db.Execute("DELETE FROM vexo_issue_log WHERE range_name = 'Buero'");
         db.Execute("UPDATE vexo_ranges SET next_counter = 1 WHERE name = 'Buero'");
     }
@@ -61,7 +61,7 @@ TEST(TeamOffice, WordAndTheVexoCommandIssueFromTheSameRange) {
     EXPECT_EQ(word.active().text, "RE-0001 RE-0003");
     EXPECT_EQ(word.active().properties["VexoCounter"].value, "RE-0003");
     EXPECT_TRUE(boxes.shown().empty());
-    auto log = team::TeamStore(config).ReadLog(0, 10);
+    auto log = team::TeamStore(config).log.ReadLog(config.range, 0, 10);
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].application, "Word 11.0");
     EXPECT_EQ(log[1].application, "Makro ");

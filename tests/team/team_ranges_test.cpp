@@ -172,7 +172,7 @@ TEST_F(TeamRanges, StandardIsThePcsRangeAndOtherRowsGoByName) {
     platform.now = {2027, 5, 2, 9, 0, 0};
     auto source = OpenNumberSource();
     source->SaveRange(RangeOf("Gutschrift7", "GS-", kPrefixYYYY, Restart::Yearly), true);
-    EXPECT_EQ(source->Draw("").number, "RE-0001");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "").number, "RE-0001");
     EXPECT_EQ(source->DrawFrom("Gutschrift7", "").number, "GS-2027-0001");
     EXPECT_EQ(source->DrawFrom("Standard", "").number, "RE-0002");
     EXPECT_EQ(source->DrawFrom(config.range, "").number, "RE-0003");
@@ -309,7 +309,7 @@ TEST_F(TeamRanges, AnOlderDatabaseKeepsIssuingAndIsUpgradedByInit) {
     platform.WriteDataFile("vexo.ini", "[Team]\r\nConnection=" + old + "\r\nRange=Standard\r\n");
     platform.now = {2027, 12, 31, 18, 0, 0};
     auto source = OpenNumberSource();
-    EXPECT_EQ(source->Draw("").number, "RE-0001");
+    EXPECT_EQ(source->DrawFrom(kStandardRange, "").number, "RE-0001");
     EXPECT_EQ(source->DrawFrom("Standard", "").number, "RE-0002");
     ASSERT_EQ(source->ReadRanges().size(), 1u);
     EXPECT_EQ(source->ReadRanges()[0].restart, Restart::Never);
@@ -317,29 +317,30 @@ TEST_F(TeamRanges, AnOlderDatabaseKeepsIssuingAndIsUpgradedByInit) {
     yearly.next_counter = 3;
     EXPECT_NE(Message([&] { source->SaveRange(yearly, false); }).find("\"vexo team init\""),
               std::string::npos);
-    EXPECT_EQ(source->ReadNextNumber(), "RE-0003");  // nothing changed
+    EXPECT_EQ(source->ReadNextNumberOf(kStandardRange), "RE-0003");  // nothing changed
 
     // A PC's login may not alter the tables: its init leaves the database as it was.
     Sql("DROP ROLE IF EXISTS vexo_old_pc", true);
     Sql("CREATE ROLE vexo_old_pc LOGIN IN ROLE vexo_issuer");
     team::TeamConfig pc{AsUser(old, "vexo_old_pc"), "Standard"};
-    team::TeamStore(pc).Init({});
-    EXPECT_FALSE(team::TeamStore(pc).HasRangeRules());
-    EXPECT_EQ(team::TeamStore(pc).Draw("").number, "RE-0003");
+    team::TeamStore(pc).ranges.Init(pc.range, {});
+    EXPECT_FALSE(team::TeamStore(pc).connection.HasRangeRules());
+    EXPECT_EQ(team::TeamStore(pc).issue.Draw(pc.range, "").number, "RE-0003");
 
     team::TeamConfig owner{old, "Standard"};
-    team::TeamStore(owner).Init({});
-    team::TeamStore(owner).Init({});  // a second run finds nothing to add
+    team::TeamStore(owner).ranges.Init(owner.range, {});
+    team::TeamStore(owner).ranges.Init(owner.range, {});  // a second run finds nothing to add
     auto upgraded = OpenNumberSource();
-    EXPECT_TRUE(team::TeamStore(owner).HasRangeRules());
-    EXPECT_EQ(upgraded->Draw("").number, "RE-0004");
+    EXPECT_TRUE(team::TeamStore(owner).connection.HasRangeRules());
+    EXPECT_EQ(upgraded->DrawFrom(kStandardRange, "").number, "RE-0004");
     yearly.next_counter = 5;
     upgraded->SaveRange(yearly, false);
-    EXPECT_EQ(upgraded->ReadNextNumber(), "RE-2027-0005");  // the counter runs on this year
-    EXPECT_EQ(upgraded->Draw("").number, "RE-2027-0005");
+    EXPECT_EQ(upgraded->ReadNextNumberOf(kStandardRange),
+              "RE-2027-0005");  // the counter runs on this year
+    EXPECT_EQ(upgraded->DrawFrom(kStandardRange, "").number, "RE-2027-0005");
     platform.now = {2028, 1, 1, 0, 0, 0};
-    EXPECT_EQ(upgraded->Draw("").number, "RE-2028-0001");
-    EXPECT_EQ(upgraded->Draw("").number, "RE-2028-0002");
+    EXPECT_EQ(upgraded->DrawFrom(kStandardRange, "").number, "RE-2028-0001");
+    EXPECT_EQ(upgraded->DrawFrom(kStandardRange, "").number, "RE-2028-0002");
     journal::CheckReport report = upgraded->Check();
     EXPECT_TRUE(report.Passed());
     EXPECT_TRUE(report.gaps.empty());
@@ -351,8 +352,8 @@ TEST_F(TeamRanges, AnOlderDatabaseKeepsIssuingAndIsUpgradedByInit) {
     std::vector<std::string> listed;
     {
         team::TeamStore viewer(owner);
-        for (auto page = viewer.ReadLogPage({}, 0, 2); !page.empty();
-             page = viewer.ReadLogPageAfter({}, page.back(), 2))
+        for (auto page = viewer.log.ReadLogPage(owner.range, {}, 0, 2); !page.empty();
+             page = viewer.log.ReadLogPageAfter(owner.range, {}, page.back(), 2))
             for (const auto& row : page) listed.push_back(row.number);
     }
     EXPECT_EQ(listed, (std::vector<std::string>{"RE-0001", "RE-0002", "RE-0003", "RE-0004",

@@ -21,14 +21,14 @@ using testing::TeamTest;
 
 TEST_F(TeamTest, DrawsConsecutiveNumbersAndLogsEachWithMachineAndStatus) {
     team::TeamStore store(config);
-    EXPECT_EQ(store.ReadNextNumber(), "RE-0001");
-    EXPECT_EQ(store.ReadNextNumber(), "RE-0001");  // reading changes nothing
-    EXPECT_EQ(store.Draw("Word 11.0").number, "RE-0001");
-    EXPECT_EQ(store.Draw("Makro ").number, "RE-0002");
-    EXPECT_EQ(store.ReadNextNumber(), "RE-0003");
+    EXPECT_EQ(store.issue.ReadNextNumber(config.range), "RE-0001");
+    EXPECT_EQ(store.issue.ReadNextNumber(config.range), "RE-0001");  // reading changes nothing
+    EXPECT_EQ(store.issue.Draw(config.range, "Word 11.0").number, "RE-0001");
+    EXPECT_EQ(store.issue.Draw(config.range, "Makro ").number, "RE-0002");
+    EXPECT_EQ(store.issue.ReadNextNumber(config.range), "RE-0003");
 
-    ASSERT_EQ(store.LogSize(), 2);
-    auto log = store.ReadLog(0, 10);
+    ASSERT_EQ(store.log.LogSize(config.range), 2);
+    auto log = store.log.ReadLog(config.range, 0, 10);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].number, "RE-0001");
     EXPECT_EQ(log[0].counter, 1);
@@ -40,7 +40,7 @@ TEST_F(TeamTest, DrawsConsecutiveNumbersAndLogsEachWithMachineAndStatus) {
     EXPECT_EQ(log[0].time.year, 2008);
     EXPECT_EQ(log[0].time.second, 9);
     EXPECT_EQ(log[1].number, "RE-0002");
-    EXPECT_EQ(store.ReadLog(1, 10).size(), 1u);  // paging
+    EXPECT_EQ(store.log.ReadLog(config.range, 1, 10).size(), 1u);  // paging
 }
 
 TEST_F(TeamTest, TwoRangesStayIndependent) {
@@ -51,56 +51,58 @@ TEST_F(TeamTest, TwoRangesStayIndependent) {
     start.format.TextBefore = "GS-";
     start.next_counter = 500;
     team::TeamStore b(other);
-    b.Init(start);
+    b.ranges.Init(other.range, start);
     team::TeamStore a(config);
     std::vector<std::string> got;
     for (int i = 0; i < 3; ++i) {
-        got.push_back(a.Draw("Makro ").number);
-        got.push_back(b.Draw("Makro ").number);
+        got.push_back(a.issue.Draw(config.range, "Makro ").number);
+        got.push_back(b.issue.Draw(other.range, "Makro ").number);
     }
     EXPECT_EQ(got, (std::vector<std::string>{"RE-0001", "GS-500", "RE-0002", "GS-501", "RE-0003",
                                              "GS-502"}));
-    EXPECT_EQ(a.LogSize(), 3);
-    EXPECT_EQ(b.LogSize(), 3);
+    EXPECT_EQ(a.log.LogSize(config.range), 3);
+    EXPECT_EQ(b.log.LogSize(other.range), 3);
 }
 
 TEST_F(TeamTest, InitRaisesAnExistingCounterButNeverLowersIt) {
     team::Range higher;
     higher.next_counter = 40;
-    EXPECT_EQ(team::TeamStore(config).Init(higher).next_counter, 40);
+    EXPECT_EQ(team::TeamStore(config).ranges.Init(config.range, higher).next_counter, 40);
     team::Range lower;
     lower.next_counter = 7;
-    team::Range now = team::TeamStore(config).Init(lower);
+    team::Range now = team::TeamStore(config).ranges.Init(config.range, lower);
     EXPECT_EQ(now.next_counter, 40);
     EXPECT_EQ(now.format.TextBefore, "RE-");  // the range's own format stays
 }
 
 TEST_F(TeamTest, SavingTheRangeRefusesACounterAtOrBelowTheHighestIssued) {
     team::TeamStore store(config);
-    for (int i = 0; i < 5; ++i) store.Draw("Makro ");
-    team::Range r = store.ReadRange();
+    for (int i = 0; i < 5; ++i) store.issue.Draw(config.range, "Makro ");
+    team::Range r = store.ranges.ReadRange(config.range);
     r.format.TextBefore = "RG ";
     r.next_counter = 5;
-    EXPECT_NE(Message([&] { store.SaveRange(r); }).find("mindestens 6"), std::string::npos);
-    EXPECT_EQ(store.ReadNextNumber(), "RE-0006");  // nothing changed, the format neither
+    EXPECT_NE(Message([&] { store.ranges.SaveRange(config.range, r); }).find("mindestens 6"),
+              std::string::npos);
+    EXPECT_EQ(store.issue.ReadNextNumber(config.range),
+              "RE-0006");  // nothing changed, the format neither
 
     r.next_counter = 6;
-    store.SaveRange(r);
-    EXPECT_EQ(store.ReadNextNumber(), "RG 0006");
+    store.ranges.SaveRange(config.range, r);
+    EXPECT_EQ(store.issue.ReadNextNumber(config.range), "RG 0006");
     r.next_counter = 100;
-    store.SaveRange(r);
-    EXPECT_EQ(store.Draw("Makro ").number, "RG 0100");
+    store.ranges.SaveRange(config.range, r);
+    EXPECT_EQ(store.issue.Draw(config.range, "Makro ").number, "RG 0100");
 }
 
 // Someone sets the counter back with SQL: the log's key still refuses a second 0002.
 TEST_F(TeamTest, ACounterSetBackByHandNeverGivesADuplicate) {
     team::TeamStore store(config);
-    store.Draw("Makro ");
-    store.Draw("Makro ");
+    store.issue.Draw(config.range, "Makro ");
+    store.issue.Draw(config.range, "Makro ");
     Sql("UPDATE vexo_ranges SET next_counter = 2 WHERE name = " + Quoted());
-    std::string text = Message([&] { store.Draw("Makro "); });
+    std::string text = Message([&] { store.issue.Draw(config.range, "Makro "); });
     EXPECT_NE(text.find("bereits im Team-Log vergeben"), std::string::npos) << text;
-    EXPECT_EQ(store.LogSize(), 2);
+    EXPECT_EQ(store.log.LogSize(config.range), 2);
     EXPECT_EQ(Number("SELECT next_counter FROM vexo_ranges WHERE name = " + Quoted()), 2);
 }
 
@@ -109,7 +111,7 @@ TEST_F(TeamTest, ANumberThatCannotBePlacedIsMarkedInTheLog) {
                                      [](const std::string&) { throw Error("Zelle gesperrt"); }),
                  Error);
     EXPECT_EQ(team::IssueAndPlace(config, "Excel 12.0", [](const std::string&) {}), "RE-0002");
-    auto log = team::TeamStore(config).ReadLog(0, 10);
+    auto log = team::TeamStore(config).log.ReadLog(config.range, 0, 10);
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].status, "nicht eingefügt");
     EXPECT_EQ(log[1].status, "vergeben");
@@ -135,20 +137,20 @@ TEST_F(TeamTest, TheShippedLeastRightsRoleIssuesAndAReaderIsRefusedInGerman) {
     Sql("GRANT SELECT ON vexo_ranges, vexo_issue_log TO vexo_reader");
 
     team::TeamConfig pc{AsUser(admin, "vexo_pc"), config.range};
-    EXPECT_EQ(team::TeamStore(pc).Draw("Makro ").number, "RE-0001");
+    EXPECT_EQ(team::TeamStore(pc).issue.Draw(pc.range, "Makro ").number, "RE-0001");
     EXPECT_THROW(team::IssueAndPlace(pc, "Word ", [](const std::string&) { throw Error("x"); }),
                  Error);
-    EXPECT_EQ(team::TeamStore(pc).ReadLog(1, 1).at(0).status, "nicht eingefügt");
+    EXPECT_EQ(team::TeamStore(pc).log.ReadLog(pc.range, 1, 1).at(0).status, "nicht eingefügt");
 
     team::TeamConfig reader{AsUser(admin, "vexo_reader"), config.range};
     team::TeamStore store(reader);
-    EXPECT_EQ(store.ReadNextNumber(), "RE-0003");
-    std::string text = Message([&] { store.Draw("Makro "); });
+    EXPECT_EQ(store.issue.ReadNextNumber(reader.range), "RE-0003");
+    std::string text = Message([&] { store.issue.Draw(reader.range, "Makro "); });
     EXPECT_NE(text.find("keine Berechtigung, den Nummernkreis \"" + config.range + "\" zu ändern"),
               std::string::npos)
         << text;
-    EXPECT_EQ(store.ReadNextNumber(), "RE-0003");
-    EXPECT_EQ(store.LogSize(), 2);
+    EXPECT_EQ(store.issue.ReadNextNumber(reader.range), "RE-0003");
+    EXPECT_EQ(store.log.LogSize(reader.range), 2);
 }
 
 std::string ReplacedDatabase(std::string connection, const std::string& database) {
@@ -187,20 +189,20 @@ TEST_F(TeamTest, ConnectionFailuresAreReportedInGerman) {
 // timeout with nothing done, and the next draw gets the very number that was waited for.
 TEST_F(TeamTest, ALockHeldElsewhereEndsTheDrawWithinSecondsAndLosesNoNumber) {
     team::TeamStore store(config);
-    store.Draw("Makro ");
+    store.issue.Draw(config.range, "Makro ");
     odbc::Connection other(admin, 5);
     other.SetAutoCommit(false);
     other.Execute("UPDATE vexo_ranges SET next_counter = next_counter WHERE name = " + Quoted());
     auto start = std::chrono::steady_clock::now();
-    std::string text = Message([&] { store.Draw("Makro "); });
+    std::string text = Message([&] { store.issue.Draw(config.range, "Makro "); });
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NE(text.find("gerade an einem anderen Arbeitsplatz gesperrt"), std::string::npos)
         << text;
     EXPECT_LT(seconds, team::kTimeoutSeconds + 1.0);
     other.Rollback();
-    EXPECT_EQ(store.Draw("Makro ").number, "RE-0002");
-    EXPECT_EQ(store.LogSize(), 2);
+    EXPECT_EQ(store.issue.Draw(config.range, "Makro ").number, "RE-0002");
+    EXPECT_EQ(store.log.LogSize(config.range), 2);
 }
 
 // The connection dies while the draw waits inside its transaction: nothing is committed.
@@ -209,7 +211,9 @@ TEST_F(TeamTest, AConnectionLostInMidTransactionCommitsNothing) {
     other.SetAutoCommit(false);
     other.Execute("UPDATE vexo_ranges SET next_counter = next_counter WHERE name = " + Quoted());
     std::string text;
-    std::thread drawer([&] { text = Message([&] { team::TeamStore(config).Draw("Makro "); }); });
+    std::thread drawer([&] {
+        text = Message([&] { team::TeamStore(config).issue.Draw(config.range, "Makro "); });
+    });
     int64_t killed = 0;
     for (int i = 0; i < 100 && killed == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -224,8 +228,8 @@ TEST_F(TeamTest, AConnectionLostInMidTransactionCommitsNothing) {
     EXPECT_NE(text.find("Verbindung zum Team-Server ist abgebrochen"), std::string::npos) << text;
     EXPECT_NE(text.find("Es wurde keine Nummer vergeben"), std::string::npos) << text;
     team::TeamStore store(config);
-    EXPECT_EQ(store.LogSize(), 0);
-    EXPECT_EQ(store.Draw("Makro ").number, "RE-0001");
+    EXPECT_EQ(store.log.LogSize(config.range), 0);
+    EXPECT_EQ(store.issue.Draw(config.range, "Makro ").number, "RE-0001");
 }
 
 TEST_F(TeamTest, TeamSettingsComeFromVexoIni) {

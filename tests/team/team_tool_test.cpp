@@ -58,11 +58,11 @@ TEST_F(TeamTool, EightProcessesDrawingFiveHundredEachGetDistinctGapFreeLoggedNum
     EXPECT_EQ(*numbers.rbegin(), "RE-4000");  // 4000 distinct from 0001 to 4000: no gap
 
     team::TeamStore store(config);
-    EXPECT_EQ(store.LogSize(), kProcesses * kDraws);
+    EXPECT_EQ(store.log.LogSize(config.range), kProcesses * kDraws);
     EXPECT_EQ(
         Number("SELECT COUNT(DISTINCT number) FROM vexo_issue_log WHERE range_name = " + Quoted()),
         kProcesses * kDraws);
-    EXPECT_EQ(store.ReadRange().next_counter, kProcesses * kDraws + 1);
+    EXPECT_EQ(store.ranges.ReadRange(config.range).next_counter, kProcesses * kDraws + 1);
     // Nothing went to the local files.
     EXPECT_FALSE(platform.DataFileExists("vexolog.csv"));
     EXPECT_NE(platform.ReadDataFile("vexo.ini").find("Counter=77"), std::string::npos);

@@ -9,7 +9,7 @@
 
 #include "log_line.h"
 
-namespace vexo::forms {
+namespace vexo {
 
 enum LogColumn : int {
     kColumnNumber,       // "Vexo"
@@ -77,4 +77,4 @@ private:
     bool ascending_ = true;
 };
 
-}  // namespace vexo::forms
+}  // namespace vexo

@@ -9,7 +9,7 @@
 #include "files.h"
 #include "issue_log.h"
 
-namespace vexo::forms {
+namespace vexo {
 namespace {
 
 // Upper case of code page 1252, for comparing without regard to case.
@@ -247,4 +247,4 @@ size_t LogTable::MemoryBytes() const {
            order_.capacity() * sizeof(uint32_t);
 }
 
-}  // namespace vexo::forms
+}  // namespace vexo

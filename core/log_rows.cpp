@@ -1,10 +1,14 @@
 #include "log_rows.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "files.h"
+#include "journal.h"
+#include "journal_file.h"
+#include "text.h"
 
-namespace vexo::forms {
+namespace vexo {
 namespace {
 
 // After the file's four columns.
@@ -57,4 +61,26 @@ std::optional<size_t> FileLogRows::FindPrefix(int column, const std::string& pre
     return table_.FindPrefix(column, ToAnsi(prefix), start);
 }
 
-}  // namespace vexo::forms
+VoidedNumbers ReadFileVoidedNumbers() {
+    std::string bytes;
+    if (files::ReadAll(journal::JournalPath(), bytes) != files::ReadResult::Read) return {};
+    // Only the lines of voids are found and parsed: a long journal adds little to opening.
+    const std::string kind =
+        ";\"" + ToAnsi(std::string(journal::KindText(journal::Kind::Voided))) + "\";";
+    const std::boyer_moore_horspool_searcher searcher(kind.begin(), kind.end());
+    VoidedNumbers voided;
+    const char* const first = bytes.data();
+    const char* const last = first + bytes.size();
+    for (const char* at = std::search(first, last, searcher); at != last;
+         at = std::search(at, last, searcher)) {
+        const char* start = at;
+        while (start != first && start[-1] != '\n') --start;
+        at = std::find(at, last, '\n');
+        auto entry =
+            journal::ParseFileLine(std::string_view(start, static_cast<size_t>(at - start)));
+        if (entry && entry->kind == journal::Kind::Voided) voided[entry->number] = entry->reason;
+    }
+    return voided;
+}
+
+}  // namespace vexo

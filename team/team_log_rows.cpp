@@ -6,12 +6,12 @@
 #include "issue_log.h"
 #include "text.h"
 
-namespace vexo::forms {
+namespace vexo::team {
 namespace {
 
-constexpr team::LogSort kSorts[kTeamLogColumnCount] = {
-    team::LogSort::Counter, team::LogSort::Time,    team::LogSort::Application,
-    team::LogSort::User,    team::LogSort::Machine, team::LogSort::Status};
+constexpr LogSort kSorts[kTeamLogColumnCount] = {LogSort::Counter,     LogSort::Time,
+                                                 LogSort::Application, LogSort::User,
+                                                 LogSort::Machine,     LogSort::Status};
 
 bool IsTextColumn(int column) {
     return column >= kTeamColumnApplication && column < kTeamLogColumnCount;
@@ -24,7 +24,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-std::string TeamLogCell(const team::LogRow& row, int column) {
+std::string TeamLogCell(const LogRow& row, int column) {
     switch (column) {
         case kTeamColumnNumber: return row.number;
         case kTeamColumnTime: return FormatLogTime(row.time);
@@ -36,35 +36,41 @@ std::string TeamLogCell(const team::LogRow& row, int column) {
     }
 }
 
-TeamLogRows::TeamLogRows(const team::TeamConfig& config, int64_t page_size)
-    : store_(config), page_size_(std::max<int64_t>(page_size, 1)) {
-    count_ = store_.LogSize();
+TeamLogRows::TeamLogRows(const TeamConfig& config, int64_t page_size)
+    : connection_(config.connection),
+      range_(config.range),
+      page_size_(std::max<int64_t>(page_size, 1)) {
+    count_ = log_.LogSize(range_);
 }
 
-std::vector<std::string> TeamLogRows::Captions() const {
+std::vector<std::string> TeamLogCaptions() {
     return {"Vexo", "Datum", "Anwendung", "Benutzer", "Rechner", "Status"};
 }
 
-const std::vector<team::LogRow>& TeamLogRows::Page(int64_t page) {
+std::vector<std::string> TeamLogRows::Captions() const {
+    return TeamLogCaptions();
+}
+
+const std::vector<LogRow>& TeamLogRows::Page(int64_t page) {
     auto found = pages_.find(page);
     if (found != pages_.end()) {
         recent_.remove(page);
         recent_.push_front(page);
         return found->second;
     }
-    std::vector<team::LogRow> rows;
+    std::vector<LogRow> rows;
     auto before = pages_.find(page - 1);
     if (before != pages_.end() && static_cast<int64_t>(before->second.size()) == page_size_) {
-        rows = store_.ReadLogPageAfter(order_, before->second.back(), page_size_);
+        rows = log_.ReadLogPageAfter(range_, order_, before->second.back(), page_size_);
         ++key_reads_;
     } else if (page * page_size_ <= count_ / 2) {
-        rows = store_.ReadLogPage(order_, page * page_size_, page_size_);
+        rows = log_.ReadLogPage(range_, order_, page * page_size_, page_size_);
         ++offset_reads_;
     } else {
         // The far half is nearer from the other end: read backwards and turn the rows round.
         int64_t n = std::min(page_size_, count_ - page * page_size_);
-        rows = store_.ReadLogPage({order_.column, !order_.ascending},
-                                  std::max<int64_t>(count_ - page * page_size_ - n, 0), n);
+        rows = log_.ReadLogPage(range_, {order_.column, !order_.ascending},
+                                std::max<int64_t>(count_ - page * page_size_ - n, 0), n);
         std::reverse(rows.begin(), rows.end());
         ++offset_reads_;
     }
@@ -84,8 +90,8 @@ const std::vector<team::LogRow>& TeamLogRows::Page(int64_t page) {
     return pages_.emplace(page, std::move(rows)).first->second;
 }
 
-const team::LogRow& TeamLogRows::Row(size_t position) {
-    static const team::LogRow kNone;
+const LogRow& TeamLogRows::Row(size_t position) {
+    static const LogRow kNone;
     const auto& rows = Page(static_cast<int64_t>(position) / page_size_);
     size_t at = position % static_cast<size_t>(page_size_);
     // Rows deleted since the count was taken show empty.
@@ -105,14 +111,19 @@ std::string TeamLogRows::WidestCell(int column) {
 
 size_t TeamLogRows::SortBy(int column, bool ascending, size_t position) {
     if (column < 0 || column >= kTeamLogColumnCount) return position;
-    std::optional<team::LogRow> current;
+    std::optional<LogRow> current;
     if (position < RowCount()) current = Row(position);
     order_ = {kSorts[column], ascending};
     sort_column_ = column;
     pages_.clear();
     recent_.clear();
     if (!current || current->range.empty()) return 0;
-    return static_cast<size_t>(store_.LogPosition(order_, *current));
+    return static_cast<size_t>(log_.LogPosition(range_, order_, *current));
+}
+
+void TeamLogRows::SetVoided(VoidedNumbers) {
+    pages_.clear();
+    recent_.clear();
 }
 
 std::optional<size_t> TeamLogRows::FindPrefix(int column, const std::string& prefix, size_t start) {
@@ -120,7 +131,7 @@ std::optional<size_t> TeamLogRows::FindPrefix(int column, const std::string& pre
     if (start >= RowCount()) start = 0;
     if (IsTextColumn(column) && column == sort_column_ && order_.ascending) {
         // Sorted this way, the matches stand together from the first text at or after it.
-        auto first = static_cast<size_t>(store_.LogPositionOfText(kSorts[column], prefix));
+        auto first = static_cast<size_t>(log_.LogPositionOfText(range_, kSorts[column], prefix));
         if (start > first && start < RowCount() && StartsWith(Cell(start, column), prefix))
             return start;
         if (first < RowCount() && StartsWith(Cell(first, column), prefix)) return first;
@@ -141,4 +152,4 @@ std::optional<size_t> TeamLogRows::FindPrefix(int column, const std::string& pre
     return std::nullopt;
 }
 
-}  // namespace vexo::forms
+}  // namespace vexo::team

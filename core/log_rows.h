@@ -9,7 +9,7 @@
 
 #include "log_table.h"
 
-namespace vexo::forms {
+namespace vexo {
 
 // Voided numbers by their text, with the reason given.
 using VoidedNumbers = std::map<std::string, std::string>;
@@ -17,7 +17,8 @@ using VoidedNumbers = std::map<std::string, std::string>;
 // The status of a number as the log viewer shows it: "storniert: <Grund>", or empty.
 std::string VoidedStatus(const VoidedNumbers& voided, const std::string& number);
 
-// What the log viewer shows: the local log file or the team's log in the database. Texts are
+// What the log viewer shows: the local log file or the team's log in the database, as the
+// number source opens it (NumberSource::OpenLog). Texts are
 // UTF-8. Reading a cell may fetch from the source; failures throw vexo::Error.
 class LogRows {
 public:
@@ -70,4 +71,8 @@ private:
     VoidedNumbers voided_;
 };
 
-}  // namespace vexo::forms
+// The numbers voided in the local journal (vexojournal.csv), with their reasons; none when
+// there is no journal.
+VoidedNumbers ReadFileVoidedNumbers();
+
+}  // namespace vexo

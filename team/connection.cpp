@@ -1,10 +1,11 @@
 // The connection to the team database: connecting, the server's dialect and timeouts, and
 // the pieces the store's parts share.
-#include "team_store.h"
+#include "connection.h"
 
 #include "error.h"
 #include "issue_log.h"
 #include "odbc.h"
+#include "platform.h"
 #include "team_errors.h"
 #include "team_sql.h"
 
@@ -41,7 +42,11 @@ std::vector<odbc::Value> RuleValues(const Range& range) {
             odbc::Value::Text(range.period), odbc::Value::Int(range.active ? 1 : 0)};
 }
 
-bool TeamStore::HasRangeRules() {
+std::string RangeColumns(TeamConnection& connection) {
+    return std::string(kRangeColumns) + (connection.HasRangeRules() ? kRangeRuleColumns : "");
+}
+
+bool TeamConnection::HasRangeRules() {
     if (!range_rules_) {
         try {
             range_rules_ =
@@ -52,17 +57,13 @@ bool TeamStore::HasRangeRules() {
                     .at(0)[0]
                     .integer > 0;
         } catch (const std::exception& e) {
-            Fail(e, "");
+            Fail(e, "", "");
         }
     }
     return *range_rules_;
 }
 
-std::string TeamStore::RangeColumns() {
-    return std::string(kRangeColumns) + (HasRangeRules() ? kRangeRuleColumns : "");
-}
-
-Transaction::Transaction(odbc::Connection& db) : db_(db) {
+Transaction::Transaction(TeamConnection& connection) : db_(connection.db()) {
     db_.SetAutoCommit(false);
 }
 
@@ -79,10 +80,16 @@ void Transaction::Commit() {
     done_ = true;
 }
 
-TeamStore::TeamStore(const TeamConfig& config)
-    : config_(config), user_(GetLogonUserName()), machine_(MachineName()) {
+TeamConnection::TeamConnection(const std::string& connection)
+    : connection_(connection), user_(GetLogonUserName()), machine_(MachineName()) {
+    Connect();
+}
+
+TeamConnection::~TeamConnection() = default;
+
+void TeamConnection::Connect() {
     try {
-        db_ = std::make_unique<odbc::Connection>(config.connection, kTimeoutSeconds);
+        db_ = std::make_unique<odbc::Connection>(connection_, kTimeoutSeconds);
         std::string dbms = db_->DbmsName();
         if (dbms.find("PostgreSQL") != std::string::npos) {
             dialect_ = Dialect::PostgreSQL;
@@ -100,15 +107,21 @@ TeamStore::TeamStore(const TeamConfig& config)
             db_->Execute("SET LOCK_TIMEOUT " + std::to_string(kLockWaitSeconds * 1000));
         }
     } catch (const std::exception& e) {
-        Fail(e, "");
+        Fail(e, "", "");
     }
 }
 
-TeamStore::~TeamStore() = default;
+void TeamConnection::Reconnect() {
+    db_.reset();
+    db_ = std::make_unique<odbc::Connection>(connection_, kTimeoutSeconds);
+}
 
-void TeamStore::Fail(const std::exception& e, const char* doing) {
-    if (const auto* f = dynamic_cast<const odbc::Failure*>(&e))
-        ThrowInGerman(*f, config_.range, doing);
+void TeamConnection::Revive() {
+    if (!db_) db_ = std::make_unique<odbc::Connection>(connection_, kTimeoutSeconds);
+}
+
+void TeamConnection::Fail(const std::exception& e, const std::string& range, const char* doing) {
+    if (const auto* f = dynamic_cast<const odbc::Failure*>(&e)) ThrowInGerman(*f, range, doing);
     throw;
 }
 

@@ -5,10 +5,12 @@
 #include <map>
 #include <vector>
 
+#include "connection.h"
 #include "log_rows.h"
-#include "team_store.h"
+#include "team_config.h"
+#include "team_log.h"
 
-namespace vexo::forms {
+namespace vexo::team {
 
 enum TeamLogColumn : int {
     kTeamColumnNumber,       // "Vexo", ordered by the counter
@@ -30,7 +32,7 @@ public:
     static constexpr int64_t kPageSize = 100;
     static constexpr size_t kPagesKept = 32;
 
-    explicit TeamLogRows(const team::TeamConfig& config, int64_t page_size = kPageSize);
+    explicit TeamLogRows(const TeamConfig& config, int64_t page_size = kPageSize);
 
     std::vector<std::string> Captions() const override;
     size_t RowCount() const override { return static_cast<size_t>(count_); }
@@ -40,22 +42,26 @@ public:
     int sort_column() const override { return sort_column_; }
     bool ascending() const override { return order_.ascending; }
     std::optional<size_t> FindPrefix(int column, const std::string& prefix, size_t start) override;
+    // The rows show their status themselves: after a void they are read again.
+    void SetVoided(VoidedNumbers) override;
 
-    const team::LogRow& Row(size_t position);
+    const LogRow& Row(size_t position);
 
     // Queries so far, by kind: pages by key and by OFFSET.
     int64_t key_reads() const { return key_reads_; }
     int64_t offset_reads() const { return offset_reads_; }
 
 private:
-    const std::vector<team::LogRow>& Page(int64_t page);
+    const std::vector<LogRow>& Page(int64_t page);
 
-    team::TeamStore store_;
+    TeamConnection connection_;
+    TeamLog log_{connection_};
+    std::string range_;
     int64_t page_size_;
-    team::LogOrder order_;
+    LogOrder order_;
     int sort_column_ = -1;
     int64_t count_ = 0;
-    std::map<int64_t, std::vector<team::LogRow>> pages_;
+    std::map<int64_t, std::vector<LogRow>> pages_;
     std::list<int64_t> recent_;  // most recently used first
     std::vector<size_t> widest_ = std::vector<size_t>(kTeamLogColumnCount);
     std::vector<std::string> widest_text_ = std::vector<std::string>(kTeamLogColumnCount);
@@ -63,7 +69,9 @@ private:
     int64_t offset_reads_ = 0;
 };
 
+// The captions of the team log's columns.
+std::vector<std::string> TeamLogCaptions();
 // A cell of a team log row as the viewer shows it.
-std::string TeamLogCell(const team::LogRow& row, int column);
+std::string TeamLogCell(const LogRow& row, int column);
 
-}  // namespace vexo::forms
+}  // namespace vexo::team
