@@ -168,7 +168,7 @@ TEST_F(TeamDialogs, AConnectionSetByPolicyIsShownReadOnlyWithTheAdministratorsNo
 // OK keeps them and saves the PC's own profile alone.
 TEST_F(TeamDialogs, SellerSettingsInTeamModeAreShownReadOnlyWithTheNote) {
     const SellerTerms team_terms = {{"BT-27", "Team Beratung GmbH"}, {"BT-81", "58"}};
-    team::TeamStore(config).SaveSellerTerms(team_terms);
+    team::TeamStore(config).journal.SaveSellerTerms(team_terms);
     UseTeam(admin);
     bool saved = false;
     ASSERT_TRUE(DriveDialogs(
@@ -194,7 +194,7 @@ TEST_F(TeamDialogs, SellerSettingsInTeamModeAreShownReadOnlyWithTheNote) {
           }}}));
     EXPECT_TRUE(saved);
     EXPECT_TRUE(platform.messages.empty());
-    EXPECT_EQ(team::TeamStore(config).ReadSellerTerms(), team_terms);
+    EXPECT_EQ(team::TeamStore(config).journal.ReadSellerTerms(), team_terms);
     EXPECT_EQ(forms::LoadSellerEntries().profile, einvoice::Profile::Zugferd);
 }
 
