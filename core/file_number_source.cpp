@@ -200,6 +200,8 @@ public:
 
     std::string SellerTermsKeptBy() override { return {}; }
 
+    void CheckPdfArchive() override {}
+
     bool NothingIssuedYet() override {
         return !files::Exists(journal::JournalPath()) && !files::Exists(LogPath());
     }

@@ -126,6 +126,9 @@ public:
     // Under the lock (the team: in one transaction) checks the binding again (CheckBinding),
     // archives the XML with its input and records the "E-Rechnung" entry; all or nothing.
     virtual Bound BindEInvoice(const EInvoiceToBind& einvoice) = 0;
+    // Refuses in German, before a number is drawn for it, a hybrid PDF that the archive cannot
+    // hold yet (a team database from before the hybrid, until "vexo team init").
+    virtual void CheckPdfArchive() = 0;
     // The archived XML, input and hybrid PDF of an "E-Rechnung" entry.
     virtual Archived ReadArchived(const journal::Entry& entry) = 0;
     // The seller settings: [Rechnungssteller] of vexo.ini, or the team database's for every PC.

@@ -164,6 +164,13 @@ public:
         });
     }
 
+    void CheckPdfArchive() override {
+        With([&](team::TeamStore& s) {
+            s.journal.CheckPdfArchive();
+            return 0;
+        });
+    }
+
     std::string SellerTermsKeptBy() override {
         return team::SellerTermsKeptText(config_.by_policy);
     }

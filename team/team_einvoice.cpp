@@ -181,14 +181,18 @@ NumberRecord TeamJournal::LookUpNumber(const std::string& range_name, const std:
     }
 }
 
-Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
-    const std::string& range_name = einvoice.range;
-    const std::string sha = Sha256Hex(einvoice.xml);
-    if (einvoice.pdf && !HasEInvoicePdf())
+void TeamJournal::CheckPdfArchive() {
+    if (!HasEInvoicePdf())
         throw Error(
             "Das Archiv der E-Rechnungen in der Team-Datenbank kann noch keine PDF-Dateien "
             "aufnehmen. Der Eigentümer der Datenbank ergänzt es mit \"vexo team init\". " +
             std::string(kNothingChanged));
+}
+
+Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
+    const std::string& range_name = einvoice.range;
+    const std::string sha = Sha256Hex(einvoice.xml);
+    if (einvoice.pdf) CheckPdfArchive();
     try {
         Transaction tx(c_);
         ChainHead head = LockChain(range_name);

@@ -62,8 +62,10 @@ public:
     SellerTerms ReadSellerTerms();
     void SaveSellerTerms(const SellerTerms& terms);
     void CreateEInvoiceTables();
-    // Whether vexo_einvoices has the hybrid PDF's columns (a database before them has not).
+    // Whether vexo_einvoices has the hybrid PDF's columns (a database before them has not), and
+    // the refusal where it has not.
     bool HasEInvoicePdf();
+    void CheckPdfArchive();
 
 private:
     // Fills the "E-Rechnung" entries' archive name and checksum from the archive table (which

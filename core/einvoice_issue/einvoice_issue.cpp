@@ -109,9 +109,12 @@ bool IsHybridInput(const std::string& pdf) {
 EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
                              const EInvoiceRequest& r) {
     if (!prepared.Ok()) throw Error(prepared.ProblemsText());
-    // A PDF that cannot carry the invoice is refused before a number is drawn: the same
-    // embedding into memory, with the XML of a number that is not drawn.
-    if (r.pdf) (void)EmbedEInvoice(*r.pdf, prepared.Xml("0", "2000-01-01"), prepared.profile);
+    // A PDF that cannot carry the invoice, or an archive that cannot hold it, is refused before
+    // a number is drawn: the same embedding into memory, with the XML of a number not drawn.
+    if (r.pdf) {
+        (void)EmbedEInvoice(*r.pdf, prepared.Xml("0", "2000-01-01"), prepared.profile);
+        source.CheckPdfArchive();
+    }
 
     EInvoiceToBind bind;
     bind.range = r.range;

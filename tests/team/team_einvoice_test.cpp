@@ -110,8 +110,8 @@ TEST_F(TeamEInvoice, ArchivedInTheDatabaseCheckedAndOutOfReachOfThePcs) {
     EXPECT_NE(check.out.find("Kette: unterbrochen bei Eintrag 2"), std::string::npos) << check.out;
 }
 
-// The hybrid PDF: refused by an archive from before it (the number drawn for it voided with
-// the reason), which "vexo team init" upgrades; then archived beside its XML, its checksum in
+// The hybrid PDF: refused by an archive from before it before any number is drawn, until
+// "vexo team init" upgrades it; then archived beside its XML, its checksum in
 // the chain, checked and exported.
 TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) {
     team::TeamStore(config).ranges.Init(config.range, {});
@@ -132,21 +132,22 @@ TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) 
         {"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd", "--ordner", work.path()});
     EXPECT_EQ(old.exit_code, 1);
     EXPECT_NE(old.err.find("vexo team init"), std::string::npos) << old.err;
-    EXPECT_NE(old.err.find("RE-0001 ist mit diesem Grund storniert"), std::string::npos) << old.err;
+    EXPECT_EQ(old.err.find("storniert"), std::string::npos) << old.err;
     EXPECT_FALSE(files::Exists(work.path() + "/RE-0001.pdf"));
+    EXPECT_EQ(Vexo({"check"}).out.find("RE-0001"), std::string::npos);
 
     team::TeamStore(config).ranges.Init(config.range, {});  // adds the columns, empty for the rows there
     auto written = Vexo(
         {"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd", "--ordner", work.path()});
     ASSERT_EQ(written.exit_code, 0) << written.err;
-    const std::string pdf = files::ReadAll(work.path() + "/RE-0002.pdf").value_or("");
+    const std::string pdf = files::ReadAll(work.path() + "/RE-0001.pdf").value_or("");
     ASSERT_FALSE(pdf.empty());
     odbc::Connection db(admin, 5);
     auto rows =
         db.Query("SELECT pdf_file_name, pdf_sha256 FROM vexo_einvoices WHERE range_name = ?",
                  {odbc::Value::Text(config.range)}, {odbc::Column::Text, odbc::Column::Text});
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][0].text, "RE-0002.pdf");
+    EXPECT_EQ(rows[0][0].text, "RE-0001.pdf");
     EXPECT_EQ(rows[0][1].text, Sha256Hex(pdf));
     auto check = Vexo({"check"});
     EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
@@ -155,19 +156,19 @@ TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) 
         << check.out;
     auto exported = Vexo({"export", work.path() + "/pruefung"});
     ASSERT_EQ(exported.exit_code, 0) << exported.err;
-    EXPECT_EQ(files::ReadAll(work.path() + "/pruefung/E-Rechnungen/RE-0002.pdf").value_or(""), pdf);
+    EXPECT_EQ(files::ReadAll(work.path() + "/pruefung/E-Rechnungen/RE-0001.pdf").value_or(""), pdf);
 
     // The same input again writes the PDF on record and records nothing.
     auto again = Vexo({"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd", "--nummer",
-                       "RE-0002", "--ordner", work.path()});
+                       "RE-0001", "--ordner", work.path()});
     ASSERT_EQ(again.exit_code, 0) << again.err;
-    EXPECT_EQ(files::ReadAll(work.path() + "/RE-0002.pdf").value_or(""), pdf);
+    EXPECT_EQ(files::ReadAll(work.path() + "/RE-0001.pdf").value_or(""), pdf);
 
     // What the owner changes in the archived PDF shows in the check by its name.
     Sql("UPDATE vexo_einvoices SET pdf_base64 = 'JVBERg==' WHERE range_name = " + Quoted());
     check = Vexo({"check"});
     EXPECT_EQ(check.exit_code, 1);
-    EXPECT_NE(check.out.find("RE-0002 (RE-0002.pdf, Eintrag 4): wurde geändert"), std::string::npos)
+    EXPECT_NE(check.out.find("RE-0001 (RE-0001.pdf, Eintrag 2): wurde geändert"), std::string::npos)
         << check.out;
 }
 
