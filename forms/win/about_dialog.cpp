@@ -32,9 +32,9 @@ DialogSpec Spec() {
             {kAboutPurpose, WC_STATICW, L"Fortlaufende Rechnungsnummern für Word und Excel", kLabel,
              64, 29, 0, 0},
             {kAboutLabelVersion, WC_STATICW, L"Version: ", kLabel, 64, 52, 0, 0},
-            {kAboutVersion, WC_STATICW, L"", kLabel | SS_NOPREFIX, 112, 52, 200, 13},
+            {kAboutVersion, WC_STATICW, L"", kLabel | SS_NOPREFIX, 118, 52, 200, 13},
             {kAboutLabelRevision, WC_STATICW, L"Revision: ", kLabel, 64, 68, 0, 0},
-            {kAboutRevision, WC_STATICW, L"", kLabel | SS_NOPREFIX, 112, 68, 200, 13},
+            {kAboutRevision, WC_STATICW, L"", kLabel | SS_NOPREFIX, 118, 68, 200, 13},
             {kAboutNotes, WC_STATICW, L"Hinweise && Kontakt", kLabel, 64, 88, 0, 0, FontKind::Bold},
             {kAboutContact, WC_STATICW,
              L"Vexo ist Freeware von Ostrak. Hinweise, Fragen und neue Versionen finden "

@@ -22,10 +22,12 @@ constexpr DWORD kList = WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr int kColumn = 288;  // the second column's offset
 constexpr int kRow = 27;
 constexpr int kFirstRow = 28;
+constexpr int kFieldX = 124;  // a field's offset in its column, right of the widest label
+constexpr int kFieldWidth = 152;
 constexpr int kRows = 8;  // fields of the first column
 
 DialogSpec Spec() {
-    DialogSpec spec{L"Rechnungssteller", 576, 352, {}, {}};
+    DialogSpec spec{L"Rechnungssteller", 576, 374, {}, {}};
     auto& c = spec.controls;
     c.push_back(
         {kSellerHeadingCompany, WC_STATICW, L"Unternehmen", kLabel, 8, 8, 0, 0, FontKind::Bold});
@@ -37,26 +39,29 @@ DialogSpec Spec() {
                          kColumn + 8, 8, 0, 0, FontKind::Bold});
         c.push_back({kSellerLabelFirst + static_cast<int>(i), WC_STATICW, kSellerFields[i].label,
                      kLabel, column + 8, y + 3, 0, 0});
-        c.push_back({kSellerFieldFirst + static_cast<int>(i), WC_EDITW, L"", kEdit, column + 112, y,
-                     160, 21});
+        c.push_back({kSellerFieldFirst + static_cast<int>(i), WC_EDITW, L"", kEdit,
+                     column + kFieldX, y, kFieldWidth, 21});
     }
     int y = kFirstRow + static_cast<int>(std::size(kSellerFields) - kRows) * kRow;
     c.push_back(
         {kSellerLabelMeans, WC_STATICW, L"&Zahlungsart:", kLabel, kColumn + 8, y + 3, 0, 0});
-    c.push_back({kSellerMeans, WC_COMBOBOXW, L"", kList, kColumn + 112, y, 161, 21});
+    c.push_back(
+        {kSellerMeans, WC_COMBOBOXW, L"", kList, kColumn + kFieldX, y, kFieldWidth + 1, 21});
     y += kRow;
     c.push_back({kSellerLabelProfile, WC_STATICW, L"Pro&fil:", kLabel, kColumn + 8, y + 3, 0, 0});
-    c.push_back({kSellerProfile, WC_COMBOBOXW, L"", kList, kColumn + 112, y, 161, 21});
-    y += kRow;
-    c.push_back({kSellerHybridPdf, WC_BUTTONW, L"\u201EE-Rechnung\u201C mit PDF/&A-3 (ZUGFeRD)",
-                 WS_TABSTOP | BS_AUTOCHECKBOX, kColumn + 8, y + 2, 270, 17});
+    c.push_back(
+        {kSellerProfile, WC_COMBOBOXW, L"", kList, kColumn + kFieldX, y, kFieldWidth + 1, 21});
+    // The two switches below both columns, each on its own row: their texts are wider than a
+    // column.
     c.push_back({kSellerSmallBusiness, WC_BUTTONW,
                  L"Kleinunternehmer (§ &19 UStG): keine Umsatzsteuer ausweisen",
                  WS_TABSTOP | BS_AUTOCHECKBOX, 8, 252, 400, 17});
-    c.push_back({kSellerNote, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 8, 276, 560, 28});
-    c.push_back({IDOK, WC_BUTTONW, L"Ok", WS_TABSTOP | BS_DEFPUSHBUTTON, 412, 318, 75, 25});
-    c.push_back({IDCANCEL, WC_BUTTONW, L"Abbrechen", WS_TABSTOP | BS_PUSHBUTTON, 493, 318, 75, 25});
-    spec.lines = {{8, 310, 560}};
+    c.push_back({kSellerHybridPdf, WC_BUTTONW, L"\u201EE-Rechnung\u201C mit PDF/&A-3 (ZUGFeRD)",
+                 WS_TABSTOP | BS_AUTOCHECKBOX, 8, 274, 400, 17});
+    c.push_back({kSellerNote, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 8, 298, 560, 28});
+    c.push_back({IDOK, WC_BUTTONW, L"Ok", WS_TABSTOP | BS_DEFPUSHBUTTON, 412, 340, 75, 25});
+    c.push_back({IDCANCEL, WC_BUTTONW, L"Abbrechen", WS_TABSTOP | BS_PUSHBUTTON, 493, 340, 75, 25});
+    spec.lines = {{8, 332, 560}};
     return spec;
 }
 

@@ -25,9 +25,9 @@ DialogSpec Spec() {
             219,
             {
                 {kTeamLabelConnection, WC_STATICW, L"ODBC-&Verbindung:", kLabel, 8, 11, 0, 0},
-                {kTeamConnection, WC_EDITW, L"", kEdit, 104, 8, 288, 21},
+                {kTeamConnection, WC_EDITW, L"", kEdit, 112, 8, 280, 21},
                 {kTeamLabelRange, WC_STATICW, L"&Nummernkreis:", kLabel, 8, 38, 0, 0},
-                {kTeamRange, WC_EDITW, L"", kEdit, 104, 35, 150, 21},
+                {kTeamRange, WC_EDITW, L"", kEdit, 112, 35, 150, 21},
                 {kTeamHint, WC_STATICW,
                  L"Ohne Kennwort: Windows-Anmeldung (Trusted_Connection=yes), eine "
                  L"ODBC-Datenquelle (DSN=...) oder für PostgreSQL die Datei pgpass.conf. Leer "

@@ -31,6 +31,8 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
         EnumThreadWindows(GetCurrentThreadId(), FindDialog, 0);
         if (!d.dialog) return;
         d.seen = true;
+        // Every dialog as it opens: no control lies on another.
+        EXPECT_EQ(OverlappingControls(d.dialog), "") << Narrow(d.caption);
     } else if (!IsWindow(d.dialog)) {
         return;  // closed; the modal loop is ending
     }
@@ -76,6 +78,7 @@ void CALLBACK RunTick(HWND, UINT, UINT_PTR, DWORD) {
             return;
         }
         r.idle_ticks = 0;
+        EXPECT_EQ(OverlappingControls(r.found), "") << Narrow(r.steps[r.next].caption);
         r.steps[r.next++].step(r.found);
         return;
     }
@@ -168,6 +171,42 @@ void SelectItem(HWND dialog, int id, int index) {
 
 void SetText(HWND dialog, int id, const std::wstring& text) {
     SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::string OverlappingControls(HWND dialog) {
+    struct Control {
+        HWND window;
+        RECT rect;
+    };
+    std::vector<Control> controls;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM list) -> BOOL {
+            // Its own style: the dialog itself may not be shown (tests run headless).
+            if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) {
+                RECT r;
+                GetWindowRect(child, &r);
+                if (r.right > r.left && r.bottom > r.top)
+                    reinterpret_cast<std::vector<Control>*>(list)->push_back({child, r});
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&controls));
+    auto name = [](HWND w) {
+        std::wstring text = Text(w);
+        return text.empty() ? "#" + std::to_string(GetDlgCtrlID(w)) : Narrow(text);
+    };
+    std::string overlaps;
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            // Only the dialog's own controls: a combo box's edit and list are its children.
+            if (GetParent(controls[i].window) != dialog || GetParent(controls[j].window) != dialog)
+                continue;
+            RECT both;
+            if (IntersectRect(&both, &controls[i].rect, &controls[j].rect))
+                overlaps += name(controls[i].window) + " / " + name(controls[j].window) + "\n";
+        }
+    return overlaps;
 }
 
 RECT ClientRectOf(HWND dialog, int id) {

@@ -43,5 +43,8 @@ void PostClick(HWND dialog, int id);  // BM_CLICK posted: a nested dialog it ope
 void SelectItem(HWND dialog, int id, int index);              // CB_SETCURSEL and CBN_SELCHANGE
 void SetText(HWND dialog, int id, const std::wstring& text);  // WM_SETTEXT (EN_CHANGE follows)
 RECT ClientRectOf(HWND dialog, int id);                       // in the dialog's client coordinates
+// The visible controls of `dialog` whose rectangles overlap, one "A / B" line per pair (their
+// texts or ids); empty when none do.
+std::string OverlappingControls(HWND dialog);
 
 }  // namespace vexo::forms::testing

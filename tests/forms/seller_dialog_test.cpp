@@ -77,6 +77,7 @@ TEST(SellerDialog, AbbrechenWritesNothingAndTheLayoutFollowsTheDpi) {
                                 EXPECT_EQ(ok.bottom - ok.top, 38);
                                 RECT iban = ClientRectOf(d, kIban);
                                 EXPECT_GT(iban.left, 432);  // the second column
+                                EXPECT_EQ(OverlappingControls(d), "");
                                 PostKey(d, VK_ESCAPE);
                             }}));
     EXPECT_EQ(platform.ReadDataFile("vexo.ini"), "");
