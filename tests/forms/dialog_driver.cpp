@@ -173,25 +173,29 @@ void SetText(HWND dialog, int id, const std::wstring& text) {
     SendMessageW(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+namespace {
+
+struct ShownControl {
+    HWND window;
+    RECT rect;
+};
+
+BOOL CALLBACK CollectShownControl(HWND child, LPARAM list) {
+    // Its own style: the dialog itself may not be shown (tests run headless).
+    if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) {
+        RECT r;
+        GetWindowRect(child, &r);
+        if (r.right > r.left && r.bottom > r.top)
+            reinterpret_cast<std::vector<ShownControl>*>(list)->push_back({child, r});
+    }
+    return TRUE;
+}
+
+}  // namespace
+
 std::string OverlappingControls(HWND dialog) {
-    struct Control {
-        HWND window;
-        RECT rect;
-    };
-    std::vector<Control> controls;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM list) -> BOOL {
-            // Its own style: the dialog itself may not be shown (tests run headless).
-            if (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) {
-                RECT r;
-                GetWindowRect(child, &r);
-                if (r.right > r.left && r.bottom > r.top)
-                    reinterpret_cast<std::vector<Control>*>(list)->push_back({child, r});
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&controls));
+    std::vector<ShownControl> controls;
+    EnumChildWindows(dialog, CollectShownControl, reinterpret_cast<LPARAM>(&controls));
     auto name = [](HWND w) {
         std::wstring text = Text(w);
         return text.empty() ? "#" + std::to_string(GetDlgCtrlID(w)) : Narrow(text);

@@ -35,6 +35,17 @@ protected:
         args.insert(args.begin(), {exe, "--utf8", "--app-data", platform.app_data});
         return testing::Run(args);
     }
+    // "vexo rechnungssteller" with the seller settings an invoice needs.
+    static std::vector<std::string> SellerSettings() {
+        std::vector<std::string> seller = {"rechnungssteller"};
+        for (const char* term :
+             {"BT-27=Muster Beratung GmbH", "BT-31=DE123456789", "BT-34=rechnung@muster.de",
+              "BT-35=Hauptstraße 1", "BT-37=Berlin", "BT-38=10115", "BT-40=DE", "BT-41=Max Muster",
+              "BT-42=+49 30 123456", "BT-43=max@muster.de", "BT-81=58",
+              "BT-84=DE02120300000000202051"})
+            seller.insert(seller.end(), {"--set", term});
+        return seller;
+    }
     std::string Input() {
         std::string path = work.path() + "/rechnung.json";
         std::ofstream(path, std::ios::binary) << kInvoice;
@@ -47,13 +58,7 @@ TEST_F(TeamEInvoice, ArchivedInTheDatabaseCheckedAndOutOfReachOfThePcs) {
     Sql("CREATE ROLE vexo_einvoice_pc LOGIN IN ROLE vexo_issuer");
     team::TeamStore(config).ranges.Init(config.range, {});  // the archive's tables and rights
     UseConnection(admin);
-    std::vector<std::string> seller = {"rechnungssteller"};
-    for (const char* term :
-         {"BT-27=Muster Beratung GmbH", "BT-31=DE123456789", "BT-34=rechnung@muster.de",
-          "BT-35=Hauptstraße 1", "BT-37=Berlin", "BT-38=10115", "BT-40=DE", "BT-41=Max Muster",
-          "BT-42=+49 30 123456", "BT-43=max@muster.de", "BT-81=58", "BT-84=DE02120300000000202051"})
-        seller.insert(seller.end(), {"--set", term});
-    auto set = Vexo(seller);
+    auto set = Vexo(SellerSettings());
     ASSERT_EQ(set.exit_code, 0) << set.err;
     EXPECT_FALSE(platform.DataFileExists("vexo.ini") &&
                  platform.ReadDataFile("vexo.ini").find("Rechnungssteller") != std::string::npos)
@@ -118,13 +123,7 @@ TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) 
     Sql("ALTER TABLE vexo_einvoices DROP COLUMN pdf_file_name, DROP COLUMN pdf_sha256, DROP "
         "COLUMN pdf_base64");
     UseConnection(admin);
-    std::vector<std::string> seller = {"rechnungssteller"};
-    for (const char* term :
-         {"BT-27=Muster Beratung GmbH", "BT-31=DE123456789", "BT-34=rechnung@muster.de",
-          "BT-35=Hauptstraße 1", "BT-37=Berlin", "BT-38=10115", "BT-40=DE", "BT-41=Max Muster",
-          "BT-42=+49 30 123456", "BT-43=max@muster.de", "BT-81=58", "BT-84=DE02120300000000202051"})
-        seller.insert(seller.end(), {"--set", term});
-    ASSERT_EQ(Vexo(seller).exit_code, 0);
+    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
     const std::string input_pdf = work.path() + "/export.pdf";
     std::ofstream(input_pdf, std::ios::binary) << testing::HandMadePdf({});
 
@@ -136,7 +135,8 @@ TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) 
     EXPECT_FALSE(files::Exists(work.path() + "/RE-0001.pdf"));
     EXPECT_EQ(Vexo({"check"}).out.find("RE-0001"), std::string::npos);
 
-    team::TeamStore(config).ranges.Init(config.range, {});  // adds the columns, empty for the rows there
+    team::TeamStore(config).ranges.Init(config.range,
+                                        {});  // adds the columns, empty for the rows there
     auto written = Vexo(
         {"erechnung", Input(), "--pdf", input_pdf, "--profil", "zugferd", "--ordner", work.path()});
     ASSERT_EQ(written.exit_code, 0) << written.err;
