@@ -16,6 +16,15 @@ int ListIndex(int32_t value, int count) {
     return value >= 0 && value < count ? value : 0;
 }
 
+// The source's first range ("Standard" where there are several), its rule as it stands, saved
+// with the entries' format and next counter.
+void SaveFirstRange(NumberSource& source, const OptionsEntries& e, int32_t counter) {
+    Range range = source.ReadRanges().front();
+    range.format = FormatOfEntries(e);
+    range.next_counter = counter;
+    source.SaveRange(range, false);
+}
+
 }  // namespace
 
 NumberFormat FormatOfEntries(const OptionsEntries& e) {
@@ -59,10 +68,7 @@ RangeSave SaveRangeOptionsEntries(NumberSource& source, const OptionsEntries& e)
     int32_t counter = 0;
     if (!ValidateCounterText(e.counter_text, counter)) return RangeSave::CounterRefused;
     try {
-        Range range = source.ReadRanges().front();
-        range.format = FormatOfEntries(e);
-        range.next_counter = counter;
-        source.SaveRange(range, false);
+        SaveFirstRange(source, e, counter);
         return RangeSave::Saved;
     } catch (const CounterRefused& refused) {
         CurrentPlatform().ShowMessage(refused.what(), MessageKind::Error);
@@ -87,11 +93,7 @@ bool CheckCounterText(const std::string& text) {
 bool SaveOptionsEntries(const OptionsEntries& e) {
     int32_t counter = 0;
     if (!ValidateCounterText(e.counter_text, counter)) return false;
-    std::unique_ptr<NumberSource> source = OpenNumberSource();
-    Range range = source->ReadRanges().front();  // "Standard", its rule as it stands
-    range.format = FormatOfEntries(e);
-    range.next_counter = counter;
-    source->SaveRange(range, false);
+    SaveFirstRange(*OpenNumberSource(), e, counter);
     return true;
 }
 
