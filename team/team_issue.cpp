@@ -21,13 +21,20 @@ std::string TeamIssue::ReadNextNumber(const std::string& range_name) {
     return ComposeNumber(r.format, counter, now);
 }
 
-// The range's columns beside the journal's, which has a period column too.
-std::string TeamIssue::RangeColumnsOfJoin() {
-    std::string columns = RangeColumns(c_);
-    const std::string period = ", counter_period";
-    if (auto at = columns.find(period); at != std::string::npos)
-        columns.replace(at, period.size(), ", vexo_ranges.counter_period");
-    return columns;
+// The range and the head of its journal in one statement. The head is the range's last entry
+// by its key, read backwards through the key's index: a form whose plan cannot depend on the
+// journal's statistics, which lag behind a young, fast-growing journal (a plan made while it
+// looked empty walked every entry of the range at each issue).
+std::string TeamIssue::RangeWithChainHeadSql() {
+    const std::string head =
+        "SELECT sequence_no, hash FROM vexo_journal WHERE range_name = name ORDER BY sequence_no "
+        "DESC OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY";
+    const std::string joined = c_.dialect() == Dialect::SqlServer
+                                   ? " OUTER APPLY (" + head + ") journal_head"
+                                   : " LEFT JOIN LATERAL (" + head + ") journal_head ON 1 = 1";
+    return "SELECT " + RangeColumns(c_) +
+           ", journal_head.sequence_no, journal_head.hash FROM vexo_ranges" + joined +
+           " WHERE name = ?";
 }
 
 Issued TeamIssue::Draw(const std::string& range_name, const std::string& application) {
@@ -52,14 +59,7 @@ Issued TeamIssue::Draw(const std::string& range_name, const std::string& applica
         // The range and the head of its journal in one round trip.
         std::vector<Column> kinds = RangeKinds(rules);
         kinds.insert(kinds.end(), {Column::Integer, Column::Text});
-        odbc::Row row =
-            c_.db()
-                .Query("SELECT " + RangeColumnsOfJoin() +
-                           ", sequence_no, hash FROM vexo_ranges LEFT JOIN vexo_journal ON "
-                           "range_name = name AND sequence_no = (SELECT MAX(sequence_no) FROM "
-                           "vexo_journal WHERE range_name = ?) WHERE name = ?",
-                       {range, range}, kinds, 1)
-                .at(0);
+        odbc::Row row = c_.db().Query(RangeWithChainHeadSql(), {range}, kinds, 1).at(0);
         Range r = ToRange(row, rules);
         const size_t at = kinds.size() - 2;
         ChainHead head;

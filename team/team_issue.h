@@ -42,7 +42,7 @@ private:
     Issued ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost);
     std::string IssuedBefore(const std::string& range, const std::string& number);
     bool AppendIssued(const journal::Entry& entry, const std::string& application);
-    std::string RangeColumnsOfJoin();
+    std::string RangeWithChainHeadSql();
 
     TeamConnection& c_;
     TeamJournal& journal_;

@@ -205,6 +205,53 @@ TEST_F(TeamTest, ALockHeldElsewhereEndsTheDrawWithinSecondsAndLosesNoNumber) {
     EXPECT_EQ(store.log.LogSize(config.range), 2);
 }
 
+// A journal that grew far beyond what the server's statistics last saw, as a young team
+// database's does between two of autovacuum's rounds: an issue still reads only the head of the
+// range's journal, not every entry of it. The server counts the blocks each table's reading
+// touched; a connection's counts reach the others when it ends.
+TEST_F(TeamTest, AnIssueReadsTheJournalsHeadHoweverStaleTheStatistics) {
+    Sql("ALTER TABLE vexo_journal SET (autovacuum_enabled = false)");
+    {
+        team::TeamStore other({admin, "Andere"});
+        team::Range start;
+        start.format.TextBefore = "AN-";
+        other.ranges.Init("Andere", start);
+        other.issue.Draw("Andere", "Makro ");
+    }
+    Sql("ANALYZE vexo_journal");  // while it knows only another range's entry
+    constexpr int kOld = 20000;
+    Sql("INSERT INTO vexo_journal SELECT " + Quoted() + ", g, 'vergeben', 'Alt-' || g, g, " +
+        "TIMESTAMP '2008-01-01', TIMESTAMP '2008-01-01', 'Makro ', 'alt', 'alt', '', 0, " +
+        "md5(g::text) || md5(g::text) FROM generate_series(1, " + std::to_string(kOld) + ") g");
+    Sql("UPDATE vexo_ranges SET next_counter = " + std::to_string(kOld + 1) +
+        " WHERE name = " + Quoted());
+    const std::string counts =
+        "SELECT n_tup_ins, heap_blks_hit + heap_blks_read + idx_blks_hit + idx_blks_read FROM "
+        "pg_stat_user_tables JOIN pg_statio_user_tables USING (relid) WHERE "
+        "pg_stat_user_tables.relname = 'vexo_journal'";
+    auto read_counts = [&] {
+        odbc::Connection db(admin, 5);
+        return db.Query(counts, {}, {Column::Integer, Column::Integer}, 1).at(0);
+    };
+    const auto before = read_counts();
+    constexpr int kIssues = 5;
+    {
+        team::TeamStore store(config);
+        for (int i = 0; i < kIssues; ++i)
+            EXPECT_EQ(store.issue.Draw(config.range, "Makro ").number,
+                      "RE-" + std::to_string(kOld + 1 + i));
+    }
+    auto after = read_counts();
+    for (int i = 0; i < 100 && after[0].integer < before[0].integer + kIssues; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        after = read_counts();
+    }
+    ASSERT_EQ(after[0].integer, before[0].integer + kIssues) << "the issues' counts never came";
+    // Head, checks and inserts take a few blocks each (16 here); walking the range's entries,
+    // thousands.
+    EXPECT_LT((after[1].integer - before[1].integer) / kIssues, 60);
+}
+
 // The connection dies while the draw waits inside its transaction: nothing is committed.
 TEST_F(TeamTest, AConnectionLostInMidTransactionCommitsNothing) {
     odbc::Connection other(admin, 5);
