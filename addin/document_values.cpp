@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text.h"
+
 namespace vexo::einvoice_document {
 namespace {
 
@@ -35,11 +37,9 @@ void CivilOfDays(long long z, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-std::string Trim(const std::string& text) {
-    const char* space = " \t\r\n\v\a";
-    size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
+// Blanks and line breaks, and the marks Word ends a table cell (\a) and a line (\v) with.
+std::string Trim(std::string_view text) {
+    return std::string(vexo::Trim(text, " \t\r\n\v\a"));
 }
 
 bool Digits(const std::string& s) {
