@@ -229,11 +229,25 @@ TEST_F(TeamTest, AnIssueReadsTheJournalsHeadHoweverStaleTheStatistics) {
         "SELECT n_tup_ins, heap_blks_hit + heap_blks_read + idx_blks_hit + idx_blks_read FROM "
         "pg_stat_user_tables JOIN pg_statio_user_tables USING (relid) WHERE "
         "pg_stat_user_tables.relname = 'vexo_journal'";
-    auto read_counts = [&] {
-        odbc::Connection db(admin, 5);
-        return db.Query(counts, {}, {Column::Integer, Column::Integer}, 1).at(0);
+    // A connection's counts arrive when it ends, a moment after its client let go: read them
+    // once they hold at least `inserts` added entries and stay as they are.
+    auto settled_counts = [&](int64_t inserts) {
+        odbc::Row last;
+        for (int i = 0; i < 200; ++i) {
+            odbc::Row now = [&] {
+                odbc::Connection db(admin, 5);
+                return db.Query(counts, {}, {Column::Integer, Column::Integer}, 1).at(0);
+            }();
+            if (now[0].integer >= inserts && !last.empty() && now[0].integer == last[0].integer &&
+                now[1].integer == last[1].integer)
+                return now;
+            last = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the server's counts did not settle";
+        return last;
     };
-    const auto before = read_counts();
+    const auto before = settled_counts(kOld + 1);
     constexpr int kIssues = 5;
     {
         team::TeamStore store(config);
@@ -241,12 +255,8 @@ TEST_F(TeamTest, AnIssueReadsTheJournalsHeadHoweverStaleTheStatistics) {
             EXPECT_EQ(store.issue.Draw(config.range, "Makro ").number,
                       "RE-" + std::to_string(kOld + 1 + i));
     }
-    auto after = read_counts();
-    for (int i = 0; i < 100 && after[0].integer < before[0].integer + kIssues; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        after = read_counts();
-    }
-    ASSERT_EQ(after[0].integer, before[0].integer + kIssues) << "the issues' counts never came";
+    const auto after = settled_counts(before[0].integer + kIssues);
+    ASSERT_EQ(after[0].integer, before[0].integer + kIssues);
     // Head, checks and inserts take a few blocks each (16 here); walking the range's entries,
     // thousands.
     EXPECT_LT((after[1].integer - before[1].integer) / kIssues, 60);
