@@ -21,14 +21,12 @@ std::string TeamIssue::ReadNextNumber(const std::string& range_name) {
     return ComposeNumber(r.format, counter, now);
 }
 
-// The range and the head of its journal in one statement. The head is the range's last entry
-// by its key, read backwards through the key's index: a form whose plan cannot depend on the
-// journal's statistics, which lag behind a young, fast-growing journal (a plan made while it
-// looked empty walked every entry of the range at each issue).
+// The range and the head of its journal in one statement. The head is joined as a query of
+// its own, not found through a join on MAX(sequence_no): the journal's statistics lag behind
+// a young, fast-growing journal, and a plan made while it looked empty walked every entry of
+// the range at each issue.
 std::string TeamIssue::RangeWithChainHeadSql() {
-    const std::string head =
-        "SELECT sequence_no, hash FROM vexo_journal WHERE range_name = name ORDER BY sequence_no "
-        "DESC OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY";
+    const std::string head = TeamJournal::ChainHeadSql("vexo_ranges.name");
     const std::string joined = c_.dialect() == Dialect::SqlServer
                                    ? " OUTER APPLY (" + head + ") journal_head"
                                    : " LEFT JOIN LATERAL (" + head + ") journal_head ON 1 = 1";

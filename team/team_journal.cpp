@@ -32,15 +32,17 @@ void TeamJournal::Seal(journal::Entry& e, const ChainHead& head) {
     e.hash = journal::ChainHash(head.hash, e);
 }
 
+std::string TeamJournal::ChainHeadSql(const std::string& range_sql) {
+    return "SELECT sequence_no, hash FROM vexo_journal WHERE range_name = " + range_sql +
+           " ORDER BY sequence_no DESC OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY";
+}
+
 ChainHead TeamJournal::LockChain(const std::string& range_name) {
     const Value range = Value::Text(range_name);
     if (c_.db().Execute("UPDATE vexo_ranges SET next_counter = next_counter WHERE name = ?",
                         {range}) != 1)
         throw Error(RangeMissingText(range_name));
-    auto rows = c_.db().Query(
-        "SELECT sequence_no, hash FROM vexo_journal WHERE range_name = ? ORDER BY sequence_no "
-        "DESC OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
-        {range}, {Column::Integer, Column::Text}, 1);
+    auto rows = c_.db().Query(ChainHeadSql("?"), {range}, {Column::Integer, Column::Text}, 1);
     if (rows.empty()) return {};
     return {rows[0][0].integer, rows[0][1].text};
 }

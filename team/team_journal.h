@@ -29,6 +29,10 @@ public:
     static void Seal(journal::Entry& entry, const ChainHead& head);
     // Takes the range's row lock and reads the head of its journal (inside a transaction).
     ChainHead LockChain(const std::string& range);
+    // The query of a chain's head, the range's last entry by its key (read backwards through
+    // the key's index, whatever the server's statistics say), for the range `range_sql`
+    // names: a parameter or a column of an outer query.
+    static std::string ChainHeadSql(const std::string& range_sql);
     void Append(const journal::Entry& entry);
     // A "Zähler gesetzt" to `next_counter` after `head`.
     void RecordCounterSet(const std::string& range, const ChainHead& head, int64_t next_counter,
