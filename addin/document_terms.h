@@ -89,6 +89,28 @@ std::string LabelOf(std::string_view id);  // "Name des Erwerbers"
 inline constexpr char kLinesName[] = "BG_25";
 inline constexpr char kLinesAlias[] = "Positionen";
 
+// The seller's terms the templates print (letterhead, sender line, information block, footer,
+// payment terms), in that order. The writing templates leave them empty; a document made from
+// one gets them from the seller settings. Their names are DocumentName's; the Word tag is the
+// alias where kTerms has one.
+inline constexpr const char* kSellerBlockTerms[] = {
+    "BT-27", "BT-35", "BT-38", "BT-37", "BT-41", "BT-42",
+    "BT-43", "BT-32", "BT-31", "BT-84", "BT-86", "BT-20",
+};
+
+// The custom document property a template hands on to the documents made from it, and its
+// values: "Rechnung" (an invoice to write: the seller block is filled when the document is
+// made) or "Eingangsrechnung" (a received invoice: filled from the invoice).
+inline constexpr char kTemplateProperty[] = "VexoVorlage";
+inline constexpr char kWritingTemplate[] = "Rechnung";
+inline constexpr char kReceivingTemplate[] = "Eingangsrechnung";
+
+// The received invoice's check: Excel's sheet "Prüfung" holds the findings range (header row
+// Schwere, Regel, Geschäftsbegriff, Text, then one finding a row) and the verdict cell; Word
+// has the findings table in the bookmark and the verdict in the content control of these names.
+inline constexpr char kFindingsName[] = "Pruefung_Befunde";
+inline constexpr char kVerdictName[] = "Pruefung_Ergebnis";
+
 // "BT-44" -> "BT_44": the name a document gives the term.
 inline std::string DocumentName(std::string_view id) {
     std::string name(id);
