@@ -1,9 +1,13 @@
 #include "addin_module.h"
 
+#include <cstdlib>
+
 #include "commands.h"
+#include "document_terms.h"
 #include "error.h"
 #include "files.h"
 #include "number_source.h"
+#include "seller_block.h"
 #include "settings.h"
 
 namespace vexo {
@@ -168,15 +172,18 @@ void TAddInModule::adxWordAppEvents1DocumentBeforeClose() noexcept {
 }
 
 void TAddInModule::adxWordAppEvents1NewDocument() noexcept {
-    Guarded([this] { SetDocumentCommandsState(false); });
+    Guarded([this] {
+        SetDocumentCommandsState(false);
+        FillSellerBlock();
+    });
 }
 
 void TAddInModule::adxWordAppEvents1DocumentOpen() noexcept {
-    adxWordAppEvents1NewDocument();
+    Guarded([this] { SetDocumentCommandsState(false); });
 }
 
 void TAddInModule::adxWordAppEvents1WindowSelectionChange() noexcept {
-    adxWordAppEvents1NewDocument();
+    adxWordAppEvents1DocumentOpen();
 }
 
 void TAddInModule::adxExcelAppEvents1WorkbookBeforeClose() noexcept {
@@ -188,11 +195,32 @@ void TAddInModule::adxExcelAppEvents1NewWorkbook() noexcept {
 }
 
 void TAddInModule::adxExcelAppEvents1WorkbookOpen() noexcept {
-    adxWordAppEvents1NewDocument();
+    adxWordAppEvents1DocumentOpen();
 }
 
 void TAddInModule::adxExcelAppEvents1SheetSelectionChange() noexcept {
-    adxWordAppEvents1NewDocument();
+    adxWordAppEvents1DocumentOpen();
+}
+
+// Only a document just made from a writing template gets the seller: its template hands on
+// the property that says so. Other new documents (blank ones, received invoices) and opened
+// ones are left as they are.
+void TAddInModule::FillSellerBlock() {
+    if (host_kind_ != ohaExcel && host_kind_ != ohaWord) return;
+    // Word 2003 has no content controls (and opens no .dotx).
+    if (host_kind_ == ohaWord && std::atoi(host_.Version().c_str()) < 12) return;
+    std::unique_ptr<DocumentProperties> properties = host_.ActiveDocumentProperties();
+    if (!properties) return;
+    std::string made_from;
+    try {
+        made_from = properties->Value(einvoice_document::kTemplateProperty);
+    } catch (const Error&) {
+        return;  // no such property: not made from a Vexo template
+    }
+    if (made_from != einvoice_document::kWritingTemplate) return;
+    std::unique_ptr<DocumentFields> fields = host_.ActiveDocumentFields();
+    if (!fields) return;
+    einvoice_document::FillSellerBlock(host_kind_, *fields, OpenNumberSource()->ReadSellerTerms());
 }
 
 // Dialogs

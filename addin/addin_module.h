@@ -15,6 +15,7 @@
 //   invoice_reader.h/.cpp the document's invoice as FILE.json, with where each term stands
 //   document_terms.h/.cpp the terms a document names, with their German aliases
 //   document_values.h/.cpp cell and text values as FILE.json's decimals and dates
+//   seller_block.h/.cpp   the seller's block of a document made from a writing template
 //   einvoice_ledger.h/.cpp the invoice model and the ledger behind "E-Rechnung"
 //   host_state.h/.cpp     the process's host kind and version
 //   messages.h            the refusals of insert and save
@@ -105,7 +106,9 @@ public:
     // A ribbon menu entry's click: executes its command's action with `range`.
     void ExecuteCommandFrom(int command, const std::string& range) noexcept;
 
-    // Host events: a closing document disables Save and Insert, the others enable them.
+    // Host events: a closing document disables Save and Insert, the others enable them. A new
+    // workbook or document made from a writing template gets the seller's block filled from the
+    // seller settings (seller_block.h).
     void adxWordAppEvents1DocumentBeforeClose() noexcept;
     void adxWordAppEvents1NewDocument() noexcept;
     void adxWordAppEvents1DocumentOpen() noexcept;
@@ -188,6 +191,8 @@ private:
     bool HasVexoTextField();
     template <typename Place>
     std::string Issue(const std::string& range, const std::string& label, Place&& place);
+
+    void FillSellerBlock();
 
     void WriteEInvoice(bool hybrid);
     std::string NumberOfDocument();

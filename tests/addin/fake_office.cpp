@@ -68,7 +68,8 @@ public:
         host_.Call("SetNamedCell");
         SheetCell& cell = host_.names.at(name).at(0).at(0);
         cell.kind = SheetCell::Kind::Text;
-        cell.value = cell.shown = text;
+        // Excel keeps a leading apostrophe as the prefix that makes the input text.
+        cell.value = cell.shown = text.rfind('\'', 0) == 0 ? text.substr(1) : text;
     }
     std::vector<std::string> ControlTexts(const std::string& tag) override {
         host_.Call("ControlTexts");
