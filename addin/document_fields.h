@@ -48,6 +48,9 @@ public:
     virtual SheetCell NamedCell(const std::string& name, int row, int column) = 0;
     // RefersToRange.Cells(1, 1).FormulaR1C1 = text: as "Einfügen" puts the number in.
     virtual void SetNamedCell(const std::string& name, const std::string& text) = 0;
+    // RefersToRange.Cells(1, 1): NumberFormat = "@", then Value2 = text: text as it stands,
+    // whatever it looks like ("01067", "+49 30 123456").
+    virtual void SetNamedCellText(const std::string& name, const std::string& text) = 0;
 
     // Word 2007 and later: SelectContentControlsByTag(tag), each control's Range.Text ("" for a
     // control that shows its placeholder text).

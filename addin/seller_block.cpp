@@ -52,9 +52,8 @@ int FillWorkbook(DocumentFields& fields, const std::map<std::string, std::string
             }
         }
         if (!name || !CellIsEmpty(fields.NamedCell(*name, 1, 1))) continue;
-        // The apostrophe keeps it text: a telephone number "+49 …" is no formula, a postal
-        // code keeps its leading zero.
-        fields.SetNamedCell(*name, "'" + value->second);
+        // As text: a telephone number "+49 …" is no formula, a postal code keeps its zero.
+        fields.SetNamedCellText(*name, value->second);
         ++placed;
     }
     return placed;

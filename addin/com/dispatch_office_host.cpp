@@ -111,6 +111,12 @@ public:
         Put(Cell(name, 1, 1).Get(), L"FormulaR1C1", Variant::Text(text));
     }
 
+    void SetNamedCellText(const std::string& name, const std::string& text) override {
+        ComPtr<IDispatch> cell = Cell(name, 1, 1);
+        Put(cell.Get(), L"NumberFormat", Variant::Text("@"));
+        Put(cell.Get(), L"Value2", Variant::Text(text));
+    }
+
     std::vector<std::string> ControlTexts(const std::string& tag) override {
         std::vector<std::string> texts;
         ForEachControl(tag, [&](IDispatch* control) {

@@ -68,8 +68,13 @@ public:
         host_.Call("SetNamedCell");
         SheetCell& cell = host_.names.at(name).at(0).at(0);
         cell.kind = SheetCell::Kind::Text;
-        // Excel keeps a leading apostrophe as the prefix that makes the input text.
-        cell.value = cell.shown = text.rfind('\'', 0) == 0 ? text.substr(1) : text;
+        cell.value = cell.shown = text;
+    }
+    void SetNamedCellText(const std::string& name, const std::string& text) override {
+        host_.Call("SetNamedCellText");
+        SheetCell& cell = host_.names.at(name).at(0).at(0);
+        cell.kind = SheetCell::Kind::Text;
+        cell.value = cell.shown = text;
     }
     std::vector<std::string> ControlTexts(const std::string& tag) override {
         host_.Call("ControlTexts");

@@ -82,7 +82,7 @@ TEST_P(SellerBlockTest, FillsOnlyANewDocumentOfAWritingTemplate) {
     (m.*c.event)();
     EXPECT_TRUE(ui.errors.empty()) << (ui.errors.empty() ? "" : ui.errors[0]);
     if (!c.fills) {
-        EXPECT_FALSE(host.Called("SetNamedCell"));
+        EXPECT_FALSE(host.Called("SetNamedCellText"));
         EXPECT_FALSE(host.Called("SetControlText"));
         return;
     }

@@ -108,7 +108,8 @@ void FakeOffice::AddExcelWorkbookMembers(DispatchObject& book, size_t index) {
 }
 
 // A block of cells: Rows, Columns, Cells.Item(row, column), and for one cell Value2, Text,
-// Address, Worksheet and FormulaR1C1.
+// Address, Worksheet, FormulaR1C1 and NumberFormat. Value2 set keeps a text as text, as Excel
+// does in a cell formatted "@".
 ComPtr<DispatchObject> FakeOffice::MakeRange(size_t index, const std::string& sheet, int row,
                                              int column, int rows, int columns) {
     auto range = DispatchObject::New();
@@ -132,12 +133,26 @@ ComPtr<DispatchObject> FakeOffice::MakeRange(size_t index, const std::string& sh
                           {L"RowIndex", L"ColumnIndex"}, 0);
                       return Of(cells);
                   })
-        .Property(L"Value2",
-                  [this, index, key](const Args&) {
-                      auto& cells = documents[index].cells;
-                      auto it = cells.find(key);
-                      return it == cells.end() ? Variant() : it->second.value2;
-                  })
+        .Property(
+            L"Value2",
+            [this, index, key](const Args&) {
+                auto& cells = documents[index].cells;
+                auto it = cells.find(key);
+                return it == cells.end() ? Variant() : it->second.value2;
+            },
+            [this, index, key](const Args&, const VARIANT& v) {
+                Document::Cell& cell = documents[index].cells[key];
+                cell.value2 = Variant::Text(Text(&v));
+                cell.text = Text(&v);
+            })
+        .Property(
+            L"NumberFormat",
+            [this, index, key](const Args&) {
+                return Variant::Text(documents[index].cells[key].number_format);
+            },
+            [this, index, key](const Args&, const VARIANT& v) {
+                documents[index].cells[key].number_format = Text(&v);
+            })
         .Property(L"Text",
                   [this, index, key](const Args&) {
                       auto& cells = documents[index].cells;

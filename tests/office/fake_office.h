@@ -42,6 +42,7 @@ struct Document {  // an Excel workbook or a Word document
     struct Cell {
         Variant value2;
         std::string text;
+        std::string number_format;  // as NumberFormat was last set
     };
     std::map<std::string, Cell> cells;
     struct Name {

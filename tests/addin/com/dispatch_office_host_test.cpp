@@ -173,6 +173,13 @@ TEST_F(DispatchOfficeHostTest, ExcelNamesGiveTheirCellsAsExcelHandsThemOut) {
               R"({"BT-126": "1", "BT-153": "Beratung", "BT-146": "100"}]})");
     fields->SetNamedCell(invoice.number.name, "RE-0017");
     EXPECT_EQ(book.cells["Rechnung!F4"].text, "RE-0017");
+
+    // The seller's block: text whatever it looks like, in a cell formatted as text.
+    fields->SetNamedCellText("Kunde_Name", "+49 30 123456");
+    EXPECT_EQ(book.cells["Rechnung!B8"].number_format, "@");
+    SheetCell phone = fields->NamedCell("Kunde_Name", 1, 1);
+    EXPECT_EQ(phone.kind, SheetCell::Kind::Text);
+    EXPECT_EQ(phone.value, "+49 30 123456");
 }
 
 struct WordCase {
