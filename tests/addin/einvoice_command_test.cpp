@@ -128,9 +128,36 @@ struct ReadCase {
     NumberPlace::Kind number_place;
 };
 
+// The letter layout of today's templates over the earlier plain one: the heading "Pos.", and
+// the seller's places, empty until a document of the template gets them.
+void AsLetter(FakeOfficeHost& host) {
+    if (!host.names.empty()) {
+        host.names["Positionen"][0][0] = TextCell("Pos.", "Rechnung!A14");
+        for (const char* name :
+             {"BT_27", "Verkaeufer_Name", "BT_35", "BT_84", "Zahlungsbedingungen"})
+            host.names[name] = {{EmptyCell("Rechnung!A60")}};
+    } else {
+        host.tables["BG_25"].rows[0][0] = "Pos.\r\a";
+        for (const char* tag : {"Verkaeufer_Name", "BT_35", "BT_84", "Zahlungsbedingungen"})
+            host.controls[tag] = {"", ""};
+    }
+}
+
 const ReadCase kReads[] = {
     {"Excel", ohaExcel, false, FillWorkbook, "Zelle \xC2\xBBKunde_Name\xC2\xAB (Rechnung!B8)",
      NumberPlace::Kind::Cell},
+    {"ExcelLetter", ohaExcel, false,
+     [](FakeOfficeHost& h) {
+         FillWorkbook(h);
+         AsLetter(h);
+     },
+     "Zelle \xC2\xBBKunde_Name\xC2\xAB (Rechnung!B8)", NumberPlace::Kind::Cell},
+    {"Word2007Letter", ohaWord, true,
+     [](FakeOfficeHost& h) {
+         FillDocument(h, false);
+         AsLetter(h);
+     },
+     "Inhaltssteuerelement \xC2\xBBKunde_Name\xC2\xAB", NumberPlace::Kind::Control},
     {"Word2007", ohaWord, true, [](FakeOfficeHost& h) { FillDocument(h, false); },
      "Inhaltssteuerelement \xC2\xBBKunde_Name\xC2\xAB", NumberPlace::Kind::Control},
     {"Word2003", ohaWord, false, [](FakeOfficeHost& h) { FillDocument(h, true); },
@@ -149,6 +176,9 @@ TEST_P(ReadTest, GivesFileJsonAndWhereEachTermStands) {
     EXPECT_EQ(invoice.where["BT-44"], c.buyer_where);
     EXPECT_EQ(invoice.number.kind, c.number_place);
     EXPECT_EQ(invoice.number.name, "BT_1");
+    // The lines' numbers come from their column ("Pos" or "Pos."), not from counting.
+    EXPECT_EQ(invoice.where["BT-126"].rfind("Spalte \xC2\xBBPos", 0), 0u)
+        << invoice.where["BT-126"];
     // A term the document does not have names where Vexo looked for it.
     EXPECT_NE(invoice.where["BT-13"].find("\xC2\xBB"
                                           "Bestellnummer\xC2\xAB"),
