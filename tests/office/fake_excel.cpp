@@ -148,10 +148,10 @@ ComPtr<DispatchObject> FakeOffice::MakeRange(size_t index, const std::string& sh
         .Property(
             L"NumberFormat",
             [this, index, key](const Args&) {
-                return Variant::Text(documents[index].cells[key].number_format);
+                return Variant::Text(documents[index].number_formats[key]);
             },
             [this, index, key](const Args&, const VARIANT& v) {
-                documents[index].cells[key].number_format = Text(&v);
+                documents[index].number_formats[key] = Text(&v);
             })
         .Property(L"Text",
                   [this, index, key](const Args&) {

@@ -42,9 +42,9 @@ struct Document {  // an Excel workbook or a Word document
     struct Cell {
         Variant value2;
         std::string text;
-        std::string number_format;  // as NumberFormat was last set
     };
     std::map<std::string, Cell> cells;
+    std::map<std::string, std::string> number_formats;  // as NumberFormat was last set
     struct Name {
         std::string name;  // a sheet's own name as "Sheet!Name"
         std::string sheet;

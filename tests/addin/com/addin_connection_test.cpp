@@ -280,6 +280,42 @@ TEST_F(AddinConnectionTest, HostEventsSwitchSaveAndInsertOnTheBar) {
     }
 }
 
+// A new workbook or document of the writing template, as Office makes it: the template's
+// property and the seller's empty places arrive with the event, and the seller settings fill
+// them through Office's own members (Excel: as text; Word: every control of the tag).
+TEST_F(AddinConnectionTest, NewDocumentOfTheWritingTemplateGetsTheSeller) {
+    platform.WriteDataFile("vexo.ini",
+                           "[Rechnungssteller]\r\nBT-27=Muster Beratung GmbH\r\nBT-38=01067\r\n");
+    {
+        FakeOffice office(Kind::Excel, "16.0");
+        auto& book = office.Open("Vexo-Rechnung1");
+        book.properties["VexoVorlage"] = {"Rechnung"};
+        book.names = {{"BT_27", "Rechnung", 60, 1},
+                      {"Verkaeufer_Name", "Rechnung", 60, 1},
+                      {"BT_38", "Rechnung", 62, 1}};
+        ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
+        office.FireApplicationEvent(documented::dispid::kExcelNewWorkbook);
+        EXPECT_EQ(book.cells["Rechnung!A60"].text, "Muster Beratung GmbH");
+        EXPECT_EQ(book.cells["Rechnung!A62"].text, "01067");
+        EXPECT_EQ(book.number_formats["Rechnung!A62"], "@");
+        ASSERT_EQ(office.DisconnectAddin(), S_OK);
+    }
+    {
+        FakeOffice office(Kind::Word, "16.0");
+        auto& doc = office.Open("Vexo-Rechnung1");
+        doc.properties["VexoVorlage"] = {"Rechnung"};
+        doc.controls = {
+            {"Verkaeufer_Name", "", true}, {"BT_38", "", true}, {"Verkaeufer_Name", "", true}};
+        ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
+        office.FireApplicationEvent(documented::dispid::kWordNewDocument);
+        EXPECT_EQ(doc.controls[0].text, "Muster Beratung GmbH");
+        EXPECT_EQ(doc.controls[1].text, "01067");
+        EXPECT_EQ(doc.controls[2].text, "Muster Beratung GmbH");
+        ASSERT_EQ(office.DisconnectAddin(), S_OK);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
 TEST_F(AddinConnectionTest, RibbonServesStatesAndInvalidatesOnlyTheChangedButton) {
     FakeOffice office(Kind::Excel, "12.0");
     office.Open("Mappe1");

@@ -176,7 +176,7 @@ TEST_F(DispatchOfficeHostTest, ExcelNamesGiveTheirCellsAsExcelHandsThemOut) {
 
     // The seller's block: text whatever it looks like, in a cell formatted as text.
     fields->SetNamedCellText("Kunde_Name", "+49 30 123456");
-    EXPECT_EQ(book.cells["Rechnung!B8"].number_format, "@");
+    EXPECT_EQ(book.number_formats["Rechnung!B8"], "@");
     SheetCell phone = fields->NamedCell("Kunde_Name", 1, 1);
     EXPECT_EQ(phone.kind, SheetCell::Kind::Text);
     EXPECT_EQ(phone.value, "+49 30 123456");
