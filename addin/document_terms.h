@@ -89,10 +89,11 @@ std::string LabelOf(std::string_view id);  // "Name des Erwerbers"
 inline constexpr char kLinesName[] = "BG_25";
 inline constexpr char kLinesAlias[] = "Positionen";
 
-// The seller's terms the templates print (letterhead, sender line, information block, footer,
-// payment terms), in that order. The writing templates leave them empty; a document made from
-// one gets them from the seller settings. Their names are DocumentName's; the Word tag is the
-// alias where kTerms has one.
+// The seller's terms the templates print: letterhead and sender line, the contact in the
+// information block, the footer's tax numbers and bank, the payment terms. The writing
+// templates leave them empty; a document made from one gets them from the seller settings.
+// Their names are DocumentName's (and the alias, where kTerms has one); the Word tag is the
+// alias where there is one, else DocumentName's.
 inline constexpr const char* kSellerBlockTerms[] = {
     "BT-27", "BT-35", "BT-38", "BT-37", "BT-41", "BT-42",
     "BT-43", "BT-32", "BT-31", "BT-84", "BT-86", "BT-20",
