@@ -5,6 +5,7 @@
 
 #include "model.h"
 #include "terms.h"
+#include "vat_categories.h"
 
 namespace vexo::einvoice {
 
@@ -67,7 +68,6 @@ bool IbanValid(const std::string& raw) {
 
 namespace {
 
-constexpr std::string_view kCategories[] = {"AE", "E", "G", "K", "O", "S", "Z"};
 // Payment means Vexo writes with their rules (BR-DE-23..25): cash, credit transfer, payment to
 // bank account, card, direct debit, SEPA credit transfer and SEPA direct debit.
 constexpr std::string_view kPaymentMeans[] = {"10", "30", "42", "48", "49",
@@ -107,7 +107,8 @@ std::string CheckCode(const std::string& id, const std::string& v) {
         return InCodeList(CodeList::ElectronicAddressScheme, v) ? ""
                                                                 : "ist kein Schema der EAS-Liste";
     if (id == "BT-95" || id == "BT-102" || id == "BT-118" || id == "BT-151")
-        return in(kCategories) ? "" : "ist keine Umsatzsteuerkategorie (S, Z, E, AE, K, G, O)";
+        return FindVatCategory(v) ? ""
+                                  : "ist keine Umsatzsteuerkategorie (" + VatCategoryCodes() + ")";
     return "";
 }
 
