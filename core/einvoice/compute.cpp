@@ -180,6 +180,10 @@ void Checker::Parties() {
 
 void Checker::Document() {
     std::string type = root_.Value("BT-3");
+    if (IsDocumentType(type) && !AllowsDocumentType(profile_, type))
+        Add("BT-3", type,
+            "ist kein Rechnungstyp des Profils " + std::string(profile_.label) +
+                " (erlaubt: " + std::string(profile_.document_types) + ")");
     const Group* preceding = root_.Sub("BG-3");
     if (type == "384" && !(preceding && preceding->Has("BT-25")))
         Add("BT-25", "", "fehlt: eine Rechnungskorrektur (384) nennt die berichtigte Rechnung");
@@ -255,10 +259,6 @@ bool Checker::ReadAllowanceCharge(const Group& g, bool charge, bool document,
         out.amount = *given;
     } else {
         Add(amount, "", where + "fehlt (oder Grundbetrag und Prozentsatz)");
-        ok = false;
-    }
-    if (out.amount.Negative()) {
-        Add(amount, out.amount.Fixed(2), where + "darf nicht negativ sein");
         ok = false;
     }
     if (out.reason.empty() && out.reason_code.empty()) {
@@ -517,6 +517,21 @@ void Checker::CategoryParties() {
     }
 }
 
+// UNTDID 4461's payment means by the group whose terms they carry (BR-DE-23..25, BR-61); the
+// others (cash, online payment service, debit transfer, …) may name an account or none.
+enum class MeansGroup { Transfer, Card, DirectDebit, Other };
+
+MeansGroup GroupOfMeans(std::string_view code) {
+    static constexpr std::pair<std::string_view, MeansGroup> kGroups[] = {
+        {"30", MeansGroup::Transfer},   {"58", MeansGroup::Transfer},
+        {"48", MeansGroup::Card},       {"54", MeansGroup::Card},
+        {"55", MeansGroup::Card},       {"49", MeansGroup::DirectDebit},
+        {"59", MeansGroup::DirectDebit}};
+    for (const auto& [means, group] : kGroups)
+        if (means == code) return group;
+    return MeansGroup::Other;
+}
+
 void Checker::Payment() {
     const Group* pay = root_.Sub("BG-16");
     if (!pay || pay->Empty()) return;
@@ -528,9 +543,10 @@ void Checker::Payment() {
     const auto& accounts = pay->All("BG-17");
     const Group* card = pay->Sub("BG-18");
     const Group* debit = pay->Sub("BG-19");
-    bool transfer = means == "30" || means == "58";
-    bool card_means = means == "48" || means == "54" || means == "55";
-    bool debit_means = means == "59" || means == "49";
+    const MeansGroup group = GroupOfMeans(means);
+    bool transfer = group == MeansGroup::Transfer;
+    bool card_means = group == MeansGroup::Card;
+    bool debit_means = group == MeansGroup::DirectDebit;
     for (size_t i = 0; i < accounts.size(); ++i) {
         const std::string* iban = accounts[i].Find("BT-84");
         if (!iban)
@@ -540,7 +556,7 @@ void Checker::Payment() {
     }
     if (transfer && accounts.empty())
         Add("BT-84", "", "fehlt: eine Überweisung (" + means + ") nennt das Konto (BG-17)");
-    if (!transfer && means != "42" && means != "57" && !accounts.empty())
+    if ((card_means || debit_means) && !accounts.empty())
         Add("BG-17", "", "steht nicht bei der Zahlungsart " + means);
     if (card_means && !(card && card->Has("BT-87")))
         Add("BT-87", "", "fehlt: eine Kartenzahlung (" + means + ") nennt die Karte (BG-18)");

@@ -135,6 +135,10 @@ bool AllowsDocumentType(const ProfileInfo& info, std::string_view code) {
     return InList(info.document_types, code);
 }
 
+bool IsDocumentType(std::string_view code) {
+    return InList(kEn16931Types, code);
+}
+
 const std::string& WrittenWords() {
     static const std::string words = [] {
         std::string w;

@@ -63,6 +63,10 @@ bool Allows(const ProfileInfo& info, Syntax syntax);
 bool Needs(const ProfileInfo& info, Need need);
 bool AllowsDocumentType(const ProfileInfo& info, std::string_view code);
 
+// Whether `code` is one of EN 16931's document types (UNTDID 1001's invoice and credit note
+// codes, BR-CL-01), whatever the profile.
+bool IsDocumentType(std::string_view code);
+
 // The words of the profiles Vexo writes, for messages and help: "xrechnung, zugferd, …".
 const std::string& WrittenWords();
 

@@ -32,8 +32,9 @@ constexpr VatCategoryInfo kCategories[] = {
     {"O", "nicht steuerbar", R::None, R::None, false,
      Why::Required, "Nicht steuerbar", "VATEX-EU-O", Seller::NoVatId,
      false, false, false, true},
-    // The Canary Islands' IGIC: a line's rate above 0, an allowance's or charge's 0 or more.
-    {"L", "IGIC, Kanarische Inseln", R::Positive, R::NotNegative, true,
+    // The Canary Islands' IGIC. BR-AF-06/07 read "0 or more" for allowances and charges, but
+    // the rules for CII test "more than 0": so both.
+    {"L", "IGIC, Kanarische Inseln", R::Positive, R::Positive, true,
      Why::Forbidden, {}, {}, Seller::VatIdOrTaxNumber},
     // Ceuta's and Melilla's IPSI.
     {"M", "IPSI, Ceuta und Melilla", R::NotNegative, R::NotNegative, true,
