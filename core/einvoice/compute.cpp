@@ -32,6 +32,7 @@ private:
     void CheckRequired(const Group& g, std::string_view id, const std::string& where);
     void Parties();
     void Document();
+    void TimeOfSupply();
     void Lines();
     bool ReadAllowanceCharge(const Group& g, bool charge, bool document, const std::string& where,
                              AllowanceCharge& out);
@@ -205,6 +206,32 @@ void Checker::Document() {
     }
     for (const std::string& line : MalformedCashDiscounts(root_.Value("BT-20")))
         Add("BT-20", line, kCashDiscountForm);
+}
+
+// § 14 Abs. 4 Nr. 6 UStG asks every invoice for the time of supply, which the official rules only
+// hint at: a delivery date, an invoicing period, or a period on every line.
+void Checker::TimeOfSupply() {
+    const Group* delivery = root_.Sub("BG-13");
+    const Group* period = delivery ? delivery->Sub("BG-14") : nullptr;
+    if (delivery && delivery->Has("BT-72")) return;
+    if (period && (period->Has("BT-73") || period->Has("BT-74"))) return;
+    const auto& lines = root_.All("BG-25");
+    bool every_line = !lines.empty();
+    for (const Group& line : lines) {
+        const Group* p = line.Sub("BG-26");
+        if (!p || !(p->Has("BT-134") || p->Has("BT-135"))) every_line = false;
+    }
+    if (every_line) return;
+    if (root_.Value("LieferdatumIstRechnungsdatum") == "true") {
+        inv_.supplied_on_issue_date = true;
+        return;
+    }
+    Add("BT-72", "",
+        "fehlt: eine Rechnung nennt den Zeitpunkt der Lieferung oder Leistung (§ 14 Abs. 4 Nr. 6 "
+        "UStG): das Lieferdatum (BT-72), den Rechnungszeitraum (BG-14 mit BT-73 und BT-74) oder "
+        "an jeder Position ihren Zeitraum (BG-26 mit BT-134 und BT-135); ist es stets das "
+        "Rechnungsdatum, sagt das die Einstellung LieferdatumIstRechnungsdatum des "
+        "Rechnungsstellers");
 }
 
 void Checker::CategoryRate(const std::string& cat_term, const std::string& rate_term,
@@ -613,6 +640,7 @@ void Checker::Run() {
     CheckRequired(root_, "", "");
     Parties();
     Document();
+    TimeOfSupply();
     Lines();
     Breakdown();
     CategoryParties();

@@ -71,6 +71,9 @@ struct VatBreakdown {
 struct Invoice {
     Group root;
     bool small_business = false;
+    // No time of supply given and the seller's settings say it is the invoice date: BT-72 is
+    // written as BT-2.
+    bool supplied_on_issue_date = false;
     std::vector<Line> lines;
     std::vector<AllowanceCharge> allowances, charges;  // BG-20, BG-21
     std::vector<VatBreakdown> vat;                     // BG-23
