@@ -17,9 +17,10 @@ SellerEntries LoadSellerEntries() {
     SellerEntries e;
     std::unique_ptr<NumberSource> source = OpenNumberSource();
     for (const auto& [term, value] : source->ReadSellerTerms()) e.values[term] = value;
-    // The switch as the dialog's box shows it: set or not.
-    auto flag = e.values.find(kSmallBusinessTerm);
-    if (flag != e.values.end()) {
+    // The switches as the dialog's boxes show them: set or not.
+    for (const char* term : kSellerSwitches) {
+        auto flag = e.values.find(term);
+        if (flag == e.values.end()) continue;
         bool set = flag->second == "true" || flag->second == "1" || flag->second == "ja";
         if (set) flag->second = "true";
     }
@@ -44,7 +45,8 @@ bool SaveSellerEntries(const SellerEntries& loaded, const SellerEntries& entered
         auto it = e.values.find(term);
         return it == e.values.end() ? std::string() : it->second;
     };
-    std::vector<std::string> terms = {kMeansTerm, kSmallBusinessTerm};
+    std::vector<std::string> terms = {kMeansTerm};
+    for (const char* term : kSellerSwitches) terms.push_back(term);
     for (const SellerField& f : kSellerFields) terms.push_back(f.term);
     for (const std::string& term : terms)
         if (value(loaded, term) != value(entered, term)) changes[term] = value(entered, term);

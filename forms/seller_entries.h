@@ -28,6 +28,10 @@ inline constexpr SellerField kSellerFields[] = {
 
 inline constexpr char kMeansTerm[] = "BT-81";
 inline constexpr char kSmallBusinessTerm[] = "Kleinunternehmer";
+// The seller's switch that the time of supply is the invoice date (§ 14 Abs. 4 Nr. 6 UStG).
+inline constexpr char kSupplyOnIssueDateTerm[] = "LieferdatumIstRechnungsdatum";
+// The dialog's switches among the terms, each shown as a checkbox: "true" or not set.
+inline constexpr const char* kSellerSwitches[] = {kSmallBusinessTerm, kSupplyOnIssueDateTerm};
 // The payment means offered: code and text; the first is "none set".
 struct MeansItem {
     const char* code;
@@ -45,7 +49,7 @@ inline constexpr MeansItem kMeansItems[] = {
 std::vector<einvoice::Profile> OfferedProfiles();
 
 struct SellerEntries {
-    std::map<std::string, std::string> values;  // by term; BT-81 its code; "Kleinunternehmer"
+    std::map<std::string, std::string> values;  // by term; BT-81 its code; the switches
     einvoice::Profile profile = einvoice::Profile::XRechnung;
     bool hybrid_pdf = false;  // "E-Rechnung" in Word and Excel writes the hybrid PDF as well
     bool read_only = false;   // team mode: the team's settings, kept centrally
