@@ -184,6 +184,34 @@ TEST_F(EInvoiceTool, ARefusedInputChangesNothing) {
     EXPECT_EQ(Vexo({"next"}).out, "0002\n");
 }
 
+// § 14 Abs. 4 Nr. 6 UStG: an input without a time of supply is refused until the seller says
+// the supply date is the invoice date; then the XML carries its own issue date as BT-72.
+TEST_F(EInvoiceTool, TheTimeOfSupplyIsAskedForOrTheSellersInvoiceDate) {
+    std::string undated = kInvoice;
+    undated.replace(undated.find("\"BT-72\": \"2025-02-28\",\n"),
+                    std::string("\"BT-72\": \"2025-02-28\",\n").size(), "");
+    const std::string input = Input("ohne-lieferdatum.json", undated);
+    const auto before = Snapshot();
+    auto refused = Vexo({"erechnung", input, "--ordner", out});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("§ 14 Abs. 4 Nr. 6 UStG"), std::string::npos) << refused.err;
+    EXPECT_EQ(Snapshot(), before);
+
+    auto set = Vexo({"rechnungssteller", "--set", "LieferdatumIstRechnungsdatum=ja"});
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    auto written = Vexo({"erechnung", input, "--ordner", out});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    std::string xml = files::ReadAll(written.out.substr(0, written.out.size() - 1)).value_or("");
+    auto date_after = [&xml](const std::string& element) {
+        size_t at = xml.find(element);
+        if (at == std::string::npos) return std::string("(kein ") + element + ")";
+        at = xml.find("format=\"102\">", at);
+        return xml.substr(at + 13, 8);
+    };
+    EXPECT_EQ(date_after("<ram:ActualDeliverySupplyChainEvent>"), date_after("<ram:IssueDateTime>"))
+        << xml;
+}
+
 TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoice) {
     std::string input = Input("rechnung.json", kInvoice);
     std::string changed =
