@@ -107,7 +107,7 @@ enum SellerControl : int {
     kSellerSmallBusiness,      // "Kleinunternehmer"
     kSellerHybridPdf,          // "E-Rechnung" writes the hybrid PDF as well
     kSellerNote,               // the administrator's note in team mode
-    kSellerSupplyOnIssueDate,  // "LieferdatumIstRechnungsdatum"
+    kSellerSupplyOnIssueDate,  // "Leistungszeitpunkt=Rechnungsdatum"
     kSellerFieldFirst = 920,   // the edits of kSellerFields, in their order
     kSellerLabelFirst = 940,   // and their labels
     // "Ok" is IDOK, "Abbrechen" IDCANCEL

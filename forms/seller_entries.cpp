@@ -17,10 +17,9 @@ SellerEntries LoadSellerEntries() {
     SellerEntries e;
     std::unique_ptr<NumberSource> source = OpenNumberSource();
     for (const auto& [term, value] : source->ReadSellerTerms()) e.values[term] = value;
-    // The switches as the dialog's boxes show them: set or not.
-    for (const char* term : kSellerSwitches) {
-        auto flag = e.values.find(term);
-        if (flag == e.values.end()) continue;
+    // The switch as the dialog's box shows it: set or not.
+    auto flag = e.values.find(kSmallBusinessTerm);
+    if (flag != e.values.end()) {
         bool set = flag->second == "true" || flag->second == "1" || flag->second == "ja";
         if (set) flag->second = "true";
     }
@@ -46,7 +45,7 @@ bool SaveSellerEntries(const SellerEntries& loaded, const SellerEntries& entered
         return it == e.values.end() ? std::string() : it->second;
     };
     std::vector<std::string> terms = {kMeansTerm};
-    for (const char* term : kSellerSwitches) terms.push_back(term);
+    for (const SellerSwitch& s : kSellerSwitches) terms.push_back(s.term);
     for (const SellerField& f : kSellerFields) terms.push_back(f.term);
     for (const std::string& term : terms)
         if (value(loaded, term) != value(entered, term)) changes[term] = value(entered, term);

@@ -28,10 +28,16 @@ inline constexpr SellerField kSellerFields[] = {
 
 inline constexpr char kMeansTerm[] = "BT-81";
 inline constexpr char kSmallBusinessTerm[] = "Kleinunternehmer";
-// The seller's switch that the time of supply is the invoice date (§ 14 Abs. 4 Nr. 6 UStG).
-inline constexpr char kSupplyOnIssueDateTerm[] = "LieferdatumIstRechnungsdatum";
-// The dialog's switches among the terms, each shown as a checkbox: "true" or not set.
-inline constexpr const char* kSellerSwitches[] = {kSmallBusinessTerm, kSupplyOnIssueDateTerm};
+// The seller's "Leistungszeitpunkt=Rechnungsdatum": the time of supply is the invoice date
+// (§ 14 Abs. 4 Nr. 6 UStG).
+inline constexpr char kSupplyTimeTerm[] = "Leistungszeitpunkt";
+// The dialog's switches among the terms, each a checkbox: the value when set, else not set.
+struct SellerSwitch {
+    const char* term;
+    const char* set;
+};
+inline constexpr SellerSwitch kSellerSwitches[] = {{kSmallBusinessTerm, "true"},
+                                                   {kSupplyTimeTerm, "Rechnungsdatum"}};
 // The payment means offered: code and text; the first is "none set".
 struct MeansItem {
     const char* code;

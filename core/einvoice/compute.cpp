@@ -222,7 +222,7 @@ void Checker::TimeOfSupply() {
         if (!p || !(p->Has("BT-134") || p->Has("BT-135"))) every_line = false;
     }
     if (every_line) return;
-    if (root_.Value("LieferdatumIstRechnungsdatum") == "true") {
+    if (root_.Value("Leistungszeitpunkt") == "Rechnungsdatum") {
         inv_.supplied_on_issue_date = true;
         return;
     }
@@ -230,7 +230,7 @@ void Checker::TimeOfSupply() {
         "fehlt: eine Rechnung nennt den Zeitpunkt der Lieferung oder Leistung (§ 14 Abs. 4 Nr. 6 "
         "UStG): das Lieferdatum (BT-72), den Rechnungszeitraum (BG-14 mit BT-73 und BT-74) oder "
         "an jeder Position ihren Zeitraum (BG-26 mit BT-134 und BT-135); ist es stets das "
-        "Rechnungsdatum, sagt das die Einstellung LieferdatumIstRechnungsdatum des "
+        "Rechnungsdatum, sagt das die Einstellung Leistungszeitpunkt=Rechnungsdatum des "
         "Rechnungsstellers");
 }
 

@@ -71,8 +71,8 @@ struct VatBreakdown {
 struct Invoice {
     Group root;
     bool small_business = false;
-    // No time of supply given and the seller's settings say it is the invoice date: BT-72 is
-    // written as BT-2.
+    // No time of supply given, and "Leistungszeitpunkt": "Rechnungsdatum" (the seller's setting):
+    // BT-72 is written as BT-2.
     bool supplied_on_issue_date = false;
     std::vector<Line> lines;
     std::vector<AllowanceCharge> allowances, charges;  // BG-20, BG-21

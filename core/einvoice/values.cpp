@@ -77,6 +77,10 @@ std::string CheckCode(const std::string& id, const std::string& v) {
     // Which types a profile allows, the checker asks its row.
     if (id == "BT-3")
         return IsDocumentType(v) ? "" : "ist kein Rechnungstyp nach UNTDID 1001 (EN 16931)";
+    if (id == "Leistungszeitpunkt")  // the seller's "Leistungszeitpunkt=Rechnungsdatum"
+        return v == "Rechnungsdatum" ? ""
+                                     : "kennt nur den Wert Rechnungsdatum (ein Lieferdatum selbst "
+                                       "steht in BT-72)";
     if (id == "BT-5")
         return InCodeList(CodeList::Currency, v) ? "" : "ist kein Währungscode nach ISO 4217";
     if (id == "BT-40" || id == "BT-55" || id == "BT-80")

@@ -69,9 +69,9 @@ DialogSpec Spec() {
     return spec;
 }
 
-// The switches' checkboxes.
-constexpr std::pair<const char*, int> kSwitchBoxes[] = {
-    {kSmallBusinessTerm, kSellerSmallBusiness}, {kSupplyOnIssueDateTerm, kSellerSupplyOnIssueDate}};
+// The switches' checkboxes, in the order of kSellerSwitches.
+constexpr int kSwitchBoxes[] = {kSellerSmallBusiness, kSellerSupplyOnIssueDate};
+static_assert(std::size(kSwitchBoxes) == std::size(kSellerSwitches));
 
 class SellerDialog : public Dialog {
 public:
@@ -108,11 +108,10 @@ private:
                          reinterpret_cast<LPARAM>(Wide(einvoice::Info(p).label).c_str()));
         }
         SendMessageW(Item(kSellerProfile), CB_SETCURSEL, profile, 0);
-        for (auto [term, box] : kSwitchBoxes) {
-            auto flag = loaded_.values.find(term);
-            CheckDlgButton(hwnd(), box,
-                           flag != loaded_.values.end() && flag->second == "true" ? BST_CHECKED
-                                                                                  : BST_UNCHECKED);
+        for (size_t i = 0; i < std::size(kSellerSwitches); ++i) {
+            auto value = loaded_.values.find(kSellerSwitches[i].term);
+            bool set = value != loaded_.values.end() && value->second == kSellerSwitches[i].set;
+            CheckDlgButton(hwnd(), kSwitchBoxes[i], set ? BST_CHECKED : BST_UNCHECKED);
         }
         AddToolTip(kSellerSupplyOnIssueDate,
                    L"Eine Rechnung ohne Lieferdatum, Leistungszeitraum oder Zeitraum an jeder "
@@ -130,7 +129,7 @@ private:
             for (size_t i = 0; i < std::size(kSellerFields); ++i)
                 SendMessageW(Item(Field(i)), EM_SETREADONLY, TRUE, 0);
             EnableWindow(Item(kSellerMeans), FALSE);
-            for (auto [term, box] : kSwitchBoxes) EnableWindow(Item(box), FALSE);
+            for (int box : kSwitchBoxes) EnableWindow(Item(box), FALSE);
             SetWindowTextW(Item(kSellerNote), Wide(loaded_.note).c_str());
         }
         return TRUE;
@@ -151,8 +150,10 @@ private:
         auto means = static_cast<size_t>(SendMessageW(Item(kSellerMeans), CB_GETCURSEL, 0, 0));
         e.values[kMeansTerm] =
             means < std::size(kMeansItems) ? kMeansItems[means].code : other_means_;
-        for (auto [term, box] : kSwitchBoxes)
-            e.values[term] = IsDlgButtonChecked(hwnd(), box) == BST_CHECKED ? "true" : "";
+        for (size_t i = 0; i < std::size(kSellerSwitches); ++i)
+            e.values[kSellerSwitches[i].term] =
+                IsDlgButtonChecked(hwnd(), kSwitchBoxes[i]) == BST_CHECKED ? kSellerSwitches[i].set
+                                                                           : "";
         e.hybrid_pdf = IsDlgButtonChecked(hwnd(), kSellerHybridPdf) == BST_CHECKED;
         auto profile = static_cast<size_t>(SendMessageW(Item(kSellerProfile), CB_GETCURSEL, 0, 0));
         e.profile = profile < profiles_.size() ? profiles_[profile] : loaded_.profile;

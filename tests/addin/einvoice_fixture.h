@@ -122,7 +122,7 @@ inline constexpr char kSellerSettings[] =
     "BT-40=DE\r\nBT-41=Max Muster\r\nBT-42=+49 30 123456\r\nBT-43=max@muster.example\r\n"
     "BT-81=58\r\nBT-84=DE02120300000000202051\r\n"
     // The documents name no delivery date: the seller's supply date is the invoice date.
-    "LieferdatumIstRechnungsdatum=ja\r\n";
+    "Leistungszeitpunkt=Rechnungsdatum\r\n";
 
 // Records each call; answers as told.
 class RecordingLedger : public EInvoiceLedger {

@@ -32,7 +32,7 @@ const Supply kSupplies[] = {
     {"DeliveryDate", "{}", {}, "20250228"},
     {"DeliveryDateKeptBesideTheSetting",
      "{}",
-     {{"LieferdatumIstRechnungsdatum", "ja"}},
+     {{"Leistungszeitpunkt", "Rechnungsdatum"}},
      "20250228"},
     {"None", R"({"BT-72": null})", {}, nullptr},
     {"InvoicingPeriod",
@@ -48,10 +48,13 @@ const Supply kSupplies[] = {
     {"PeriodOnOneLineOfTwo", VEXO_TWO_LINES(""), {}, nullptr},
     {"SettingOfTheSeller",
      R"({"BT-72": null})",
-     {{"LieferdatumIstRechnungsdatum", "ja"}},
+     {{"Leistungszeitpunkt", "Rechnungsdatum"}},
      "20250301"},
-    {"FlagOfTheInput", R"({"BT-72": null, "LieferdatumIstRechnungsdatum": true})", {}, "20250301"},
-    {"SettingSaysNo", R"({"BT-72": null})", {{"LieferdatumIstRechnungsdatum", "nein"}}, nullptr},
+    {"StatedInTheInput",
+     R"({"BT-72": null, "Leistungszeitpunkt": "Rechnungsdatum"})",
+     {},
+     "20250301"},
+    {"SettingWithADate", R"({"BT-72": null})", {{"Leistungszeitpunkt", "2025-02-28"}}, nullptr},
 };
 
 #undef VEXO_TWO_LINES

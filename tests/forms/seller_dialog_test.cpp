@@ -59,7 +59,7 @@ TEST(SellerDialog, FromTheOptionsRefusesAWrongIbanThenSavesWhatWasTyped) {
                                 {"BT-81", "58"},
                                 {"BT-84", "DE02120300000000202051"},
                                 {"Kleinunternehmer", "true"},
-                                {"LieferdatumIstRechnungsdatum", "true"}}));
+                                {"Leistungszeitpunkt", "Rechnungsdatum"}}));
     EXPECT_EQ(saved.profile, einvoice::Profile::Zugferd);
     EXPECT_TRUE(saved.hybrid_pdf);
 }

@@ -20,12 +20,12 @@ TEST(SellerEntries, SavedTermsProfileAndPdfSwitchAreReadBackAndOthersKept) {
     platform.WriteDataFile("vexo.ini",
                            "[Rechnungssteller]\r\nBT-85=Muster GmbH\r\n"
                            "BT-31=DE123456789\r\nKleinunternehmer=ja\r\n"
-                           "LieferdatumIstRechnungsdatum=1\r\n");
+                           "Leistungszeitpunkt=Rechnungsdatum\r\n");
     SellerEntries loaded = LoadSellerEntries();
     EXPECT_FALSE(loaded.read_only);
     // Each switch as its checkbox shows it.
     EXPECT_EQ(loaded.values.at("Kleinunternehmer"), "true");
-    EXPECT_EQ(loaded.values.at("LieferdatumIstRechnungsdatum"), "true");
+    EXPECT_EQ(loaded.values.at("Leistungszeitpunkt"), "Rechnungsdatum");
     SellerEntries entered = With(loaded, {{"BT-27", "Muster Beratung GmbH"},
                                           {"BT-20", "#SKONTO#TAGE=14#PROZENT=2.00#"},
                                           {"BT-84", "DE02120300000000202051"},
@@ -47,7 +47,7 @@ TEST(SellerEntries, SavedTermsProfileAndPdfSwitchAreReadBackAndOthersKept) {
                                                   {"BT-81", "58"},
                                                   {"BT-84", "DE02120300000000202051"},
                                                   {"BT-85", "Muster GmbH"},
-                                                  {"LieferdatumIstRechnungsdatum", "true"}}));
+                                                  {"Leistungszeitpunkt", "Rechnungsdatum"}}));
     EXPECT_EQ(again.profile, einvoice::Profile::Zugferd);
     EXPECT_TRUE(platform.messages.empty());
 }

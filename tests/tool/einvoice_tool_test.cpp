@@ -197,7 +197,7 @@ TEST_F(EInvoiceTool, TheTimeOfSupplyIsAskedForOrTheSellersInvoiceDate) {
     EXPECT_NE(refused.err.find("§ 14 Abs. 4 Nr. 6 UStG"), std::string::npos) << refused.err;
     EXPECT_EQ(Snapshot(), before);
 
-    auto set = Vexo({"rechnungssteller", "--set", "LieferdatumIstRechnungsdatum=ja"});
+    auto set = Vexo({"rechnungssteller", "--set", "Leistungszeitpunkt=Rechnungsdatum"});
     ASSERT_EQ(set.exit_code, 0) << set.err;
     auto written = Vexo({"erechnung", input, "--ordner", out});
     ASSERT_EQ(written.exit_code, 0) << written.err;
