@@ -245,5 +245,21 @@ TEST(EinvoiceDecimal, ArithmeticIsExactAndRoundsHalfAwayFromZero) {
         EXPECT_FALSE(Decimal::Parse(bad)) << bad;
 }
 
+// Fractions against zero and each other: zero's digits stretched to the other's scale must not
+// count as a longer number.
+TEST(EinvoiceDecimal, ComparesFractionsBelowOne) {
+    auto d = [](const char* t) { return *Decimal::Parse(t); };
+    const struct {
+        const char* a;
+        const char* b;
+        int order;  // of a against b
+    } rows[] = {
+        {"0.75", "0", 1},   {"0", "0.75", -1},   {"0.001", "0", 1}, {"-0.5", "0", -1},
+        {"0.10", "0.1", 0}, {"0.09", "0.1", -1}, {"1", "0.999", 1}, {"-0.75", "-0.5", -1},
+        {"0", "-0.001", 1}, {"100", "99.99", 1},
+    };
+    for (const auto& r : rows) EXPECT_EQ(d(r.a).Compare(d(r.b)), r.order) << r.a << " " << r.b;
+}
+
 }  // namespace
 }  // namespace vexo::einvoice::testing

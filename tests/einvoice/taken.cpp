@@ -70,6 +70,9 @@ const std::vector<TakenCase>& Taken() {
         {"ipsi-M-at-four",
          R"({"BG-25": [{"BT-153": "Beratung", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00", "BT-151": "M", "BT-152": "4"}]})",
          ">M<", "208.00"},
+        // No time of supply but the seller's: the invoice date as delivery date.
+        {"time-of-supply-the-invoice-date",
+         R"({"BT-72": null, "Leistungszeitpunkt": "Rechnungsdatum"})", "ActualDelivery", "238.00"},
         // Split payment, Italian on every side: 22 % of 200.00 = 44.00.
         {"split-payment-B",
          R"({"BG-4": {"BT-31": "IT12345678901", "BG-5": {"BT-40": "IT"}}, "BG-7": {"BG-8": {"BT-55": "IT"}}, "BG-16": {"BG-17": [{"BT-84": "IT60X0542811101000000123456"}]}, "BG-25": [{"BT-153": "Consulenza", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00", "BT-151": "B", "BT-152": "22"}]})",
