@@ -103,12 +103,13 @@ enum SellerControl : int {
     kSellerLabelMeans,
     kSellerMeans,  // payment means BT-81
     kSellerLabelProfile,
-    kSellerProfile,           // the default profile
-    kSellerSmallBusiness,     // "Kleinunternehmer"
-    kSellerHybridPdf,         // "E-Rechnung" writes the hybrid PDF as well
-    kSellerNote,              // the administrator's note in team mode
-    kSellerFieldFirst = 920,  // the edits of kSellerFields, in their order
-    kSellerLabelFirst = 940,  // and their labels
+    kSellerProfile,            // the default profile
+    kSellerSmallBusiness,      // "Kleinunternehmer"
+    kSellerHybridPdf,          // "E-Rechnung" writes the hybrid PDF as well
+    kSellerNote,               // the administrator's note in team mode
+    kSellerSupplyOnIssueDate,  // "Leistungszeitpunkt=Rechnungsdatum"
+    kSellerFieldFirst = 920,   // the edits of kSellerFields, in their order
+    kSellerLabelFirst = 940,   // and their labels
     // "Ok" is IDOK, "Abbrechen" IDCANCEL
 };
 

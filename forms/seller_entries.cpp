@@ -6,6 +6,13 @@
 
 namespace vexo::forms {
 
+std::vector<einvoice::Profile> OfferedProfiles() {
+    std::vector<einvoice::Profile> offered;
+    for (const einvoice::ProfileInfo& p : einvoice::Profiles())
+        if (p.written) offered.push_back(p.profile);
+    return offered;
+}
+
 SellerEntries LoadSellerEntries() {
     SellerEntries e;
     std::unique_ptr<NumberSource> source = OpenNumberSource();
@@ -37,7 +44,8 @@ bool SaveSellerEntries(const SellerEntries& loaded, const SellerEntries& entered
         auto it = e.values.find(term);
         return it == e.values.end() ? std::string() : it->second;
     };
-    std::vector<std::string> terms = {kMeansTerm, kSmallBusinessTerm};
+    std::vector<std::string> terms = {kMeansTerm};
+    for (const SellerSwitch& s : kSellerSwitches) terms.push_back(s.term);
     for (const SellerField& f : kSellerFields) terms.push_back(f.term);
     for (const std::string& term : terms)
         if (value(loaded, term) != value(entered, term)) changes[term] = value(entered, term);

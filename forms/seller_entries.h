@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "einvoice/einvoice.h"
 
@@ -27,6 +28,16 @@ inline constexpr SellerField kSellerFields[] = {
 
 inline constexpr char kMeansTerm[] = "BT-81";
 inline constexpr char kSmallBusinessTerm[] = "Kleinunternehmer";
+// The seller's "Leistungszeitpunkt=Rechnungsdatum": the time of supply is the invoice date
+// (§ 14 Abs. 4 Nr. 6 UStG).
+inline constexpr char kSupplyTimeTerm[] = "Leistungszeitpunkt";
+// The dialog's switches among the terms, each a checkbox: the value when set, else not set.
+struct SellerSwitch {
+    const char* term;
+    const char* set;
+};
+inline constexpr SellerSwitch kSellerSwitches[] = {{kSmallBusinessTerm, "true"},
+                                                   {kSupplyTimeTerm, "Rechnungsdatum"}};
 // The payment means offered: code and text; the first is "none set".
 struct MeansItem {
     const char* code;
@@ -40,10 +51,11 @@ inline constexpr MeansItem kMeansItems[] = {
     {"10", L"Bar (10)"},
     {"48", L"Karte (48)"},
 };
-inline constexpr const wchar_t* kProfileItems[] = {L"XRechnung", L"ZUGFeRD (EN 16931)"};
+// The profiles offered: those Vexo writes, in the profile table's order, by their label.
+std::vector<einvoice::Profile> OfferedProfiles();
 
 struct SellerEntries {
-    std::map<std::string, std::string> values;  // by term; BT-81 its code; "Kleinunternehmer"
+    std::map<std::string, std::string> values;  // by term; BT-81 its code; the switches
     einvoice::Profile profile = einvoice::Profile::XRechnung;
     bool hybrid_pdf = false;  // "E-Rechnung" in Word and Excel writes the hybrid PDF as well
     bool read_only = false;   // team mode: the team's settings, kept centrally

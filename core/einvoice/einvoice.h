@@ -12,10 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace vexo::einvoice {
+#include "profiles.h"
 
-enum class Profile { XRechnung, Zugferd };
-enum class Syntax { Cii, Ubl };
+namespace vexo::einvoice {
 
 // One thing wrong with an input, by business term: "BT-44", its German name, the value found
 // (empty when missing) and what is wrong, in German.
@@ -52,7 +51,7 @@ public:
     // BT-2 when the input gives one ("YYYY-MM-DD"), else empty: the caller then uses its
     // journal entry's date.
     std::string IssueDate() const;
-    // BT-3: "380", "381" or "384".
+    // BT-3, the document type (UNTDID 1001: "380", "381", "389", …).
     std::string TypeCode() const;
     // The input as read and completed, as FILE.json (BT-1 and computed terms left out), for
     // the archive and for the credit note that cancels it.
@@ -73,8 +72,8 @@ private:
 };
 
 // Reads FILE.json's UTF-8 text over `seller`, computes and checks it. Never throws for a bad
-// input: every problem lands in Problems(), including JSON that does not parse. XRechnung with
-// UBL is allowed; ZUGFeRD with UBL is a problem.
+// input: every problem lands in Problems(), including JSON that does not parse. A profile Vexo
+// only reads, or a syntax the profile's row does not allow (ZUGFeRD with UBL), is a problem.
 Prepared Prepare(std::string_view json_utf8, const TermValues& seller, Profile profile,
                  Syntax syntax);
 

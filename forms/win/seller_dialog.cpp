@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <iterator>
+#include <utility>
 
 #include "../dialog_controls.h"
 #include "../dialogs.h"
@@ -27,7 +28,7 @@ constexpr int kFieldWidth = 152;
 constexpr int kRows = 8;  // fields of the first column
 
 DialogSpec Spec() {
-    DialogSpec spec{L"Rechnungssteller", 576, 374, {}, {}};
+    DialogSpec spec{L"Rechnungssteller", 576, 396, {}, {}};
     auto& c = spec.controls;
     c.push_back(
         {kSellerHeadingCompany, WC_STATICW, L"Unternehmen", kLabel, 8, 8, 0, 0, FontKind::Bold});
@@ -56,14 +57,21 @@ DialogSpec Spec() {
     c.push_back({kSellerSmallBusiness, WC_BUTTONW,
                  L"Kleinunternehmer (§ &19 UStG): keine Umsatzsteuer ausweisen",
                  WS_TABSTOP | BS_AUTOCHECKBOX, 8, 252, 400, 17});
-    c.push_back({kSellerHybridPdf, WC_BUTTONW, L"\u201EE-Rechnung\u201C mit PDF/&A-3 (ZUGFeRD)",
+    c.push_back({kSellerSupplyOnIssueDate, WC_BUTTONW,
+                 L"Liefer&datum ist stets das Rechnungsdatum (§ 14 Abs. 4 Nr. 6 UStG)",
                  WS_TABSTOP | BS_AUTOCHECKBOX, 8, 274, 400, 17});
-    c.push_back({kSellerNote, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 8, 298, 560, 28});
-    c.push_back({IDOK, WC_BUTTONW, L"Ok", WS_TABSTOP | BS_DEFPUSHBUTTON, 412, 340, 75, 25});
-    c.push_back({IDCANCEL, WC_BUTTONW, L"Abbrechen", WS_TABSTOP | BS_PUSHBUTTON, 493, 340, 75, 25});
-    spec.lines = {{8, 332, 560}};
+    c.push_back({kSellerHybridPdf, WC_BUTTONW, L"\u201EE-Rechnung\u201C mit PDF/&A-3 (ZUGFeRD)",
+                 WS_TABSTOP | BS_AUTOCHECKBOX, 8, 296, 400, 17});
+    c.push_back({kSellerNote, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, 8, 320, 560, 28});
+    c.push_back({IDOK, WC_BUTTONW, L"Ok", WS_TABSTOP | BS_DEFPUSHBUTTON, 412, 362, 75, 25});
+    c.push_back({IDCANCEL, WC_BUTTONW, L"Abbrechen", WS_TABSTOP | BS_PUSHBUTTON, 493, 362, 75, 25});
+    spec.lines = {{8, 354, 560}};
     return spec;
 }
+
+// The switches' checkboxes, in the order of kSellerSwitches.
+constexpr int kSwitchBoxes[] = {kSellerSmallBusiness, kSellerSupplyOnIssueDate};
+static_assert(std::size(kSwitchBoxes) == std::size(kSellerSwitches));
 
 class SellerDialog : public Dialog {
 public:
@@ -92,14 +100,22 @@ private:
                              reinterpret_cast<LPARAM>(Wide(other_means_).c_str())));
         }
         SendMessageW(Item(kSellerMeans), CB_SETCURSEL, means, 0);
-        for (const wchar_t* text : kProfileItems)
-            SendMessageW(Item(kSellerProfile), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        SendMessageW(Item(kSellerProfile), CB_SETCURSEL,
-                     loaded_.profile == einvoice::Profile::Zugferd ? 1 : 0, 0);
-        auto flag = loaded_.values.find(kSmallBusinessTerm);
-        CheckDlgButton(
-            hwnd(), kSellerSmallBusiness,
-            flag != loaded_.values.end() && flag->second == "true" ? BST_CHECKED : BST_UNCHECKED);
+        int profile = 0;
+        for (einvoice::Profile p : profiles_) {
+            if (p == loaded_.profile)
+                profile = static_cast<int>(SendMessageW(Item(kSellerProfile), CB_GETCOUNT, 0, 0));
+            SendMessageW(Item(kSellerProfile), CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(Wide(einvoice::Info(p).label).c_str()));
+        }
+        SendMessageW(Item(kSellerProfile), CB_SETCURSEL, profile, 0);
+        for (size_t i = 0; i < std::size(kSellerSwitches); ++i) {
+            auto value = loaded_.values.find(kSellerSwitches[i].term);
+            bool set = value != loaded_.values.end() && value->second == kSellerSwitches[i].set;
+            CheckDlgButton(hwnd(), kSwitchBoxes[i], set ? BST_CHECKED : BST_UNCHECKED);
+        }
+        AddToolTip(kSellerSupplyOnIssueDate,
+                   L"Eine Rechnung ohne Lieferdatum, Leistungszeitraum oder Zeitraum an jeder "
+                   L"Position nennt das Rechnungsdatum als Lieferdatum (BT-72)");
         CheckDlgButton(hwnd(), kSellerHybridPdf, loaded_.hybrid_pdf ? BST_CHECKED : BST_UNCHECKED);
         AddToolTip(kSellerHybridPdf,
                    L"Word und Excel: \u201EE-Rechnung\u201C schreibt neben der XML die PDF/A-3 "
@@ -113,7 +129,7 @@ private:
             for (size_t i = 0; i < std::size(kSellerFields); ++i)
                 SendMessageW(Item(Field(i)), EM_SETREADONLY, TRUE, 0);
             EnableWindow(Item(kSellerMeans), FALSE);
-            EnableWindow(Item(kSellerSmallBusiness), FALSE);
+            for (int box : kSwitchBoxes) EnableWindow(Item(box), FALSE);
             SetWindowTextW(Item(kSellerNote), Wide(loaded_.note).c_str());
         }
         return TRUE;
@@ -134,12 +150,13 @@ private:
         auto means = static_cast<size_t>(SendMessageW(Item(kSellerMeans), CB_GETCURSEL, 0, 0));
         e.values[kMeansTerm] =
             means < std::size(kMeansItems) ? kMeansItems[means].code : other_means_;
-        e.values[kSmallBusinessTerm] =
-            IsDlgButtonChecked(hwnd(), kSellerSmallBusiness) == BST_CHECKED ? "true" : "";
+        for (size_t i = 0; i < std::size(kSellerSwitches); ++i)
+            e.values[kSellerSwitches[i].term] =
+                IsDlgButtonChecked(hwnd(), kSwitchBoxes[i]) == BST_CHECKED ? kSellerSwitches[i].set
+                                                                           : "";
         e.hybrid_pdf = IsDlgButtonChecked(hwnd(), kSellerHybridPdf) == BST_CHECKED;
-        e.profile = SendMessageW(Item(kSellerProfile), CB_GETCURSEL, 0, 0) == 1
-                        ? einvoice::Profile::Zugferd
-                        : einvoice::Profile::XRechnung;
+        auto profile = static_cast<size_t>(SendMessageW(Item(kSellerProfile), CB_GETCURSEL, 0, 0));
+        e.profile = profile < profiles_.size() ? profiles_[profile] : loaded_.profile;
         return e;
     }
 
@@ -156,6 +173,7 @@ private:
 
     SellerEntries loaded_;
     std::string other_means_;
+    const std::vector<einvoice::Profile> profiles_ = OfferedProfiles();  // the list's items
 };
 
 }  // namespace

@@ -120,7 +120,9 @@ inline constexpr char kSellerSettings[] =
     "[Rechnungssteller]\r\nBT-27=Muster Beratung GmbH\r\nBT-31=DE123456789\r\n"
     "BT-34=rechnung@muster.example\r\nBT-35=Hauptstraße 1\r\nBT-37=Berlin\r\nBT-38=10115\r\n"
     "BT-40=DE\r\nBT-41=Max Muster\r\nBT-42=+49 30 123456\r\nBT-43=max@muster.example\r\n"
-    "BT-81=58\r\nBT-84=DE02120300000000202051\r\n";
+    "BT-81=58\r\nBT-84=DE02120300000000202051\r\n"
+    // The documents name no delivery date: the seller's supply date is the invoice date.
+    "Leistungszeitpunkt=Rechnungsdatum\r\n";
 
 // Records each call; answers as told.
 class RecordingLedger : public EInvoiceLedger {

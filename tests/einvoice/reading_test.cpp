@@ -62,7 +62,7 @@ const Reading kReadings[] = {
     // Numbers are their literal text: never a double.
     {"FloatLiteralKeptAsText",
      R"({"BG-25": [{"BT-153": "A", "BT-129": 1, "BT-130": "C62", "BT-146": 0.30000000000000004, "BT-151": "S", "BT-152": 19}]})",
-     "BT-146", "Nachkommastellen"},
+     nullptr, "<ram:ChargeAmount>0.30000000000000004</ram:ChargeAmount>"},
     {"DecimalNumbersExact",
      R"({"BG-25": [{"BT-153": "A", "BT-129": 0.1, "BT-130": "C62", "BT-146": 3, "BT-151": "S", "BT-152": 19}]})",
      nullptr, "<ram:LineTotalAmount>0.30</ram:LineTotalAmount>"},
@@ -243,6 +243,22 @@ TEST(EinvoiceDecimal, ArithmeticIsExactAndRoundsHalfAwayFromZero) {
     EXPECT_EQ(Decimal::Parse("2.5E-1", true)->Text(), "0.25");
     for (const char* bad : {"", "-", ".5", "5.", "1,5", "+1", " 1", "1e2", "0x10", "1..2"})
         EXPECT_FALSE(Decimal::Parse(bad)) << bad;
+}
+
+// Fractions against zero and each other: zero's digits stretched to the other's scale must not
+// count as a longer number.
+TEST(EinvoiceDecimal, ComparesFractionsBelowOne) {
+    auto d = [](const char* t) { return *Decimal::Parse(t); };
+    const struct {
+        const char* a;
+        const char* b;
+        int order;  // of a against b
+    } rows[] = {
+        {"0.75", "0", 1},   {"0", "0.75", -1},   {"0.001", "0", 1}, {"-0.5", "0", -1},
+        {"0.10", "0.1", 0}, {"0.09", "0.1", -1}, {"1", "0.999", 1}, {"-0.75", "-0.5", -1},
+        {"0", "-0.001", 1}, {"100", "99.99", 1},
+    };
+    for (const auto& r : rows) EXPECT_EQ(d(r.a).Compare(d(r.b)), r.order) << r.a << " " << r.b;
 }
 
 }  // namespace

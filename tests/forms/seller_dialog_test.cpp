@@ -41,6 +41,7 @@ TEST(SellerDialog, FromTheOptionsRefusesAWrongIbanThenSavesWhatWasTyped) {
               SendDlgItemMessageW(d, kSellerMeans, CB_SETCURSEL, 1, 0);  // SEPA-Überweisung
               SendDlgItemMessageW(d, kSellerProfile, CB_SETCURSEL, 1, 0);
               CheckDlgButton(d, kSellerSmallBusiness, BST_CHECKED);
+              CheckDlgButton(d, kSellerSupplyOnIssueDate, BST_CHECKED);
               CheckDlgButton(d, kSellerHybridPdf, BST_CHECKED);
               Click(d, IDOK);
               ASSERT_EQ(platform.messages.size(), 1u);  // refused, the dialog stays
@@ -57,7 +58,8 @@ TEST(SellerDialog, FromTheOptionsRefusesAWrongIbanThenSavesWhatWasTyped) {
                                 {"BT-27", "Muster Beratung GmbH"},
                                 {"BT-81", "58"},
                                 {"BT-84", "DE02120300000000202051"},
-                                {"Kleinunternehmer", "true"}}));
+                                {"Kleinunternehmer", "true"},
+                                {"Leistungszeitpunkt", "Rechnungsdatum"}}));
     EXPECT_EQ(saved.profile, einvoice::Profile::Zugferd);
     EXPECT_TRUE(saved.hybrid_pdf);
 }

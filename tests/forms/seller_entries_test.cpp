@@ -19,10 +19,13 @@ TEST(SellerEntries, SavedTermsProfileAndPdfSwitchAreReadBackAndOthersKept) {
     // A term the dialog does not show, set by "vexo rechnungssteller", stays as it is.
     platform.WriteDataFile("vexo.ini",
                            "[Rechnungssteller]\r\nBT-85=Muster GmbH\r\n"
-                           "BT-31=DE123456789\r\nKleinunternehmer=ja\r\n");
+                           "BT-31=DE123456789\r\nKleinunternehmer=ja\r\n"
+                           "Leistungszeitpunkt=Rechnungsdatum\r\n");
     SellerEntries loaded = LoadSellerEntries();
     EXPECT_FALSE(loaded.read_only);
+    // Each switch as its checkbox shows it.
     EXPECT_EQ(loaded.values.at("Kleinunternehmer"), "true");
+    EXPECT_EQ(loaded.values.at("Leistungszeitpunkt"), "Rechnungsdatum");
     SellerEntries entered = With(loaded, {{"BT-27", "Muster Beratung GmbH"},
                                           {"BT-20", "#SKONTO#TAGE=14#PROZENT=2.00#"},
                                           {"BT-84", "DE02120300000000202051"},
@@ -43,7 +46,8 @@ TEST(SellerEntries, SavedTermsProfileAndPdfSwitchAreReadBackAndOthersKept) {
                                                   {"BT-27", "Muster Beratung GmbH"},
                                                   {"BT-81", "58"},
                                                   {"BT-84", "DE02120300000000202051"},
-                                                  {"BT-85", "Muster GmbH"}}));
+                                                  {"BT-85", "Muster GmbH"},
+                                                  {"Leistungszeitpunkt", "Rechnungsdatum"}}));
     EXPECT_EQ(again.profile, einvoice::Profile::Zugferd);
     EXPECT_TRUE(platform.messages.empty());
 }
@@ -53,7 +57,7 @@ TEST(SellerEntries, RefusalsWriteNothing) {
     const std::map<std::string, std::string> kBad[] = {
         {{"BT-84", "DE02120300000000202052"}, {"BT-81", "58"}},     // check digits wrong
         {{"BT-40", "XX"}},                                          // no country
-        {{"BT-81", "77"}},                                          // no payment means
+        {{"BT-81", "99"}},                                          // no payment means
         {{"BT-20", "Zahlbar sofort.\n#SKONTO#TAGE=7#PROZENT=2#"}},  // no cash discount
     };
     for (const auto& bad : kBad) {

@@ -183,6 +183,7 @@ TEST_F(TeamDialogs, SellerSettingsInTeamModeAreShownReadOnlyWithTheNote) {
               EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, forms::kSellerMeans)));
               EXPECT_EQ(SendDlgItemMessageW(d, forms::kSellerMeans, CB_GETCURSEL, 0, 0), 1);
               EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, forms::kSellerSmallBusiness)));
+              EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, forms::kSellerSupplyOnIssueDate)));
               EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, forms::kSellerProfile)));
               EXPECT_EQ(ItemText(d, forms::kSellerNote)
                             .rfind(L"Im Team-Betrieb gelten diese Angaben f\u00FCr jeden PC", 0),

@@ -115,6 +115,39 @@ TEST_F(TeamEInvoice, ArchivedInTheDatabaseCheckedAndOutOfReachOfThePcs) {
     EXPECT_NE(check.out.find("Kette: unterbrochen bei Eintrag 2"), std::string::npos) << check.out;
 }
 
+// § 14 Abs. 4 Nr. 6 UStG in team mode: the team's seller table says the supply date is the
+// invoice date, and an input without one is taken with its issue date as BT-72.
+TEST_F(TeamEInvoice, TheTeamsSellerSaysTheSupplyDateIsTheInvoiceDate) {
+    team::TeamStore(config).ranges.Init(config.range, {});
+    UseConnection(admin);
+    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    std::string undated = kInvoice;
+    undated.replace(undated.find(" \"BT-72\": \"2027-01-10\","),
+                    std::string(" \"BT-72\": \"2027-01-10\",").size(), "");
+    const std::string input = work.path() + "/ohne-lieferdatum.json";
+    std::ofstream(input, std::ios::binary) << undated;
+    auto refused = Vexo({"erechnung", input, "--ordner", work.path()});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("§ 14 Abs. 4 Nr. 6 UStG"), std::string::npos) << refused.err;
+
+    auto set = Vexo({"rechnungssteller", "--set", "Leistungszeitpunkt=Rechnungsdatum"});
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    odbc::Connection db(admin, 5);
+    auto rows = db.Query("SELECT value FROM vexo_seller WHERE term = 'Leistungszeitpunkt'", {},
+                         {odbc::Column::Text});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].text, "Rechnungsdatum");
+    auto written = Vexo({"erechnung", input, "--ordner", work.path()});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    std::string xml = files::ReadAll(work.path() + "/RE-0001.xml").value_or("");
+    size_t issue = xml.find("<ram:IssueDateTime>"),
+           supply = xml.find("<ram:ActualDeliverySupplyChainEvent>");
+    ASSERT_NE(issue, std::string::npos);
+    ASSERT_NE(supply, std::string::npos) << xml;
+    EXPECT_EQ(xml.substr(xml.find("format=\"102\">", supply), 21),
+              xml.substr(xml.find("format=\"102\">", issue), 21));
+}
+
 // The hybrid PDF: refused by an archive from before it before any number is drawn, until
 // "vexo team init" upgrades it; then archived beside its XML, its checksum in
 // the chain, checked and exported.

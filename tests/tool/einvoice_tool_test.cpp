@@ -93,7 +93,13 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
 #endif
     EXPECT_EQ(Out("0002.xml"), platform.ReadDataFile("E-Rechnungen/0002.xml"));
     ASSERT_EQ(Vexo({"erechnung", input, "--syntax", "ubl", "--ordner", out}).exit_code, 0);
-    ASSERT_EQ(Vexo({"erechnung", input, "--profil", "zugferd", "--ordner", out}).exit_code, 0);
+    // A ZUGFeRD invoice whose note speaks of XRechnung stays ZUGFeRD in its credit note.
+    std::string noted = kInvoice;
+    noted.replace(1, 0, "\n  \"BG-1\": [{\"BT-22\": \"Nicht als xrechnung bestellt.\"}],");
+    ASSERT_EQ(
+        Vexo({"erechnung", Input("zugferd.json", noted), "--profil", "zugferd", "--ordner", out})
+            .exit_code,
+        0);
     // BT-2 is the date of the entry that issued the number.
     std::string issued = platform.ReadDataFile("vexojournal.csv");
     const std::string entry = "\"vergeben\";\"0002\";2;\"Standard\";";
@@ -116,6 +122,20 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
     EXPECT_NE(credit.find("<ram:InvoiceReferencedDocument>\n        <ram:IssuerAssignedID>0002<"),
               std::string::npos)
         << credit;
+    // Each credit note in its invoice's profile and syntax, found by the invoice's BT-24.
+    for (const char* number : {"0003", "0004"})
+        ASSERT_EQ(Vexo({"erechnung", "--storno", number, "--range", "Gutschrift", "--ordner", out})
+                      .exit_code,
+                  0)
+            << number;
+    EXPECT_NE(Out("GS-0002.xml")
+                  .find("<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#"
+                        "urn:xeinkauf.de:kosit:xrechnung_3.0</cbc:CustomizationID>"),
+              std::string::npos)
+        << Out("GS-0002.xml");
+    EXPECT_NE(Out("GS-0003.xml").find("<ram:ID>urn:cen.eu:en16931:2017</ram:ID>"),
+              std::string::npos)
+        << Out("GS-0003.xml");
     std::string journal = platform.ReadDataFile("vexojournal.csv");
     EXPECT_NE(journal.find("\"E-Rechnung\";\"GS-0001\";1;\"Gutschrift\""), std::string::npos);
     EXPECT_NE(journal.find("Gutschrift zur Rechnung 0002: Leistung nicht erbracht (Journal, "
@@ -125,7 +145,7 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
 
     auto check = Vexo({"check"});
     EXPECT_EQ(check.exit_code, 0) << check.out;
-    EXPECT_NE(check.out.find("Archiv der E-Rechnungen: 4 unverändert, 0 abweichend"),
+    EXPECT_NE(check.out.find("Archiv der E-Rechnungen: 6 unverändert, 0 abweichend"),
               std::string::npos)
         << check.out;
 
@@ -133,12 +153,15 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
     const std::string tool = VEXO_EINVOICE_VALIDATE;
     if (!fs::exists(tool)) GTEST_SKIP() << "no " << tool;
     EXPECT_EQ(std::system((tool + " '" + out + "/0002.xml' '" + out + "/0003.xml' '" + out +
-                           "/GS-0001.xml' > '" + work.path() + "/validate.txt' 2>&1")
+                           "/GS-0001.xml' '" + out + "/GS-0002.xml' > '" + work.path() +
+                           "/validate.txt' 2>&1")
                               .c_str()),
               0)
         << files::ReadAll(work.path() + "/validate.txt").value_or("");
-    EXPECT_EQ(
-        std::system((tool + " --en16931-only '" + out + "/0004.xml' > /dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(std::system((tool + " --en16931-only '" + out + "/0004.xml' '" + out +
+                           "/GS-0003.xml' > /dev/null 2>&1")
+                              .c_str()),
+              0);
 #endif
 }
 
@@ -182,6 +205,34 @@ TEST_F(EInvoiceTool, ARefusedInputChangesNothing) {
     EXPECT_NE(summary.out.find("238,00"), std::string::npos) << summary.out;
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Vexo({"next"}).out, "0002\n");
+}
+
+// § 14 Abs. 4 Nr. 6 UStG: an input without a time of supply is refused until the seller says
+// the supply date is the invoice date; then the XML carries its own issue date as BT-72.
+TEST_F(EInvoiceTool, TheTimeOfSupplyIsAskedForOrTheSellersInvoiceDate) {
+    std::string undated = kInvoice;
+    undated.replace(undated.find("\"BT-72\": \"2025-02-28\",\n"),
+                    std::string("\"BT-72\": \"2025-02-28\",\n").size(), "");
+    const std::string input = Input("ohne-lieferdatum.json", undated);
+    const auto before = Snapshot();
+    auto refused = Vexo({"erechnung", input, "--ordner", out});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_NE(refused.err.find("§ 14 Abs. 4 Nr. 6 UStG"), std::string::npos) << refused.err;
+    EXPECT_EQ(Snapshot(), before);
+
+    auto set = Vexo({"rechnungssteller", "--set", "Leistungszeitpunkt=Rechnungsdatum"});
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    auto written = Vexo({"erechnung", input, "--ordner", out});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    std::string xml = files::ReadAll(written.out.substr(0, written.out.size() - 1)).value_or("");
+    auto date_after = [&xml](const std::string& element) {
+        size_t at = xml.find(element);
+        if (at == std::string::npos) return std::string("(kein ") + element + ")";
+        at = xml.find("format=\"102\">", at);
+        return xml.substr(at + 13, 8);
+    };
+    EXPECT_EQ(date_after("<ram:ActualDeliverySupplyChainEvent>"), date_after("<ram:IssueDateTime>"))
+        << xml;
 }
 
 TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoice) {
