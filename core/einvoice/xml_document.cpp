@@ -1,15 +1,25 @@
 #include "xml_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <deque>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 
 namespace vexo::einvoice::xml {
 
+// Elements in chunks that never move: a deque's small blocks would cost an allocation for every
+// second element.
 struct Document::Storage {
-    std::deque<Element> elements;  // a deque never moves what it holds
+    static constexpr size_t kChunk = 1024;
+    std::vector<std::unique_ptr<Element[]>> chunks;
+    size_t count = 0;
+
+    Element& Add() {
+        if (count % kChunk == 0) chunks.push_back(std::make_unique<Element[]>(kChunk));
+        return chunks.back()[count++ % kChunk];
+    }
 };
 
 Document::Document() : storage_(std::make_unique<Storage>()) {}
@@ -18,11 +28,11 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 
 const Element* Document::Root() const {
-    return storage_ && !storage_->elements.empty() ? &storage_->elements.front() : nullptr;
+    return storage_ && storage_->count > 0 ? &storage_->chunks.front()[0] : nullptr;
 }
 
 size_t Document::ElementCount() const {
-    return storage_ ? storage_->elements.size() : 0;
+    return storage_ ? storage_->count : 0;
 }
 
 const Element* Element::Child(std::string_view child_ns, std::string_view child_local) const {
@@ -159,6 +169,16 @@ size_t FirstDuplicate(const std::vector<Key>& keys) {
     return kNone;
 }
 
+// ASCII name characters; of these '-', '.' and the digits ('-' to '9' but '/') start no name.
+constexpr auto kAsciiName = [] {
+    std::array<bool, 128> table{};
+    for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+    for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
+    for (int c = '0'; c <= '9'; ++c) table[c] = true;
+    table['_'] = table[':'] = table['-'] = table['.'] = true;
+    return table;
+}();
+
 std::string CodePointName(char32_t c) {
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;
@@ -227,10 +247,16 @@ private:
     uint32_t LineAt(size_t at) {
         at = std::min(at, in_.size());
         if (at < line_pos_) line_pos_ = 0, line_ = 1;
+        const char* p = in_.data();
+        if (!has_cr_) {
+            line_ += static_cast<uint32_t>(std::count(p + line_pos_, p + at, '\n'));
+            line_pos_ = at;
+        }
         for (; line_pos_ < at; ++line_pos_) {
-            const char c = in_[line_pos_];
+            const char c = p[line_pos_];
+            if (c > '\r') continue;
             if (c == '\n' ||
-                (c == '\r' && (line_pos_ + 1 >= in_.size() || in_[line_pos_ + 1] != '\n')))
+                (c == '\r' && (line_pos_ + 1 >= in_.size() || p[line_pos_ + 1] != '\n')))
                 ++line_;
         }
         return line_;
@@ -278,7 +304,18 @@ private:
         const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
         const size_t n = in_.size();
         for (size_t i = pos_; i < n;) {
+            // Eight printable ASCII bytes at a time: no high bit, none below 0x20.
+            if (i + 8 <= n) {
+                uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                constexpr uint64_t kHigh = 0x8080808080808080u, kSpace = 0x2020202020202020u;
+                if (((word | ((word - kSpace) & ~word)) & kHigh) == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
             const unsigned char c = p[i];
+            if (c == '\r') has_cr_ = true;
             if (c >= 0x20 && c < 0x80) {
                 ++i;
                 continue;
@@ -432,8 +469,13 @@ private:
         const size_t start = pos_;
         while (!AtEnd()) {
             const unsigned char c = static_cast<unsigned char>(in_[pos_]);
+            if (c < 0x80) {
+                if (!kAsciiName[c] || (pos_ == start && c >= '-' && c <= '9')) break;
+                ++pos_;
+                continue;
+            }
             size_t length = 1;
-            const char32_t code = c < 0x80 ? c : DecodeAt(in_, pos_, length);
+            const char32_t code = DecodeAt(in_, pos_, length);
             if (!(pos_ == start ? IsNameStartChar(code) : IsNameChar(code))) break;
             pos_ += length;
         }
@@ -709,7 +751,8 @@ private:
             return error_.empty() ? Fail(start, "Nach „<“ steht kein gültiger Elementname.")
                                   : false;
         }
-        std::vector<RawAttribute> raw;
+        std::vector<RawAttribute>& raw = raw_;
+        raw.clear();
         bool empty = false;
         for (;;) {
             const bool space = SkipSpace();
@@ -731,7 +774,7 @@ private:
             if (!Attribute(raw)) return false;
         }
 
-        {
+        if (raw.size() > 1) {
             std::vector<std::string_view> names;
             for (const RawAttribute& attribute : raw) names.push_back(attribute.qname);
             const size_t twice = FirstDuplicate(names);
@@ -740,15 +783,15 @@ private:
                                                " steht zweimal im Element <" + std::string(qname) +
                                                ">.");
         }
-        if (document_.storage_->elements.size() >= limits_.max_elements)
+        if (document_.storage_->count >= limits_.max_elements)
             return Fail(start, "Die Datei hat mehr als " + std::to_string(limits_.max_elements) +
                                    " Elemente.");
         if (open_.size() >= limits_.max_depth)
             return Fail(start, "Die Elemente sind tiefer als " + std::to_string(limits_.max_depth) +
                                    " Ebenen verschachtelt.");
         Element* parent = open_.empty() ? nullptr : open_.back().element;
-        Element& element = document_.storage_->elements.emplace_back();
-        element.order = static_cast<uint32_t>(document_.storage_->elements.size() - 1);
+        Element& element = document_.storage_->Add();
+        element.order = static_cast<uint32_t>(document_.storage_->count - 1);
         element.line = LineAt(start);
         element.parent = parent;
         if (parent != nullptr) {
@@ -802,8 +845,10 @@ private:
             resolved_at.push_back(attribute.at);
         }
         std::vector<std::pair<std::string_view, std::string_view>> keys;
-        for (const xml::Attribute& attribute : element.attributes)
-            keys.emplace_back(attribute.ns, attribute.local);
+        if (element.attributes.size() > 1) {
+            for (const xml::Attribute& attribute : element.attributes)
+                keys.emplace_back(attribute.ns, attribute.local);
+        }
         const size_t twice = FirstDuplicate(keys);
         if (twice < keys.size()) {
             return Fail(resolved_at[twice],
@@ -822,11 +867,13 @@ private:
     const Limits& limits_;
     size_t pos_ = 0;
     size_t line_pos_ = 0;
+    bool has_cr_ = false;  // lines are counted faster without any CR
     uint32_t line_ = 1;
     std::string error_;
     uint32_t error_line_ = 0;
     xml::Document document_;
     std::vector<Open> open_;
+    std::vector<RawAttribute> raw_;  // the start tag's attributes, kept for their capacity
     std::unordered_map<std::string, std::vector<std::string_view>> scope_;
 };
 
