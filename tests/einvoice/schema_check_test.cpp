@@ -104,6 +104,7 @@ enum class Action {
     Drop,
     Duplicate,
     MoveDown,
+    InsertBefore,
     InsertAfter,
     SetText,
     SetXml,
@@ -162,6 +163,7 @@ struct Writer {
         const bool target = Targets(e);
         if (target) applied = true;
         if (target && edit->action == Action::Drop) return;
+        if (target && edit->action == Action::InsertBefore) out += edit->value;
         std::string name = QName(e, root);
         if (target && edit->action == Action::Rename) name = edit->value;
         out += "<" + name;
@@ -247,7 +249,15 @@ const Edit kCiiEdits[] = {
     {"AttributeNotAllowed", "TypeCode", Action::SetAttribute, "farbe=\"rot\""},
     {"UnitCodeTooLong", "BilledQuantity", Action::SetAttribute, "unitCode=\"ABCD\""},
     {"FormatAttribute", "DateTimeString", Action::DropAttribute, "format"},
+    {"FixedAttribute", "TypeCode", Action::SetAttribute, "listID=\"1001\""},
+    {"FixedAttributeWithSpaces", "TypeCode", Action::SetAttribute, "listID=\" 1001 \""},
+    {"FixedAttributeOther", "TypeCode", Action::SetAttribute, "listID=\"1002\""},
 };
+#define EXTENSION(content)                                                                    \
+    "<ext:UBLExtensions "                                                                     \
+    "xmlns:ext=\"urn:oasis:names:specification:ubl:schema:xsd:CommonExtensionComponents-2\">" \
+    "<ext:UBLExtension><ext:ExtensionContent>" content                                        \
+    "</ext:ExtensionContent></ext:UBLExtension></ext:UBLExtensions>"
 const Edit kUblEdits[] = {
     {"DropRequired", "IssueDate", Action::Drop},
     {"DropRequiredGroup", "AccountingSupplierParty", Action::Drop},
@@ -282,7 +292,22 @@ const Edit kUblEdits[] = {
     {"BadBase64", "EmbeddedDocumentBinaryObject", Action::SetText, "QUJD="},
     {"Base64WithBreaks", "EmbeddedDocumentBinaryObject", Action::SetText, "QUJD\nREVG"},
     {"EmptyRequiredGroup", "LegalMonetaryTotal", Action::SetText, ""},
+    // Extension content: any one element of another namespace, checked where the schema
+    // declares it.
+    {"ExtensionForeign", "CustomizationID", Action::InsertBefore,
+     EXTENSION("<x:Frei xmlns:x=\"urn:vexo:frei\"><x:Was>1</x:Was></x:Frei>")},
+    {"ExtensionEmpty", "CustomizationID", Action::InsertBefore, EXTENSION("")},
+    {"ExtensionTwoElements", "CustomizationID", Action::InsertBefore,
+     EXTENSION("<x:A xmlns:x=\"urn:vexo:frei\"/><x:B xmlns:x=\"urn:vexo:frei\"/>")},
+    {"ExtensionDeclaredValid", "CustomizationID", Action::InsertBefore,
+     EXTENSION("<cbc:IssueDate>2025-01-01</cbc:IssueDate>")},
+    {"ExtensionDeclaredInvalid", "CustomizationID", Action::InsertBefore,
+     EXTENSION("<cbc:IssueDate>gestern</cbc:IssueDate>")},
+    {"ExtensionDeclaredBelowForeign", "CustomizationID", Action::InsertBefore,
+     EXTENSION(
+         "<x:Frei xmlns:x=\"urn:vexo:frei\"><cbc:IssueDate>gestern</cbc:IssueDate></x:Frei>")},
 };
+#undef EXTENSION
 
 // Every faulty copy is judged by xmllint (one call per schema) and natively; both must agree.
 TEST(SchemaCheck, JudgesFaultyCopiesAsXmllintDoes) {
