@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "matrix.h"
 #include "schema_check.h"
 #include "xml_document.h"
 
@@ -88,6 +89,25 @@ TEST(SchemaCheck, FindsTheOfficialSuiteValid) {
         for (const SchemaFinding& finding : Check(ReadFile(file)))
             ADD_FAILURE() << finding.line << ": " << finding.text;
     }
+}
+
+// What Vexo writes itself, in every profile and syntax (credit notes as UBL CreditNote), passes:
+// the matrix and whatever Vexo accepts of randomly drawn invoices.
+TEST(SchemaCheck, FindsWhatVexoWritesValid) {
+    std::vector<testing::MatrixCase> cases = testing::Matrix();
+    for (testing::MatrixCase& drawn : testing::RandomInvoices(200, 31)) cases.push_back(drawn);
+    size_t written = 0;
+    for (const testing::MatrixCase& c : cases) {
+        for (const testing::Target& target : testing::kTargets) {
+            const Prepared prepared = Prepare(c.json, {}, target.profile, target.syntax);
+            if (!prepared.Ok()) continue;
+            SCOPED_TRACE(c.name + " " + target.name);
+            ++written;
+            for (const SchemaFinding& finding : Check(prepared.Xml("RE-2026-0001", "2026-12-13")))
+                ADD_FAILURE() << finding.line << ": " << finding.text;
+        }
+    }
+    EXPECT_GT(written, cases.size());  // the matrix itself is written in every target
 }
 
 TEST(SchemaCheck, NamesAnUnknownRoot) {
