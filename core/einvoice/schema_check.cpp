@@ -1,8 +1,10 @@
 #include "schema_check.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 // Helpers in a namespace of their own: unity builds put this file beside others.
 namespace vexo::einvoice::xsd {
@@ -387,6 +389,16 @@ private:
         }
     }
 
+    using Kids = std::vector<const xml::Element*>;
+
+    // Where matching stands in one element's children.
+    struct Matching {
+        const Kids& kids;
+        size_t pos = 0;
+        uint32_t missing = 0;            // the particle that was required where matching failed
+        std::vector<uint32_t> declined;  // the particles that could not take kids[pos]
+    };
+
     // Element content against its model, greedily: the official schemas are deterministic, so the
     // first particle a child can start is the one it belongs to.
     void CheckContent(const xml::Element& e, const ComplexTypeRow& row) {
@@ -397,63 +409,61 @@ private:
             return;
         }
         // Matching checks each child it takes, and so the content below it.
-        const std::vector<const xml::Element*>& kids = e.children;
-        size_t pos = 0;
-        uint32_t missing = 0;
-        const bool matched = Match(static_cast<uint32_t>(row.particle), kids, pos, missing);
-        if (!matched && pos < kids.size()) {
-            Add(*kids[pos], Name(*kids[pos]) + " ist in " + Name(e) +
-                                " an dieser Stelle nicht erlaubt; erwartet: " + Expected(missing) +
-                                ".");
-        } else if (!matched) {
-            Add(e, "In " + Name(e) + " fehlt " + Expected(missing) + ".");
-        } else if (pos < kids.size()) {
-            Add(*kids[pos], Name(*kids[pos]) + " ist in " + Name(e) +
-                                " an dieser Stelle nicht erlaubt (unbekannt, zu oft oder in "
-                                "falscher Reihenfolge).");
+        Matching m{e.children, 0, 0, {}};
+        const bool matched = Match(static_cast<uint32_t>(row.particle), m);
+        if (!matched && m.pos >= m.kids.size()) {
+            Add(e, "In " + Name(e) + " fehlt " + Expected({m.missing}) + ".");
+        } else if (!matched || m.pos < m.kids.size()) {
+            const xml::Element& kid = *m.kids[m.pos];
+            Add(kid, Name(kid) + " ist in " + Name(e) + " an dieser Stelle nicht erlaubt" +
+                         (m.declined.empty() ? std::string(" (zu oft oder in falscher Reihenfolge)")
+                                             : "; erwartet wird " + Expected(m.declined)) +
+                         ".");
         }
     }
 
-    using Kids = std::vector<const xml::Element*>;
-
-    bool Match(uint32_t p, const Kids& kids, size_t& pos, uint32_t& missing) {
+    bool Match(uint32_t p, Matching& m) {
         const ParticleRow& row = kParticles[p];
         uint32_t count = 0;
         while (count < row.max) {
-            if (pos >= kids.size() || !Starts(p, *kids[pos])) break;
-            const size_t before = pos;
+            if (m.pos >= m.kids.size()) break;
+            if (!Starts(p, *m.kids[m.pos])) {
+                m.declined.push_back(p);
+                break;
+            }
+            const size_t before = m.pos;
             if (row.kind == Particle::Element) {
-                CheckElement(*kids[pos++], row.type);
+                m.declined.clear();
+                CheckElement(*m.kids[m.pos++], row.type);
             } else if (row.kind == Particle::Any) {
-                Wildcard(*kids[pos++], row);
-            } else if (!MatchBody(p, kids, pos, missing)) {
+                m.declined.clear();
+                Wildcard(*m.kids[m.pos++], row);
+            } else if (!MatchBody(p, m)) {
                 return false;
             }
             ++count;
-            if (pos == before) break;
+            if (m.pos == before) break;
         }
         if (count < row.min && !(count == 0 && BodyEmptiable(p))) {
-            missing = p;
+            m.missing = p;
             return false;
         }
         return true;
     }
 
-    bool MatchBody(uint32_t p, const Kids& kids, size_t& pos, uint32_t& missing) {
+    bool MatchBody(uint32_t p, Matching& m) {
         const ParticleRow& row = kParticles[p];
         if (row.kind == Particle::Sequence) {
             for (uint32_t i = 0; i < row.child_count; ++i) {
-                if (!Match(kParticleChildren[row.first_child + i], kids, pos, missing))
-                    return false;
+                if (!Match(kParticleChildren[row.first_child + i], m)) return false;
             }
             return true;
         }
         for (uint32_t i = 0; i < row.child_count; ++i) {
             const uint32_t child = kParticleChildren[row.first_child + i];
-            if (pos < kids.size() && Starts(child, *kids[pos]))
-                return Match(child, kids, pos, missing);
+            if (m.pos < m.kids.size() && Starts(child, *m.kids[m.pos])) return Match(child, m);
         }
-        missing = p;
+        m.missing = p;
         return BodyEmptiable(p);
     }
 
@@ -492,32 +502,55 @@ private:
         return row.kind == Particle::Sequence;
     }
 
-    // The elements that could start a particle, for a message.
-    static std::string Expected(uint32_t p) {
+    // The elements that could start these particles, for a message: "<a>", "<a> oder <b>",
+    // "eines von <a>, <b> oder <c>", beyond eight "… und weitere".
+    static std::string Expected(const std::vector<uint32_t>& particles) {
         std::vector<std::string> names;
-        CollectFirst(p, names);
-        std::string out;
-        for (size_t i = 0; i < names.size() && i < 6; ++i) {
+        for (uint32_t p : particles) CollectFirst(p, names);
+        constexpr size_t kShown = 8;
+        std::string out = names.size() > 2 ? "eines von " : "";
+        for (size_t i = 0; i < names.size() && i < kShown; ++i) {
             if (i > 0) out += i + 1 == names.size() ? " oder " : ", ";
-            out += "<" + names[i] + ">";
+            out += names[i];
         }
-        if (names.size() > 6) out += " …";
-        return out.empty() ? "ein weiteres Element" : out;
+        if (names.size() > kShown) out += " und weitere";
+        return names.empty() ? "ein weiteres Element" : out;
     }
 
     static void CollectFirst(uint32_t p, std::vector<std::string>& names) {
         const ParticleRow& row = kParticles[p];
-        if (row.kind == Particle::Element) {
-            names.push_back(row.local);
-        } else if (row.kind == Particle::Any) {
-            names.push_back("beliebiges Element");
-        } else {
-            for (uint32_t i = 0; i < row.child_count; ++i) {
-                const uint32_t child = kParticleChildren[row.first_child + i];
-                CollectFirst(child, names);
-                if (row.kind == Particle::Sequence && !Emptiable(child)) break;
-            }
+        if (row.kind == Particle::Element || row.kind == Particle::Any) {
+            std::string name = row.kind == Particle::Any
+                                   ? "ein beliebiges Element"
+                                   : "<" + std::string(Prefix(row.ns)) + row.local + ">";
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(std::move(name));
+            return;
         }
+        for (uint32_t i = 0; i < row.child_count; ++i) {
+            const uint32_t child = kParticleChildren[row.first_child + i];
+            CollectFirst(child, names);
+            if (row.kind == Particle::Sequence && !Emptiable(child)) break;
+        }
+    }
+
+    // The prefixes the official examples use, so a message names an element as it is written.
+    static std::string_view Prefix(int ns) {
+        static constexpr std::pair<std::string_view, std::string_view> kPrefixes[] = {
+            {":CrossIndustryInvoice:100", "rsm:"},
+            {":ReusableAggregateBusinessInformationEntity:100", "ram:"},
+            {":UnqualifiedDataType:100", "udt:"},
+            {":QualifiedDataType:100", "qdt:"},
+            {":CommonBasicComponents-2", "cbc:"},
+            {":CommonAggregateComponents-2", "cac:"},
+            {":CommonExtensionComponents-2", "ext:"},
+        };
+        const std::string_view uri = kNamespaces[ns];
+        for (const auto& [ending, prefix] : kPrefixes) {
+            if (uri.size() >= ending.size() && uri.substr(uri.size() - ending.size()) == ending)
+                return prefix;
+        }
+        return {};
     }
 
     void Wildcard(const xml::Element& kid, const ParticleRow& row) {

@@ -110,6 +110,53 @@ TEST(SchemaCheck, FindsWhatVexoWritesValid) {
     EXPECT_GT(written, cases.size());  // the matrix itself is written in every target
 }
 
+// What a user reads: the element as written, the line, what is wrong and what was expected.
+struct Message {
+    const char* name;
+    const char* from;  // replaced once in the official minimal UBL case
+    const char* to;
+    uint32_t line;
+    const char* text;
+};
+const Message kMessages[] = {
+    {"Missing", "<cbc:IssueDate>2018-04-13</cbc:IssueDate>", "", 7,
+     "<cbc:DueDate> ist in <Invoice> an dieser Stelle nicht erlaubt; erwartet wird eines von "
+     "<cbc:CopyIndicator>, <cbc:UUID> oder <cbc:IssueDate>."},
+    {"MissingAtTheEnd", "<cbc:PayableAmount currencyID=\"EUR\">4743.75</cbc:PayableAmount>", "", 70,
+     "In <cac:LegalMonetaryTotal> fehlt <cbc:PayableAmount>."},
+    {"ImpossibleDate", "2018-04-13</cbc:IssueDate>", "2018-02-29</cbc:IssueDate>", 6,
+     "Der Wert „2018-02-29“ von <cbc:IssueDate> ist kein gültiges Datum (JJJJ-MM-TT)."},
+    {"Decimal", ">4743.75</cbc:PayableAmount>", ">4.743,75</cbc:PayableAmount>", 74,
+     "Der Wert „4.743,75“ von <cbc:PayableAmount> ist keine Dezimalzahl (etwa 1234.56)."},
+    {"RequiredAttribute", "<cbc:TaxAmount currencyID=\"EUR\">", "<cbc:TaxAmount>", 56,
+     "An <cbc:TaxAmount> fehlt das Attribut „currencyID“."},
+    {"UnknownAttribute", "<cbc:ID>1234567</cbc:ID>", "<cbc:ID nummer=\"1\">1234567</cbc:ID>", 5,
+     "Das Attribut „nummer“ ist an <cbc:ID> nicht erlaubt."},
+    {"Text", "<cac:PayeeFinancialAccount>", "<cac:PayeeFinancialAccount>DE79", 51,
+     "<cac:PayeeFinancialAccount> darf keinen Text enthalten, nur Unterelemente (gefunden: "
+     "„DE79“)."},
+    {"ChildInValue", "<cbc:Name>Tim Tester</cbc:Name>", "<cbc:Name><cbc:ID>1</cbc:ID></cbc:Name>",
+     28, "<cbc:ID> ist in <cbc:Name> nicht erlaubt: <cbc:Name> enthält nur einen Wert."},
+};
+
+TEST(SchemaCheck, SaysWhatIsWrongAndWhere) {
+    const fs::path file = kShared / "testsuite/technical-cases/cius/01.05_minimal_test_ubl.xml";
+    if (!fs::exists(file)) GTEST_SKIP() << "no " << file;
+    const std::string valid = ReadFile(file);
+    for (const Message& message : kMessages) {
+        SCOPED_TRACE(message.name);
+        std::string faulty = valid;
+        const size_t at = faulty.find(message.from);
+        ASSERT_NE(at, std::string::npos);
+        faulty.replace(at, std::string(message.from).size(), message.to);
+        const std::vector<SchemaFinding> findings = Check(faulty);
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(findings[0].rule, "XSD");
+        EXPECT_EQ(findings[0].line, message.line);
+        EXPECT_EQ(findings[0].text, message.text);
+    }
+}
+
 TEST(SchemaCheck, NamesAnUnknownRoot) {
     const std::vector<SchemaFinding> findings =
         Check("<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\"/>");
