@@ -347,8 +347,16 @@ public:
     }
 
 private:
+    // A hostile file could hold millions of faults; the first thousand tell the story.
+    static constexpr size_t kMaxFindings = 1000;
+
     void Add(const xml::Element& e, std::string text) {
-        findings.push_back({"XSD", e.line, std::move(text)});
+        if (findings.size() < kMaxFindings) {
+            findings.push_back({"XSD", e.line, std::move(text)});
+        } else if (findings.size() == kMaxFindings) {
+            findings.push_back(
+                {"XSD", e.line, "Weitere Schemafehler ab dieser Zeile werden nicht aufgeführt."});
+        }
     }
 
     void CheckValue(const xml::Element& e, std::string_view value, int type,

@@ -157,6 +157,20 @@ TEST(SchemaCheck, SaysWhatIsWrongAndWhere) {
     }
 }
 
+// A file of many faults is judged without as many messages: here 200,000 empty invoice lines.
+TEST(SchemaCheck, StopsListingAfterAThousandFindings) {
+    const fs::path file = kShared / "testsuite/technical-cases/cius/01.05_minimal_test_ubl.xml";
+    if (!fs::exists(file)) GTEST_SKIP() << "no " << file;
+    std::string bytes = ReadFile(file);
+    std::string lines;
+    for (int i = 0; i < 200000; ++i) lines += "<cac:InvoiceLine/>";
+    bytes.insert(bytes.find("<cac:InvoiceLine>"), lines);
+    const std::vector<SchemaFinding> findings = Check(bytes);
+    ASSERT_EQ(findings.size(), 1001u);
+    EXPECT_EQ(findings.front().text, "In <cac:InvoiceLine> fehlt <cbc:ID>.");
+    EXPECT_NE(findings.back().text.find("nicht aufgeführt"), std::string::npos);
+}
+
 TEST(SchemaCheck, NamesAnUnknownRoot) {
     const std::vector<SchemaFinding> findings =
         Check("<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\"/>");
