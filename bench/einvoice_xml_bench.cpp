@@ -40,15 +40,16 @@ void BM_ThousandLineXmlParsed(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandLineXmlParsed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The check alone, over the tree read once.
 void BM_ThousandLineXmlSchemaChecked(benchmark::State& state) {
-    const std::string& xml = ThousandLineXml(state.range(0) ? Syntax::Ubl : Syntax::Cii);
+    const xml::ParseResult read =
+        xml::Parse(ThousandLineXml(state.range(0) ? Syntax::Ubl : Syntax::Cii));
+    if (!read.document) {
+        state.SkipWithError(read.error.c_str());
+        return;
+    }
     for (auto _ : state) {
-        xml::ParseResult result = xml::Parse(xml);
-        if (!result.document) {
-            state.SkipWithError(result.error.c_str());
-            break;
-        }
-        std::vector<SchemaFinding> findings = CheckSchema(*result.document);
+        std::vector<SchemaFinding> findings = CheckSchema(*read.document);
         if (!findings.empty()) state.SkipWithError(findings.front().text.c_str());
         benchmark::DoNotOptimize(findings);
     }

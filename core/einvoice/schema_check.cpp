@@ -37,7 +37,7 @@ struct SimpleTypeRow {
 };
 struct AttributeRow {
     int ns;  // index into kNamespaces
-    const char* name;
+    std::string_view name;
     int type;  // index into kSimpleTypes
     bool required;
     const char* fixed;  // nullptr: no fixed value
@@ -55,13 +55,13 @@ struct ParticleRow {
     uint32_t min, max;
     uint32_t first_child, child_count;  // groups: their particles in kParticleChildren
     int ns;  // element: its namespace; wildcard: ##other than this, -1 ##any
-    const char* local;
+    std::string_view local;
     int type;  // element: complex type index, or -1 - simple type index
     Process process;
 };
 struct GlobalElementRow {
     int ns;
-    const char* local;
+    std::string_view local;
     int type;
 };
 
@@ -223,25 +223,37 @@ bool IsLanguage(std::string_view v) {
     return length > 0;
 }
 
-std::string Normalized(std::string_view value, Builtin builtin) {
+// The value as its type's white-space rule reads it: itself where that changes nothing (the
+// common case, without a copy), else normalised into `buffer`.
+std::string_view Normalized(std::string_view value, Builtin builtin, std::string& buffer) {
     // libxml2, which the official verdict runs, takes no white space around a date or time.
     if (builtin == Builtin::String || builtin == Builtin::Date || builtin == Builtin::DateTime ||
         builtin == Builtin::Time)
-        return std::string(value);
+        return value;
+    bool unchanged = true;
+    for (size_t i = 0; i < value.size() && unchanged; ++i) {
+        const char c = value[i];
+        if (c == '\t' || c == '\n' || c == '\r') unchanged = false;
+        if (c == ' ' && builtin != Builtin::NormalizedString)
+            unchanged = i > 0 && i + 1 < value.size() && value[i + 1] != ' ';
+    }
+    if (unchanged) return value;
     if (builtin == Builtin::NormalizedString) {
-        std::string out(value);
-        for (char& c : out) {
+        buffer.assign(value);
+        for (char& c : buffer) {
             if (IsXmlSpace(c)) c = ' ';
         }
-        return out;
+        return buffer;
     }
-    return Collapse(value);
+    buffer = Collapse(value);
+    return buffer;
 }
 
 // Why the value is not of the type, or nothing when it is.
 std::optional<std::string> ValueProblem(std::string_view raw, int type) {
     const SimpleTypeRow& row = kSimpleTypes[type];
-    const std::string value = Normalized(raw, row.builtin);
+    std::string buffer;
+    const std::string_view value = Normalized(raw, row.builtin, buffer);
     size_t at = 0;
     switch (row.builtin) {
         case Builtin::Decimal:
@@ -322,7 +334,7 @@ public:
             CheckAttributes(e, nullptr);
             if (!e.children.empty())
                 Add(e, Name(e) + " darf keine Unterelemente enthalten, nur einen Wert.");
-            CheckValue(e, e.text, -1 - type, Name(e));
+            CheckValue(e, e.text, -1 - type);
             return;
         }
         const ComplexTypeRow& row = kComplexTypes[type];
@@ -337,10 +349,10 @@ public:
                                              " nicht erlaubt: " + Name(e) +
                                              " enthält nur einen Wert.");
             else
-                CheckValue(e, e.text, row.simple, Name(e));
+                CheckValue(e, e.text, row.simple);
             return;
         }
-        if (!row.mixed && e.text.find_first_not_of(" \t\r\n") != std::string::npos)
+        if (!row.mixed && !std::all_of(e.text.begin(), e.text.end(), IsXmlSpace))
             Add(e, Name(e) + " darf keinen Text enthalten, nur Unterelemente (gefunden: " +
                        Shown(Collapse(e.text)) + ").");
         CheckContent(e, row);
@@ -359,10 +371,14 @@ private:
         }
     }
 
+    // The element's value, or one of its attributes'.
     void CheckValue(const xml::Element& e, std::string_view value, int type,
-                    const std::string& what) {
-        if (auto problem = ValueProblem(value, type))
+                    const xml::Attribute* attribute = nullptr) {
+        if (auto problem = ValueProblem(value, type)) {
+            const std::string what =
+                attribute ? "Attribut „" + attribute->local + "“ an " + Name(e) : Name(e);
             Add(e, "Der Wert " + Shown(value) + " von " + what + " " + *problem + ".");
+        }
     }
 
     void CheckAttributes(const xml::Element& e, const ComplexTypeRow* row) {
@@ -382,18 +398,20 @@ private:
                     "Das Attribut „" + attribute.local + "“ ist an " + Name(e) + " nicht erlaubt.");
                 continue;
             }
-            CheckValue(e, attribute.value, declared->type,
-                       "Attribut „" + attribute.local + "“ an " + Name(e));
+            CheckValue(e, attribute.value, declared->type, &attribute);
             if (declared->fixed != nullptr) {
                 const Builtin builtin = kSimpleTypes[declared->type].builtin;
-                if (Normalized(attribute.value, builtin) != Normalized(declared->fixed, builtin))
+                std::string buffer, fixed_buffer;
+                if (Normalized(attribute.value, builtin, buffer) !=
+                    Normalized(declared->fixed, builtin, fixed_buffer))
                     Add(e, "Das Attribut „" + attribute.local + "“ an " + Name(e) + " muss „" +
                                declared->fixed + "“ lauten, nicht " + Shown(attribute.value) + ".");
             }
         }
         for (uint32_t i = 0; i < count; ++i) {
             if (first[i].required && e.Attr(first[i].name, kNamespaces[first[i].ns]) == nullptr)
-                Add(e, "An " + Name(e) + " fehlt das Attribut „" + first[i].name + "“.");
+                Add(e,
+                    "An " + Name(e) + " fehlt das Attribut „" + std::string(first[i].name) + "“.");
         }
     }
 
@@ -528,9 +546,9 @@ private:
     static void CollectFirst(uint32_t p, std::vector<std::string>& names) {
         const ParticleRow& row = kParticles[p];
         if (row.kind == Particle::Element || row.kind == Particle::Any) {
-            std::string name = row.kind == Particle::Any
-                                   ? "ein beliebiges Element"
-                                   : "<" + std::string(Prefix(row.ns)) + row.local + ">";
+            std::string name = row.kind == Particle::Any ? "ein beliebiges Element"
+                                                         : "<" + std::string(Prefix(row.ns)) +
+                                                               std::string(row.local) + ">";
             if (std::find(names.begin(), names.end(), name) == names.end())
                 names.push_back(std::move(name));
             return;
