@@ -1,6 +1,7 @@
 #include "schema_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -75,15 +76,14 @@ bool IsXmlSpace(char c) {
 
 std::string Collapse(std::string_view value) {
     std::string out;
-    bool space = false;
-    for (char c : value) {
-        if (IsXmlSpace(c)) {
-            space = !out.empty();
-            continue;
-        }
-        if (space) out += ' ';
-        space = false;
-        out += c;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size();) {
+        while (i < value.size() && IsXmlSpace(value[i])) ++i;
+        const size_t start = i;
+        while (i < value.size() && !IsXmlSpace(value[i])) ++i;
+        if (start == i) break;
+        if (!out.empty()) out += ' ';
+        out.append(value, start, i - start);
     }
     return out;
 }
@@ -177,14 +177,21 @@ bool IsDecimal(std::string_view v, bool integer) {
     return digits > 0 && at == v.size();
 }
 
+// A Base64 character's value, 64 for '=', -1 for any other byte.
+constexpr auto kBase64 = [] {
+    std::array<int8_t, 256> table{};
+    for (auto& value : table) value = -1;
+    for (int i = 0; i < 26; ++i) table['A' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 26; ++i) table['a' + i] = static_cast<int8_t>(26 + i);
+    for (int i = 0; i < 10; ++i) table['0' + i] = static_cast<int8_t>(52 + i);
+    table['+'] = 62;
+    table['/'] = 63;
+    table['='] = 64;
+    return table;
+}();
+
 int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    if (c == '=') return 64;
-    return -1;
+    return kBase64[static_cast<unsigned char>(c)];
 }
 
 // As libxml2 judges it: characters outside the alphabet are passed over, padding only at the
@@ -226,9 +233,10 @@ bool IsLanguage(std::string_view v) {
 // The value as its type's white-space rule reads it: itself where that changes nothing (the
 // common case, without a copy), else normalised into `buffer`.
 std::string_view Normalized(std::string_view value, Builtin builtin, std::string& buffer) {
-    // libxml2, which the official verdict runs, takes no white space around a date or time.
+    // libxml2, which the official verdict runs, takes no white space around a date or time;
+    // Base64 passes over white space anyway.
     if (builtin == Builtin::String || builtin == Builtin::Date || builtin == Builtin::DateTime ||
-        builtin == Builtin::Time)
+        builtin == Builtin::Time || builtin == Builtin::Base64Binary)
         return value;
     bool unchanged = true;
     for (size_t i = 0; i < value.size() && unchanged; ++i) {
@@ -290,6 +298,8 @@ std::optional<std::string> ValueProblem(std::string_view raw, int type) {
         case Builtin::Token:
         case Builtin::AnyUri: break;
     }
+    if (row.length < 0 && row.min_length < 0 && row.max_length < 0 && row.enumeration_count == 0)
+        return std::nullopt;
     const size_t length = CodePoints(value);
     if (row.length >= 0 && length != static_cast<size_t>(row.length))
         return "muss genau " + std::to_string(row.length) + " Zeichen lang sein";

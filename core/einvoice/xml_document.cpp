@@ -179,6 +179,14 @@ constexpr auto kAsciiName = [] {
     return table;
 }();
 
+// The bytes that end a run of character data or need a look: markup, references, CR, and '>'
+// (which must not follow "]]").
+constexpr auto kTextStop = [] {
+    std::array<bool, 256> table{};
+    table['<'] = table['&'] = table['\r'] = table['>'] = true;
+    return table;
+}();
+
 std::string CodePointName(char32_t c) {
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;
@@ -558,17 +566,20 @@ private:
             // Character data up to the next markup, line ends normalised to '\n'.
             const size_t text_start = pos_;
             size_t span = pos_;
-            while (!AtEnd()) {
+            const size_t size = in_.size();
+            for (;;) {
+                while (pos_ < size && !kTextStop[static_cast<unsigned char>(in_[pos_])]) ++pos_;
+                if (pos_ >= size) break;
                 const char c = in_[pos_];
                 if (c == '<' || c == '&') break;
                 if (c == '\r') {
                     current.text.append(in_, span, pos_ - span);
                     current.text += '\n';
-                    if (pos_ + 1 < in_.size() && in_[pos_ + 1] == '\n') ++pos_;
+                    if (pos_ + 1 < size && in_[pos_ + 1] == '\n') ++pos_;
                     span = ++pos_;
                     continue;
                 }
-                if (c == '>' && pos_ >= 2 && in_[pos_ - 1] == ']' && in_[pos_ - 2] == ']' &&
+                if (pos_ >= 2 && in_[pos_ - 1] == ']' && in_[pos_ - 2] == ']' &&
                     pos_ - 2 >= text_start)
                     return Fail(pos_, "„]]>“ steht im Text außerhalb eines CDATA-Abschnitts.");
                 ++pos_;
@@ -580,25 +591,27 @@ private:
                                       "> aus Zeile " + std::to_string(current.line) +
                                       " wird nicht geschlossen.");
             }
+            // Markup told apart by the byte after '<'.
+            const char next = pos_ + 1 < in_.size() ? in_[pos_ + 1] : '\0';
             if (in_[pos_] == '&') {
                 if (!Reference(current.text) || TextTooLong(text_start, current)) return false;
-            } else if (StartsWith("</")) {
+            } else if (next == '/') {
                 if (!EndTag()) return false;
+            } else if (next == '?') {
+                if (!ProcessingInstruction()) return false;
+            } else if (next != '!') {
+                if (!StartTag()) return false;
             } else if (StartsWith("<!--")) {
                 if (!Comment()) return false;
             } else if (StartsWith("<![CDATA[")) {
                 if (!CData(current)) return false;
-            } else if (StartsWith("<?")) {
-                if (!ProcessingInstruction()) return false;
             } else if (StartsWith("<!DOCTYPE") || StartsWith("<!doctype")) {
                 return Fail(pos_,
                             "Eine DOCTYPE-Deklaration ist nicht erlaubt: DTDs und Entitäten "
                             "werden aus Sicherheitsgründen nicht gelesen.");
-            } else if (StartsWith("<!")) {
+            } else {
                 return Fail(pos_, "Unerwartetes Markup „<!“ im Element <" +
                                       std::string(open_.back().qname) + ">.");
-            } else if (!StartTag()) {
-                return false;
             }
         }
         return true;
