@@ -476,13 +476,16 @@ private:
     // A Name by XML 1.0; the namespace rules on colons are checked where the name is resolved.
     bool Name(std::string_view& name) {
         const size_t start = pos_;
-        while (!AtEnd()) {
-            const unsigned char c = static_cast<unsigned char>(in_[pos_]);
-            if (c < 0x80) {
-                if (!kAsciiName[c] || (pos_ == start && c >= '-' && c <= '9')) break;
-                ++pos_;
-                continue;
-            }
+        const auto* p = reinterpret_cast<const unsigned char*>(in_.data());
+        const size_t size = in_.size();
+        while (pos_ < size) {
+            // ASCII name characters, the common case, in a tight loop on a local index (the
+            // byte pointer could alias the member).
+            size_t at = pos_;
+            if (at == start && at < size && p[at] >= '-' && p[at] <= '9') break;
+            while (at < size && p[at] < 0x80 && kAsciiName[p[at]]) ++at;
+            pos_ = at;
+            if (pos_ >= size || p[pos_] < 0x80) break;
             size_t length = 1;
             const char32_t code = DecodeAt(in_, pos_, length);
             if (!(pos_ == start ? IsNameStartChar(code) : IsNameChar(code))) break;
