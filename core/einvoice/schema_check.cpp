@@ -374,10 +374,10 @@ private:
 
     void Add(const xml::Element& e, std::string text) {
         if (findings.size() < kMaxFindings) {
-            findings.push_back({"XSD", e.line, std::move(text)});
+            findings.push_back({"XSD", std::move(text), e.line});
         } else if (findings.size() == kMaxFindings) {
             findings.push_back(
-                {"XSD", e.line, "Weitere Schemafehler ab dieser Zeile werden nicht aufgeführt."});
+                {"XSD", "Weitere Schemafehler ab dieser Zeile werden nicht aufgeführt.", e.line});
         }
     }
 
@@ -622,10 +622,11 @@ std::vector<SchemaFinding> CheckSchema(const xml::Document& document) {
     }
     if (global == nullptr) {
         checker.findings.push_back(
-            {"XSD", root->line,
+            {"XSD",
              "Das Wurzelelement <" + root->local + "> im Namensraum „" + root->ns +
                  "“ ist weder eine CII-Rechnung (rsm:CrossIndustryInvoice) noch eine "
-                 "UBL-Rechnung (Invoice) oder -Gutschrift (CreditNote)."});
+                 "UBL-Rechnung (Invoice) oder -Gutschrift (CreditNote).",
+             root->line});
         return checker.findings;
     }
     checker.CheckElement(*root, global->type);

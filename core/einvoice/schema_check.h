@@ -13,10 +13,12 @@
 
 namespace vexo::einvoice {
 
+// Every schema finding is an error: a file that breaks the schema is no e-invoice (a
+// Formatfehler). The fields stand in the order of the business rules' findings.
 struct SchemaFinding {
     std::string rule = "XSD";  // as the official verdict names schema problems
-    uint32_t line = 0;         // the element's start tag
     std::string text;          // German: what is wrong and what was expected
+    uint32_t line = 0;         // the element's start tag
 };
 
 // Every schema problem of the document, in document order; empty when it is valid. An unknown
