@@ -1,0 +1,28 @@
+#pragma once
+
+// The official XML schemas of an e-invoice, checked natively: CII (D16B as EN 16931 uses it), UBL
+// 2.1 Invoice and CreditNote, chosen by the root element. Elements, their order and
+// cardinality, attributes and data types, from tables generated out of the official XSDs
+// (scripts/einvoice-schema), with the same accept or reject as xmllint --schema.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "xml_document.h"
+
+namespace vexo::einvoice {
+
+// Every schema finding is an error: a file that breaks the schema is no e-invoice (a
+// Formatfehler). The fields stand in the order of the business rules' findings.
+struct SchemaFinding {
+    std::string rule = "XSD";  // as the official verdict names schema problems
+    std::string text;          // German: what is wrong and what was expected
+    uint32_t line = 0;         // the element's start tag
+};
+
+// Every schema problem of the document, in document order; empty when it is valid. An unknown
+// root element is itself a finding.
+std::vector<SchemaFinding> CheckSchema(const xml::Document& document);
+
+}  // namespace vexo::einvoice
