@@ -1,0 +1,173 @@
+#include "credit_note.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "error.h"
+#include "file_names.h"
+#include "sha256.h"
+
+namespace vexo {
+namespace {
+
+namespace ei = einvoice;
+
+const char kNothingDone[] = " Es wurde nichts vergeben und nichts geschrieben.";
+
+std::string DayOfEntry(const LocalTime& t) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", t.year, t.month, t.day);
+    return text;
+}
+
+// What the ledger holds of `number`. The team keeps each range's numbers apart, and the credit
+// note's range is seldom the invoice's: "Standard" and the note's range first, then every range.
+NumberRecord RecordOfNumber(NumberSource& source, const std::string& number,
+                            const std::string& hint) {
+    NumberRecord record = source.LookUpNumber(kStandardRange, number);
+    if (record.issued) return record;
+    if (!SameRangeName(hint, kStandardRange)) {
+        record = source.LookUpNumber(hint, number);
+        if (record.issued) return record;
+    }
+    for (const Range& range : source.ReadRanges()) {
+        if (SameRangeName(range.name, kStandardRange) || SameRangeName(range.name, hint)) continue;
+        try {
+            NumberRecord other = source.LookUpNumber(range.name, number);
+            if (other.issued) return other;
+        } catch (const Error&) {
+            // an inactive range is looked up no further
+        }
+    }
+    return record;
+}
+
+// The element text after the start tag whose name ends in `local` (":ID>" style), or empty.
+std::string_view TextAfter(std::string_view xml, std::string_view tag) {
+    size_t at = xml.find(tag);
+    if (at == std::string_view::npos) return {};
+    size_t begin = at + tag.size();
+    size_t end = xml.find('<', begin);
+    return end == std::string_view::npos ? std::string_view() : xml.substr(begin, end - begin);
+}
+
+// The root element's local name.
+std::string_view RootName(std::string_view xml) {
+    for (size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
+        if (at + 1 >= xml.size() || xml[at + 1] == '?' || xml[at + 1] == '!') continue;
+        size_t end = xml.find_first_of(" \t\r\n/>", at + 1);
+        if (end == std::string_view::npos) return {};
+        std::string_view name = xml.substr(at + 1, end - at - 1);
+        size_t colon = name.find(':');
+        return colon == std::string_view::npos ? name : name.substr(colon + 1);
+    }
+    return {};
+}
+
+// BT-24's profile: the one lookup of the profiles that Vexo writes.
+std::optional<ei::Profile> ProfileOfSpecification(std::string_view bt24) {
+    if (bt24 == "urn:cen.eu:en16931:2017") return ei::Profile::Zugferd;
+    if (bt24.find("urn:xeinkauf.de:kosit:xrechnung") != std::string_view::npos)
+        return ei::Profile::XRechnung;
+    return std::nullopt;
+}
+
+}  // namespace
+
+EInvoiceFormat FormatOfEInvoice(std::string_view xml) {
+    EInvoiceFormat format;
+    std::string_view root = RootName(xml), bt24;
+    if (root == "CrossIndustryInvoice") {
+        format.syntax = ei::Syntax::Cii;
+        size_t context = xml.find("GuidelineSpecifiedDocumentContextParameter");
+        if (context != std::string_view::npos) bt24 = TextAfter(xml.substr(context), ":ID>");
+    } else if (root == "Invoice" || root == "CreditNote") {
+        format.syntax = ei::Syntax::Ubl;
+        bt24 = TextAfter(xml, ":CustomizationID>");
+    } else {
+        throw Error("Die archivierte Datei ist keine E-Rechnung in CII oder UBL (Wurzelelement \"" +
+                    std::string(root) + "\").");
+    }
+    std::optional<ei::Profile> profile = ProfileOfSpecification(bt24);
+    if (!profile)
+        throw Error("Die archivierte E-Rechnung folgt einer Spezifikation (BT-24 \"" +
+                    std::string(bt24) + "\"), in der Vexo keine Gutschrift schreibt.");
+    format.profile = *profile;
+    return format;
+}
+
+bool CarriesEInvoice(NumberSource& source, const std::string& number) {
+    return !RecordOfNumber(source, number, kStandardRange).einvoices.empty();
+}
+
+EInvoiceIssued CancelEInvoice(NumberSource& source, const CreditNoteRequest& r) {
+    const std::string& number = r.number;
+    NumberRecord record = RecordOfNumber(source, number, r.range);
+    if (record.einvoices.empty())
+        throw Error("Die Nummer " + number +
+                    " trägt keine E-Rechnung, die eine Gutschrift aufheben könnte. Eine nie "
+                    "versandte Nummer storniert \"vexo void " +
+                    number + " --reason TEXT\"." + kNothingDone);
+    if (record.voided) throw Error("Die Nummer " + number + " ist bereits storniert." + kNothingDone);
+    const journal::Entry& original = record.einvoices.back();
+    Archived archived = source.ReadArchived(original);
+    if (!archived.xml || Sha256Hex(*archived.xml) != original.file_sha256 || !archived.json)
+        throw Error("Die archivierte E-Rechnung " + original.file + " der Nummer " + number +
+                    " fehlt oder weicht von ihrer Prüfsumme im Journal ab; sehen Sie mit \"vexo "
+                    "check\" nach." +
+                    kNothingDone);
+    EInvoiceFormat format;
+    try {
+        format = FormatOfEInvoice(*archived.xml);
+    } catch (const Error& e) {
+        throw Error(std::string(e.what()) + kNothingDone);
+    }
+
+    // The invoice's own date, as its XML carries it.
+    ei::Prepared invoice = ei::Prepare(*archived.json, {}, format.profile, format.syntax);
+    if (invoice.TypeCode() == "381")
+        throw Error("Die E-Rechnung " + number +
+                    " ist selbst eine Gutschrift; sie wird nicht durch eine weitere Gutschrift "
+                    "aufgehoben." +
+                    kNothingDone);
+    std::string date = invoice.IssueDate();
+    if (date.empty() && record.issued) date = DayOfEntry(record.issued->local_time);
+
+    nlohmann::ordered_json input;
+    try {
+        input = nlohmann::ordered_json::parse(*archived.json);
+    } catch (const nlohmann::json::exception&) {
+        input = nullptr;
+    }
+    if (!input.is_object())
+        throw Error("Die archivierte Eingabe " + JsonNameOf(original.file) + " der Nummer " +
+                    number + " ist kein JSON-Objekt; sehen Sie mit \"vexo check\" nach." +
+                    kNothingDone);
+    input.erase("BT-2");
+    input.erase("BG-3");
+    input["BT-3"] = "381";
+    input["BT-25"] = number;
+    input["BT-26"] = date;
+    std::string note = "Gutschrift zur Rechnung " + number + (r.reason.empty() ? "" : ": " + r.reason);
+    if (!input.contains("BG-1") || !input["BG-1"].is_array())
+        input["BG-1"] = nlohmann::ordered_json::array();
+    input["BG-1"].push_back({{"BT-22", note}});
+    ei::Prepared credit = ei::Prepare(input.dump(), {}, format.profile, format.syntax);
+    if (!credit.Ok())
+        throw Error(credit.ProblemsText() + "\nDie Gutschrift zu " + number +
+                    " ergibt keine gültige E-Rechnung." + kNothingDone);
+
+    EInvoiceRequest issue;
+    issue.range = r.range;
+    issue.folder = r.folder;
+    issue.application = r.application;
+    issue.reason = note + " (Journal, Eintrag " + std::to_string(original.sequence) + ")";
+    issue.cancels = true;
+    issue.again = r.again ? r.again : [](const std::string& drawn) {
+        return "Schreiben Sie sie erneut mit: vexo erechnung DATEI.json --nummer " + drawn +
+               " (mit der archivierten Eingabe " + JsonNameOf(FormFileName(drawn)) + ")";
+    };
+    return IssueEInvoice(source, credit, issue);
+}
+
+}  // namespace vexo
