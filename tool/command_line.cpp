@@ -128,8 +128,7 @@ const Command* FormOf(const Group& group, std::vector<std::string>& words, std::
     for (size_t i = 0; i < words.size(); ++i) {
         const Command* form = nullptr;
         for (const Command& c : kCommands)
-            if (std::string_view(c.group) == group.word && *c.name && words[i] == c.name)
-                form = &c;
+            if (std::string_view(c.group) == group.word && *c.name && words[i] == c.name) form = &c;
         if (!form) {
             if (takes_value(words[i])) ++i;
             continue;
@@ -284,8 +283,7 @@ const Command* FindCommand(const std::string& first, const std::string& second) 
         return FormOf(*group, words, wrong);
     }
     for (const Command& c : kCommands)
-        if (group ? first == c.group && second == c.name : !*c.group && first == c.name)
-            return &c;
+        if (group ? first == c.group && second == c.name : !*c.group && first == c.name) return &c;
     return nullptr;
 }
 

@@ -97,8 +97,9 @@ constexpr Option kCancelOptions[] = {
     {"--range", "NAME",
      "zieht die Nummer der Gutschrift aus dem Nummernbereich NAME\n(Vorgabe \"Standard\")"},
     {"--grund", "TEXT", "warum storniert wird; steht in der Gutschrift und im Journal"},
-    {"--ordner", "ORDNER", "schreibt <Nummer>.xml der Gutschrift nach ORDNER (Vorgabe: der\n"
-                           "aktuelle Ordner)"},
+    {"--ordner", "ORDNER",
+     "schreibt <Nummer>.xml der Gutschrift nach ORDNER (Vorgabe: der\n"
+     "aktuelle Ordner)"},
 };
 constexpr Operand kHybridFile[] = {{"DATEI.pdf", "die PDF-Datei (DATEI.pdf)"}};
 constexpr Option kSellerOptions[] = {
@@ -214,12 +215,17 @@ constexpr Command kCommandTable[] = {
      "einer neuen Nummer aus dem Nummernbereich NAME; gibt den Pfad aus. Status 0 erledigt,\n"
      "1 abgelehnt (nichts vergeben und nichts geschrieben), 2 falscher Aufruf.\n",
      DataUse::Writes, nullptr, CancelEInvoice},
-    {"erechnung", "--auslesen", kHybridFile, {},
+    {"erechnung",
+     "--auslesen",
+     kHybridFile,
+     {},
      "gibt die in DATEI.pdf eingebettete Rechnungs-XML aus",
      "Gibt die Rechnungs-XML, die die hybride PDF-Datei DATEI.pdf (ZUGFeRD/Factur-X,\n"
      "XRechnung) trägt, Byte für Byte aus. Liest nur DATEI.pdf; Status 0 erledigt, 1 keine\n"
      "eingebettete Rechnung, 2 falscher Aufruf.\n",
-     DataUse::None, nullptr, ExtractEInvoice},
+     DataUse::None,
+     nullptr,
+     ExtractEInvoice},
     {"",
      "rechnungssteller",
      {},

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <optional>
 
-#include "einvoice.h"
 #include "credit_note.h"
+#include "einvoice.h"
 #include "einvoice_issue.h"
 #include "einvoice_ledger.h"
 #include "error.h"
@@ -70,8 +70,8 @@ int Write(const Invocation& call, bool replace) {
         Prepared(*source, call, "Es wurde keine Nummer vergeben und nichts geschrieben.");
     if (!prepared) return 1;
     r.again = [&](const std::string& number) {
-        return "Schreiben Sie sie erneut mit: vexo erechnung " + ArgumentText(file) +
-               " --nummer " + ArgumentText(number) + " --ordner " + ArgumentText(r.folder);
+        return "Schreiben Sie sie erneut mit: vexo erechnung " + ArgumentText(file) + " --nummer " +
+               ArgumentText(number) + " --ordner " + ArgumentText(r.folder);
     };
     EInvoiceIssued issued = IssueEInvoice(*source, *prepared, r);
     std::cout << issued.path << '\n';
@@ -84,7 +84,8 @@ int Write(const Invocation& call, bool replace) {
 int WriteEInvoice(const Invocation& call) {
     if (call.Has("--range") && call.Has("--nummer"))
         return UsageError(
-            call, "--range und --nummer schließen einander aus: --nummer nimmt eine vergebene "
+            call,
+            "--range und --nummer schließen einander aus: --nummer nimmt eine vergebene "
             "Nummer, --range zieht eine neue.");
     return Write(call, false);
 }

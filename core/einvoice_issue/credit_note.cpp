@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "einvoice/xml_document.h"
 #include "error.h"
 #include "file_names.h"
 #include "sha256.h"
@@ -42,27 +43,14 @@ NumberRecord RecordOfNumber(NumberSource& source, const std::string& number,
     return record;
 }
 
-// The element text after the start tag whose name ends in `local` (":ID>" style), or empty.
-std::string_view TextAfter(std::string_view xml, std::string_view tag) {
-    size_t at = xml.find(tag);
-    if (at == std::string_view::npos) return {};
-    size_t begin = at + tag.size();
-    size_t end = xml.find('<', begin);
-    return end == std::string_view::npos ? std::string_view() : xml.substr(begin, end - begin);
-}
-
-// The root element's local name.
-std::string_view RootName(std::string_view xml) {
-    for (size_t at = xml.find('<'); at != std::string_view::npos; at = xml.find('<', at + 1)) {
-        if (at + 1 >= xml.size() || xml[at + 1] == '?' || xml[at + 1] == '!') continue;
-        size_t end = xml.find_first_of(" \t\r\n/>", at + 1);
-        if (end == std::string_view::npos) return {};
-        std::string_view name = xml.substr(at + 1, end - at - 1);
-        size_t colon = name.find(':');
-        return colon == std::string_view::npos ? name : name.substr(colon + 1);
-    }
-    return {};
-}
+constexpr std::string_view kCiiNs = "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100";
+constexpr std::string_view kCiiRamNs =
+    "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100";
+constexpr std::string_view kUblInvoiceNs = "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2";
+constexpr std::string_view kUblCreditNoteNs =
+    "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2";
+constexpr std::string_view kUblCbcNs =
+    "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
 
 // BT-24's profile: the one lookup of the profiles that Vexo writes.
 std::optional<ei::Profile> ProfileOfSpecification(std::string_view bt24) {
@@ -74,24 +62,33 @@ std::optional<ei::Profile> ProfileOfSpecification(std::string_view bt24) {
 
 }  // namespace
 
-EInvoiceFormat FormatOfEInvoice(std::string_view xml) {
+EInvoiceFormat FormatOfEInvoice(std::string_view bytes) {
+    ei::xml::ParseResult parsed = ei::xml::Parse(bytes);
+    if (!parsed.document)
+        throw Error("Die archivierte E-Rechnung ist kein lesbares XML: " + parsed.error);
+    const ei::xml::Element& root = *parsed.document->Root();
     EInvoiceFormat format;
-    std::string_view root = RootName(xml), bt24;
-    if (root == "CrossIndustryInvoice") {
+    const ei::xml::Element* bt24 = nullptr;
+    if (root.ns == kCiiNs && root.local == "CrossIndustryInvoice") {
         format.syntax = ei::Syntax::Cii;
-        size_t context = xml.find("GuidelineSpecifiedDocumentContextParameter");
-        if (context != std::string_view::npos) bt24 = TextAfter(xml.substr(context), ":ID>");
-    } else if (root == "Invoice" || root == "CreditNote") {
+        const ei::xml::Element* context = root.Child(kCiiNs, "ExchangedDocumentContext");
+        const ei::xml::Element* guideline =
+            context ? context->Child(kCiiRamNs, "GuidelineSpecifiedDocumentContextParameter")
+                    : nullptr;
+        bt24 = guideline ? guideline->Child(kCiiRamNs, "ID") : nullptr;
+    } else if ((root.ns == kUblInvoiceNs && root.local == "Invoice") ||
+               (root.ns == kUblCreditNoteNs && root.local == "CreditNote")) {
         format.syntax = ei::Syntax::Ubl;
-        bt24 = TextAfter(xml, ":CustomizationID>");
+        bt24 = root.Child(kUblCbcNs, "CustomizationID");
     } else {
         throw Error("Die archivierte Datei ist keine E-Rechnung in CII oder UBL (Wurzelelement \"" +
-                    std::string(root) + "\").");
+                    root.local + "\" im Namensraum \"" + root.ns + "\").");
     }
-    std::optional<ei::Profile> profile = ProfileOfSpecification(bt24);
+    std::string specification = bt24 ? bt24->text : std::string();
+    std::optional<ei::Profile> profile = ProfileOfSpecification(specification);
     if (!profile)
-        throw Error("Die archivierte E-Rechnung folgt einer Spezifikation (BT-24 \"" +
-                    std::string(bt24) + "\"), in der Vexo keine Gutschrift schreibt.");
+        throw Error("Die archivierte E-Rechnung folgt der Spezifikation \"" + specification +
+                    "\" (BT-24), in der Vexo keine Gutschrift schreibt.");
     format.profile = *profile;
     return format;
 }
@@ -108,7 +105,8 @@ EInvoiceIssued CancelEInvoice(NumberSource& source, const CreditNoteRequest& r) 
                     " trägt keine E-Rechnung, die eine Gutschrift aufheben könnte. Eine nie "
                     "versandte Nummer storniert \"vexo void " +
                     number + " --reason TEXT\"." + kNothingDone);
-    if (record.voided) throw Error("Die Nummer " + number + " ist bereits storniert." + kNothingDone);
+    if (record.voided)
+        throw Error("Die Nummer " + number + " ist bereits storniert." + kNothingDone);
     const journal::Entry& original = record.einvoices.back();
     Archived archived = source.ReadArchived(original);
     if (!archived.xml || Sha256Hex(*archived.xml) != original.file_sha256 || !archived.json)
@@ -148,7 +146,8 @@ EInvoiceIssued CancelEInvoice(NumberSource& source, const CreditNoteRequest& r) 
     input["BT-3"] = "381";
     input["BT-25"] = number;
     input["BT-26"] = date;
-    std::string note = "Gutschrift zur Rechnung " + number + (r.reason.empty() ? "" : ": " + r.reason);
+    std::string note =
+        "Gutschrift zur Rechnung " + number + (r.reason.empty() ? "" : ": " + r.reason);
     if (!input.contains("BG-1") || !input["BG-1"].is_array())
         input["BG-1"] = nlohmann::ordered_json::array();
     input["BG-1"].push_back({{"BT-22", note}});

@@ -129,8 +129,9 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
         auto r = Vexo({"erechnung", "--storno", number, "--range", "Gutschrift", "--ordner", out});
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
-    EXPECT_NE(Out("GS-0002.xml").find("<CreditNote xmlns=\"urn:oasis:names:specification:ubl:"
-                                      "schema:xsd:CreditNote-2\""),
+    EXPECT_NE(Out("GS-0002.xml")
+                  .find("<CreditNote xmlns=\"urn:oasis:names:specification:ubl:"
+                        "schema:xsd:CreditNote-2\""),
               std::string::npos)
         << Out("GS-0002.xml");
     EXPECT_NE(Out("GS-0002.xml").find("xrechnung_3.0</cbc:CustomizationID>"), std::string::npos);
@@ -290,8 +291,7 @@ TEST_F(EInvoiceTool, ACreditNoteIsRefusedWhereThereIsNothingToCancel) {
         auto r = Vexo({"erechnung", "--storno", c.number, "--ordner", out});
         EXPECT_EQ(r.exit_code, 1) << c.number;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find("Es wurde nichts vergeben und nichts geschrieben."),
-                  std::string::npos)
+        EXPECT_NE(r.err.find("Es wurde nichts vergeben und nichts geschrieben."), std::string::npos)
             << r.err;
         EXPECT_EQ(Snapshot(), before) << c.number;
     }

@@ -203,7 +203,7 @@ TEST_F(VexoTool, TheReferenceQuotesEveryHelpAsPrinted) {
         auto r = Vexo(args);
         ASSERT_EQ(r.exit_code, 0);
         const tool::Group* group = tool::FindGroup(args[0]);
-        EXPECT_EQ(r.out, args.size() == 1 ? tool::GeneralHelp()
+        EXPECT_EQ(r.out, args.size() == 1   ? tool::GeneralHelp()
                          : args.size() == 3 ? tool::HelpOf(*tool::FindCommand(args[0], args[1]))
                          : group            ? tool::HelpOfGroup(*group)
                                             : tool::HelpOf(*tool::FindCommand(args[0])));
