@@ -308,8 +308,9 @@ STDMETHODIMP TVexoClass::CancelEInvoice(BSTR number, BSTR range, BSTR reason, VA
             r.number = win32::BstrUtf8(number);
             r.range = win32::BstrUtf8(range);
             if (r.range.empty())
-                throw Error("Geben Sie den Nummernbereich an, aus dem die Gutschrift ihre Nummer "
-                            "erhält, z. B. \"Standard\".");
+                throw Error(
+                    "Geben Sie den Nummernbereich an, aus dem die Gutschrift ihre Nummer "
+                    "erhält, z. B. \"Standard\".");
             r.reason = win32::BstrUtf8(reason);
             r.folder = FolderOfArgument(folder);
             r.application = HostAppName(HostKind) + HostVersion;

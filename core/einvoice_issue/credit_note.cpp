@@ -99,6 +99,9 @@ bool CarriesEInvoice(NumberSource& source, const std::string& number) {
 
 EInvoiceIssued CancelEInvoice(NumberSource& source, const CreditNoteRequest& r) {
     const std::string& number = r.number;
+    if (r.folder.empty())
+        throw Error("Geben Sie den Ordner an, in den die Gutschrift geschrieben wird." +
+                    std::string(kNothingDone));
     NumberRecord record = RecordOfNumber(source, number, r.range);
     if (record.einvoices.empty())
         throw Error("Die Nummer " + number +
