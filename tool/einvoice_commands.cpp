@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 
@@ -36,7 +37,8 @@ std::string ReadInput(const std::string& path) {
 }
 
 ei::Profile ProfileOf(const Invocation& call) {
-    return call.Value("--profil") == "zugferd" ? ei::Profile::Zugferd : ei::Profile::XRechnung;
+    // CheckProfile lets only a word of the table in.
+    return ei::ProfileOfWord(call.Value("--profil", "xrechnung"))->profile;
 }
 
 ei::Syntax SyntaxOf(const Invocation& call) {
@@ -124,8 +126,10 @@ int ExtractEInvoice(const Invocation& call) {
 }
 
 std::string CheckProfile(const std::string& option, const std::string& value) {
-    if (value == "xrechnung" || value == "zugferd") return "";
-    return "Ungültiger Wert \"" + value + "\" für " + option + ". Erlaubt: xrechnung, zugferd.";
+    const ei::ProfileInfo* info = ei::ProfileOfWord(value);
+    if (info && info->written) return "";
+    return "Ungültiger Wert \"" + value + "\" für " + option + ". Erlaubt: " + ei::WrittenWords() +
+           ".";
 }
 
 std::string CheckSyntax(const std::string& option, const std::string& value) {

@@ -226,9 +226,10 @@ Decimal Decimal::Divide(const Decimal& divisor, int places) const {
 int Decimal::Compare(const Decimal& other) const {
     if (negative_ != other.negative_) return negative_ ? -1 : 1;
     int scale = std::max(scale_, other.scale_);
+    // Zero's "0" padded would lead with a zero and look longer than 0.75's "75".
     int c = CompareMagnitude(
-        digits_ + std::string(static_cast<size_t>(scale - scale_), '0'),
-        other.digits_ + std::string(static_cast<size_t>(scale - other.scale_), '0'));
+        Trim(digits_ + std::string(static_cast<size_t>(scale - scale_), '0')),
+        Trim(other.digits_ + std::string(static_cast<size_t>(scale - other.scale_), '0')));
     return negative_ ? -c : c;
 }
 

@@ -71,6 +71,9 @@ struct VatBreakdown {
 struct Invoice {
     Group root;
     bool small_business = false;
+    // No time of supply given and the seller's settings say it is the invoice date: BT-72 is
+    // written as BT-2.
+    bool supplied_on_issue_date = false;
     std::vector<Line> lines;
     std::vector<AllowanceCharge> allowances, charges;  // BG-20, BG-21
     std::vector<VatBreakdown> vat;                     // BG-23
@@ -112,7 +115,7 @@ bool XmlText(std::string_view text);
 // An IBAN with its check digits right (ISO 13616, mod 97); blanks between groups allowed.
 bool IbanValid(const std::string& iban);
 
-// BT-24 of the profile.
+// BT-24 of the profile (its row's).
 std::string_view SpecificationId(Profile profile);
 
 // "2024-02-29" is a date, "2023-02-29" is not.

@@ -28,6 +28,8 @@ constexpr Term kTerms[] = {
     {"BT-20", "", K::Text, "Zahlungsbedingungen"},
     {"BT-24", "", K::Text, "Spezifikationskennung", C, B, "nach dem Profil"},
     {"Kleinunternehmer", "", K::Flag, "Kleinunternehmer nach § 19 UStG", I, O, "false"},
+    {"LieferdatumIstRechnungsdatum", "", K::Flag, "Lieferdatum ist das Rechnungsdatum", I, O,
+     "false"},
     {"BG-1", "", K::Array, "Bemerkung zur Rechnung"},
     {"BT-21", "BG-1", K::Code, "Betreff der Bemerkung"},
     {"BT-22", "BG-1", K::Text, "Bemerkung zur Rechnung", I, B},
@@ -231,8 +233,8 @@ bool IsWithin(std::string_view id, std::string_view group) {
 }
 
 bool IsSellerTerm(std::string_view id) {
-    return id == "Kleinunternehmer" || id == "BT-20" || IsWithin(id, "BG-4") ||
-           IsWithin(id, "BG-16");
+    return id == "Kleinunternehmer" || id == "LieferdatumIstRechnungsdatum" || id == "BT-20" ||
+           IsWithin(id, "BG-4") || IsWithin(id, "BG-16");
 }
 
 bool InCodeList(CodeList list, std::string_view code) {

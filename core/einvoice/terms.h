@@ -60,7 +60,8 @@ const std::vector<const Term*>& Children(std::string_view group);
 bool IsWithin(std::string_view id, std::string_view group);
 
 // Whether the seller settings may hold `id`: the seller (BG-4 with BG-5 and BG-6), the payment
-// instructions (BG-16), the default payment terms (BT-20) and "Kleinunternehmer".
+// instructions (BG-16), the default payment terms (BT-20), "Kleinunternehmer" and
+// "LieferdatumIstRechnungsdatum".
 bool IsSellerTerm(std::string_view id);
 
 // Code lists of the official rules (code_lists.inc).

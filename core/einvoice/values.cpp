@@ -5,6 +5,7 @@
 
 #include "model.h"
 #include "terms.h"
+#include "vat_categories.h"
 
 namespace vexo::einvoice {
 
@@ -67,21 +68,15 @@ bool IbanValid(const std::string& raw) {
 
 namespace {
 
-constexpr std::string_view kCategories[] = {"AE", "E", "G", "K", "O", "S", "Z"};
-// Payment means Vexo writes with their rules (BR-DE-23..25): cash, credit transfer, payment to
-// bank account, card, direct debit, SEPA credit transfer and SEPA direct debit.
-constexpr std::string_view kPaymentMeans[] = {"10", "30", "42", "48", "49",
-                                              "54", "55", "57", "58", "59"};
+std::string Capitals(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string CheckCode(const std::string& id, const std::string& v) {
-    auto in = [&v](auto& list) {
-        return std::find(std::begin(list), std::end(list), v) != std::end(list);
-    };
+    // Which types a profile allows, the checker asks its row.
     if (id == "BT-3")
-        return v == "380" || v == "381" || v == "384"
-                   ? ""
-                   : "ist kein Rechnungstyp, den Vexo schreibt (380 Rechnung, 381 Gutschrift, 384 "
-                     "Rechnungskorrektur)";
+        return IsDocumentType(v) ? "" : "ist kein Rechnungstyp nach UNTDID 1001 (EN 16931)";
     if (id == "BT-5")
         return InCodeList(CodeList::Currency, v) ? "" : "ist kein Währungscode nach ISO 4217";
     if (id == "BT-40" || id == "BT-55" || id == "BT-80")
@@ -89,27 +84,32 @@ std::string CheckCode(const std::string& id, const std::string& v) {
     if (id == "BT-21")
         return InCodeList(CodeList::NoteSubject, v) ? "" : "ist kein Betreff-Code nach UNTDID 4451";
     if (id == "BT-81")
-        return in(kPaymentMeans) ? ""
-                                 : "ist keine Zahlungsart, die Vexo schreibt (10, 30, 42, 48, 49, "
-                                   "54, 55, 57, 58, 59)";
+        return InCodeList(CodeList::PaymentMeans, v) ? ""
+                                                     : "ist kein Code für die Zahlungsart nach "
+                                                       "UNTDID 4461";
     if (id == "BT-98" || id == "BT-140")
         return InCodeList(CodeList::AllowanceReason, v) ? ""
                                                         : "ist kein Nachlassgrund nach UNTDID 5189";
     if (id == "BT-105" || id == "BT-145")
         return InCodeList(CodeList::ChargeReason, v) ? ""
                                                      : "ist kein Zuschlagsgrund nach UNTDID 7161";
-    if (id == "BT-121")
-        return InCodeList(CodeList::ExemptionReason, v) ? ""
-                                                        : "ist kein Befreiungscode der VATEX-Liste";
+    if (id == "BT-121")  // the official rules compare it in capitals (BR-CL-22)
+        return InCodeList(CodeList::ExemptionReason, Capitals(v))
+                   ? ""
+                   : "ist kein Befreiungscode der VATEX-Liste";
     if (id == "BT-130" || id == "BT-150")
         return InCodeList(CodeList::Unit, v) ? "" : "ist keine Einheit nach UN/ECE Empfehlung 20";
     if (id == "BT-34-1" || id == "BT-49-1")
         return InCodeList(CodeList::ElectronicAddressScheme, v) ? ""
                                                                 : "ist kein Schema der EAS-Liste";
     if (id == "BT-95" || id == "BT-102" || id == "BT-118" || id == "BT-151")
-        return in(kCategories) ? "" : "ist keine Umsatzsteuerkategorie (S, Z, E, AE, K, G, O)";
+        return FindVatCategory(v) ? ""
+                                  : "ist keine Umsatzsteuerkategorie (" + VatCategoryCodes() + ")";
     return "";
 }
+
+// Far more than any price needs, short enough to compute with (a figure stays below 40 characters).
+constexpr int kMaxQuantityDecimals = 20;
 
 std::string CheckNumber(const std::string& v, int max_decimals, int max_integer_digits,
                         const char* what) {
@@ -136,7 +136,9 @@ std::string CheckValue(const std::string& id, const std::string& value) {
     switch (t->kind) {
         case Kind::Date: return IsDate(value) ? "" : "ist kein Datum (JJJJ-MM-TT)";
         case Kind::Amount: return CheckNumber(value, 2, 15, "kein Betrag (z. B. 1234.50)");
-        case Kind::Quantity: return CheckNumber(value, 6, 15, "keine Dezimalzahl (z. B. 2.5)");
+        // Quantities and prices as given (EN 16931 limits amounts alone to 2 decimals).
+        case Kind::Quantity:
+            return CheckNumber(value, kMaxQuantityDecimals, 15, "keine Dezimalzahl (z. B. 2.5)");
         case Kind::Percent: return CheckNumber(value, 4, 3, "kein Prozentsatz (z. B. 19)");
         case Kind::Code: return CheckCode(id, value);
         case Kind::Flag:

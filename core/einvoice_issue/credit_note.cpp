@@ -52,14 +52,6 @@ constexpr std::string_view kUblCreditNoteNs =
 constexpr std::string_view kUblCbcNs =
     "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
 
-// BT-24's profile: the one lookup of the profiles that Vexo writes.
-std::optional<ei::Profile> ProfileOfSpecification(std::string_view bt24) {
-    if (bt24 == "urn:cen.eu:en16931:2017") return ei::Profile::Zugferd;
-    if (bt24.find("urn:xeinkauf.de:kosit:xrechnung") != std::string_view::npos)
-        return ei::Profile::XRechnung;
-    return std::nullopt;
-}
-
 }  // namespace
 
 EInvoiceFormat FormatOfEInvoice(std::string_view bytes) {
@@ -85,11 +77,11 @@ EInvoiceFormat FormatOfEInvoice(std::string_view bytes) {
                     root.local + "\" im Namensraum \"" + root.ns + "\").");
     }
     std::string specification = bt24 ? bt24->text : std::string();
-    std::optional<ei::Profile> profile = ProfileOfSpecification(specification);
-    if (!profile)
+    const ei::ProfileInfo* profile = ei::ProfileOfSpecification(specification);
+    if (!profile || !profile->written)
         throw Error("Die archivierte E-Rechnung folgt der Spezifikation \"" + specification +
                     "\" (BT-24), in der Vexo keine Gutschrift schreibt.");
-    format.profile = *profile;
+    format.profile = profile->profile;
     return format;
 }
 

@@ -15,6 +15,7 @@ namespace ei = einvoice;
 const char kInvoice[] = R"({
   "BT-10": "04011000-12345-34",
   "BT-20": "Zahlbar innerhalb von 14 Tagen ohne Abzug.",
+  "BT-72": "2027-02-26",
   "BG-4": {"BT-27": "Muster Beratung GmbH", "BT-31": "DE123456789",
            "BT-34": "rechnung@muster.de",
            "BG-5": {"BT-35": "Hauptstraße 1", "BT-37": "Berlin", "BT-38": "10115", "BT-40": "DE"},

@@ -1,12 +1,14 @@
 // Writes the matrix as XML files into a folder for the official validator:
 // einvoice_matrix_files FOLDER [RANDOM SEED] → FOLDER/xrechnung/*.xml and FOLDER/zugferd/*.xml;
-// the examples of docs/einvoice.md go with them, and of RANDOM drawn invoices those Vexo accepts.
+// the examples of docs/einvoice.md and the valid inputs of taken.cpp go with them, and of RANDOM
+// drawn invoices those Vexo accepts.
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <vector>
 
 #include "matrix.h"
+#include "taken.h"
 
 int main(int argc, char** argv) {
     using namespace vexo::einvoice;
@@ -28,6 +30,12 @@ int main(int argc, char** argv) {
         cases.push_back({"docs-example-" + std::to_string(n), md.substr(at, end - at), {}});
         at = end;
     }
+    // The valid inputs an earlier Vexo refused, each in the profile it is meant for.
+    std::vector<const char*> only(cases.size(), nullptr);
+    for (const testing::TakenCase& c : testing::Taken()) {
+        cases.push_back({std::string("taken-") + c.name, testing::BaseInvoice(c.patch), {}});
+        only.push_back(c.only);
+    }
     size_t fixed = cases.size();
     if (argc == 4)
         for (auto& c : testing::RandomInvoices(std::stoi(argv[2]),
@@ -37,6 +45,7 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const testing::MatrixCase& c = cases[i];
         for (const testing::Target& t : testing::kTargets) {
+            if (i < only.size() && only[i] && Info(t.profile).word != only[i]) continue;
             Prepared p = Prepare(c.json, {}, t.profile, t.syntax);
             if (!p.Ok() && i >= fixed) {
                 ++refused;
@@ -46,7 +55,7 @@ int main(int argc, char** argv) {
                 std::cerr << c.name << " " << t.name << ":\n" << p.ProblemsText() << "\n";
                 return 1;
             }
-            std::string sub = t.profile == Profile::XRechnung ? "/xrechnung/" : "/zugferd/";
+            std::string sub = Info(t.profile).german_rules ? "/xrechnung/" : "/zugferd/";
             std::ofstream out(folder + sub + c.name + "-" + t.name + ".xml", std::ios::binary);
             out << p.Xml("RE-2025-0042", "2025-03-01");
             if (!out) {
