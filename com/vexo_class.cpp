@@ -8,6 +8,7 @@
 
 #include "boundary.h"
 #include "counter.h"
+#include "credit_note.h"
 #include "data_lock.h"
 #include "einvoice_issue.h"
 #include "error.h"
@@ -292,6 +293,30 @@ STDMETHODIMP TVexoClass::CheckEInvoice(BSTR json, VARIANT* value) {
             einvoice::Prepared prepared =
                 PrepareEInvoice(*source, win32::BstrUtf8(json), DefaultProfile());
             return prepared.Ok() ? std::string() : prepared.ProblemsText();
+        },
+        kVexoLedgerErrors);
+}
+
+// The credit note as "vexo erechnung --storno" writes it, in the profile and syntax of the
+// cancelled e-invoice.
+STDMETHODIMP TVexoClass::CancelEInvoice(BSTR number, BSTR range, BSTR reason, VARIANT folder,
+                                        VARIANT* value) {
+    return TextMember(
+        value,
+        [&] {
+            CreditNoteRequest r;
+            r.number = win32::BstrUtf8(number);
+            r.range = win32::BstrUtf8(range);
+            if (r.range.empty())
+                throw Error(
+                    "Geben Sie den Nummernbereich an, aus dem die Gutschrift ihre Nummer "
+                    "erhält, z. B. \"Standard\".");
+            r.reason = win32::BstrUtf8(reason);
+            r.folder = FolderOfArgument(folder);
+            r.application = HostAppName(HostKind) + HostVersion;
+            // A script may cancel before any Office host has made the data folder.
+            files::CreateDirectories(GetDataFolder());
+            return vexo::CancelEInvoice(*OpenNumberSource(), r).path;
         },
         kVexoLedgerErrors);
 }

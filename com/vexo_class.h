@@ -70,6 +70,8 @@ public:
     STDMETHODIMP get_Ranges(VARIANT* value) override;
     STDMETHODIMP WriteEInvoice(BSTR json, VARIANT range, VARIANT folder, VARIANT* value) override;
     STDMETHODIMP CheckEInvoice(BSTR json, VARIANT* value) override;
+    STDMETHODIMP CancelEInvoice(BSTR number, BSTR range, BSTR reason, VARIANT folder,
+                                VARIANT* value) override;
 
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;

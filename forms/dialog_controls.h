@@ -120,6 +120,19 @@ enum ReplaceControl : int {
     // "Ersetzen" is IDOK, "Abbrechen" IDCANCEL
 };
 
+enum CreditNoteControl : int {
+    kCreditNoteLabelNumber = 1001,
+    kCreditNoteNumber,
+    kCreditNoteExplanation,
+    kCreditNoteLabelRange,
+    kCreditNoteRange,  // the range the credit note draws from
+    kCreditNoteLabelReason,
+    kCreditNoteReason,
+    kCreditNoteLabelFolder,
+    kCreditNoteFolder,  // where <Nummer>.xml is written
+    // "Gutschrift schreiben" is IDOK, "Abbrechen" IDCANCEL
+};
+
 enum CheckControl : int {
     kCheckSummary = 701,
     // "Schließen" is IDCANCEL

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "credit_note_entry.h"
 #include "void_entry.h"
 
 // The modal dialogs of the add-in. Each is created for one showing over `owner` (may be
@@ -27,12 +28,19 @@ bool ShowTeamConnectionDialog(HWND owner);
 bool ShowSellerDialog(HWND owner);
 // "Vexo Logile": the issue log as a table; "Es ist kein Logfile vorhanden." without a log.
 // In team mode the team's log from the database, with the machine and status. "Stornieren..."
-// voids the selected number (recorded as done in `application`), "Prüfen" checks the journal.
+// voids the selected number (recorded as done in `application`), or for a number that carries
+// an e-invoice offers the credit note that cancels it; "Prüfen" checks the journal.
 void ShowLogfileDialog(HWND owner, const std::string& application = "Logfile");
 // "Nummer stornieren": asks why `number` is voided; "Stornieren" runs `void_number` with the
 // reason and closes once it succeeds, a refusal is shown and the dialog stays open. True when
 // the number was voided.
 bool ShowVoidDialog(HWND owner, const std::string& number, const VoidAction& void_number);
+// "Gutschrift zur E-Rechnung": for a number that carries an e-invoice, the range the credit
+// note draws from (`ranges`, the offered one selected), its reason and the folder it is written
+// into (`folder` at first); "Gutschrift schreiben" runs `write`, tells the path and closes once
+// it succeeds, a refusal is shown and the dialog stays open. True when it was written.
+bool ShowCreditNoteDialog(HWND owner, const std::string& number, const CreditNoteRanges& ranges,
+                          const std::string& folder, const CreditNoteAction& write);
 // "E-Rechnung ersetzen": `question`, then the reason of the replacement, which "Ersetzen"
 // accepts once it is not empty. nullopt when cancelled.
 std::optional<std::string> ShowReplaceDialog(HWND owner, const std::string& question);

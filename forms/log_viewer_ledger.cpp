@@ -1,5 +1,6 @@
 #include "log_viewer_ledger.h"
 
+#include "credit_note.h"
 #include "error.h"
 #include "journal_check.h"
 #include "number_source.h"
@@ -14,6 +15,20 @@ LogViewerLedger OpenLogViewerLedger(const std::string& application) {
     };
     ledger.check_summary = [] { return journal::FormatReport(OpenNumberSource()->Check()); };
     ledger.voided = [] { return OpenNumberSource()->ReadVoidedNumbers(); };
+    ledger.carries_einvoice = [](const std::string& number) {
+        return CarriesEInvoice(*OpenNumberSource(), number);
+    };
+    ledger.ranges = [] { return OpenNumberSource()->ReadRanges(); };
+    ledger.cancel_einvoice = [application](const std::string& number, const std::string& range,
+                                           const std::string& reason, const std::string& folder) {
+        CreditNoteRequest r;
+        r.number = number;
+        r.range = range;
+        r.reason = reason;
+        r.folder = folder;
+        r.application = application;
+        return CancelEInvoice(*OpenNumberSource(), r).path;
+    };
     return ledger;
 }
 

@@ -98,8 +98,51 @@ int GroupUsageError(const Group* group, const std::string& what) {
     return 2;
 }
 
+bool IsForm(const Command& command) {
+    return *command.group && GroupOf(command).forms;
+}
+
 int UsageErrorOf(const Command& command, const std::string& what) {
+    if (IsForm(command)) {
+        std::cerr << "vexo: " << what << WordingOf(&command).tail << "\n\n" << HelpOf(command);
+        return 2;
+    }
     return GroupUsageError(*command.group ? &GroupOf(command) : nullptr, what);
+}
+
+// The form of `group` that `words` name, its option taken out of them; the plain form when
+// they name none. Values of options are passed over: "--grund --storno" is a reason.
+const Command* FormOf(const Group& group, std::vector<std::string>& words, std::string& wrong) {
+    const Command* plain = nullptr;
+    const Command* named = nullptr;
+    size_t named_at = 0;
+    auto takes_value = [&](const std::string& word) {
+        for (const Command& c : kCommands)
+            if (std::string_view(c.group) == group.word)
+                for (const Option& o : c.options)
+                    if (word == o.name) return o.value != nullptr;
+        return false;
+    };
+    for (const Command& c : kCommands)
+        if (std::string_view(c.group) == group.word && !*c.name) plain = &c;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const Command* form = nullptr;
+        for (const Command& c : kCommands)
+            if (std::string_view(c.group) == group.word && *c.name && words[i] == c.name) form = &c;
+        if (!form) {
+            if (takes_value(words[i])) ++i;
+            continue;
+        }
+        if (named && named != form) {
+            wrong = std::string(named->name) + " und " + form->name + " schließen einander aus.";
+            return named;
+        }
+        if (!named) named_at = i;
+        named = form;
+    }
+    if (!named) return plain;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(named_at));
+    return named;
 }
 
 bool IsCount(const std::string& text) {
@@ -222,7 +265,8 @@ std::string Invocation::Value(const char* option, const std::string& fallback) c
 }
 
 std::string FullName(const Command& command) {
-    return *command.group ? std::string(command.group) + " " + command.name : command.name;
+    if (!*command.group) return command.name;
+    return *command.name ? std::string(command.group) + " " + command.name : command.group;
 }
 
 const Group* FindGroup(const std::string& word) {
@@ -232,10 +276,14 @@ const Group* FindGroup(const std::string& word) {
 }
 
 const Command* FindCommand(const std::string& first, const std::string& second) {
-    bool grouped = FindGroup(first) != nullptr;
+    const Group* group = FindGroup(first);
+    if (group && group->forms) {
+        std::vector<std::string> words = {second};
+        std::string wrong;
+        return FormOf(*group, words, wrong);
+    }
     for (const Command& c : kCommands)
-        if (grouped ? first == c.group && second == c.name : !*c.group && first == c.name)
-            return &c;
+        if (group ? first == c.group && second == c.name : !*c.group && first == c.name) return &c;
     return nullptr;
 }
 
@@ -264,17 +312,27 @@ std::string GeneralHelp() {
 }
 
 std::string HelpOf(const Command& command) {
-    if (*command.group) return HelpOfGroup(GroupOf(command));
-    std::string name = std::string("vexo ") + command.name + Synopsis(command, false);
+    if (*command.group && !IsForm(command)) return HelpOfGroup(GroupOf(command));
+    std::string name = "vexo " + FullName(command) + Synopsis(command, false);
     std::string out = "Aufruf: " + name + "\n";
     for (const Option& o : command.options)
         if (o.own_usage_line) out += "       " + name + " " + OptionWithValue(o) + "\n";
     out += command.help;
     if (HasListedOptions(command)) out += "\nOptionen:\n" + OptionList(command.options);
+    if (IsForm(command) && !*command.name) {
+        std::string forms;
+        for (const Command& c : kCommands)
+            if (std::string_view(c.group) == command.group && *c.name)
+                forms += Listed(GroupOf(command).list_column, FullName(c) + Synopsis(c, true),
+                                c.summary);
+        out += "\nWeitere Formen (jede mit eigener Hilfe: vexo " + FullName(command) +
+               " --storno --help):\n" + forms;
+    }
     return out;
 }
 
 std::string HelpOfGroup(const Group& group) {
+    if (group.forms) return HelpOf(*FindCommand(group.word));
     std::string out;
     const Command* first = nullptr;
     for (const Command& c : kCommands) {
@@ -297,6 +355,10 @@ int UsageError(const std::string& what) {
     return GroupUsageError(nullptr, what);
 }
 
+int UsageError(const Invocation& call, const std::string& what) {
+    return UsageErrorOf(call.command, what);
+}
+
 bool NothingIssuedYet() {
     return OpenNumberSource()->NothingIssuedYet();
 }
@@ -316,6 +378,21 @@ int RunCommandLine(std::vector<std::string> args) {
         return 0;
     }
     const Group* group = FindGroup(args[0]);
+    if (group && group->forms) {
+        std::vector<std::string> words(args.begin() + 1, args.end());
+        std::string wrong;
+        const Command* form = FormOf(*group, words, wrong);
+        if (wants_help) {
+            std::cout << HelpOf(*form);
+            return 0;
+        }
+        if (!wrong.empty()) return UsageErrorOf(*form, wrong);
+        Invocation call(*form);
+        wrong = Parse(words, call);
+        if (!wrong.empty()) return UsageErrorOf(*form, wrong);
+        int answered = Start(*form);
+        return answered >= 0 ? answered : form->handler(call);
+    }
     const Command* command = FindCommand(args[0], args.size() > 1 ? args[1] : "");
     if (group && (wants_help || !command)) {
         if (wants_help) {

@@ -111,6 +111,11 @@ struct Group {
     bool overview_names_commands;  // `vexo --help` names each command instead of "team ..."
     int list_column;               // where the summaries of the group's list begin
     const Wording* wording;        // nullptr: as the others
+    // The group's commands are forms of one command, each named by its option anywhere on
+    // the line ("erechnung --storno NUMMER"); the form with the empty name when none is given.
+    // Each form has its own help; the group's help is the plain form's with a list of the
+    // others.
+    bool forms = false;
 };
 
 // One command line, parsed by its command's entry.
@@ -130,15 +135,18 @@ public:
 // the exit status. Failures (vexo::Error) pass to the caller.
 int RunCommandLine(std::vector<std::string> args);
 
-// A wrong command line: "vexo: " and what is wrong on stderr, then the usage; status 2.
+// A wrong command line: "vexo: " and what is wrong on stderr, then the usage (of the command
+// called); status 2.
 int UsageError(const std::string& what);
+int UsageError(const Invocation& call, const std::string& what);
 
 // The help texts, as `vexo --help`, `vexo COMMAND --help` and `vexo GROUP --help` print them.
 std::string GeneralHelp();
 std::string HelpOf(const Command& command);
 std::string HelpOfGroup(const Group& group);
 
-// The table's entry named by `words` ("draw", or "team" "off"); nullptr when there is none.
+// The table's entry named by `words` ("draw", or "team" "off", or "erechnung" "--storno");
+// nullptr when there is none.
 const Command* FindCommand(const std::string& first, const std::string& second = "");
 const Group* FindGroup(const std::string& word);
 

@@ -64,30 +64,44 @@ constexpr Option kRangeOptions[] = {
     {"--active", nullptr, ""},
 };
 
-constexpr Operand kInvoiceFile[] = {
-    {"DATEI.json", "die Datei (DATEI.json)", OperandKind::Text, true}};
-constexpr Option kEInvoiceOptions[] = {
+constexpr Operand kInvoiceFile[] = {{"DATEI.json", "die Datei (DATEI.json)"}};
+constexpr Option kProfileOption = {"--profil", "PROFIL", "xrechnung (Vorgabe) oder zugferd",
+                                   CheckProfile};
+constexpr Option kSyntaxOption = {"--syntax", "SYNTAX", "cii (Vorgabe) oder ubl (nur XRechnung)",
+                                  CheckSyntax};
+constexpr Option kFolderOption = {
+    "--ordner", "ORDNER", "schreibt <Nummer>.xml nach ORDNER (Vorgabe: der aktuelle Ordner)"};
+constexpr Option kPdfOption = {
+    "--pdf", "EINGABE.pdf",
+    "bettet die XML in die PDF/A-Datei EINGABE.pdf ein und schreibt\n<Nummer>.pdf daneben "
+    "(ZUGFeRD/Factur-X, PDF/A-3); eine Datei, die\nkein PDF/A ist, wird abgelehnt, bevor eine "
+    "Nummer vergeben wird"};
+constexpr Option kWriteOptions[] = {
     {"--range", "NAME", "zieht die Nummer aus dem Nummernbereich NAME (Vorgabe \"Standard\")"},
     {"--nummer", "NUMMER", "nimmt die schon vergebene NUMMER statt einer neuen"},
-    {"--profil", "PROFIL", "xrechnung (Vorgabe) oder zugferd", CheckProfile},
-    {"--syntax", "SYNTAX", "cii (Vorgabe) oder ubl (nur XRechnung)", CheckSyntax},
-    {"--ordner", "ORDNER", "schreibt <Nummer>.xml nach ORDNER (Vorgabe: der aktuelle Ordner)"},
-    {"--pruefen", nullptr,
-     "rechnet und prüft nur: Summen und Steueraufstellung oder jedes\nProblem; vergibt und "
-     "schreibt nichts"},
-    {"--ersetzen", nullptr,
-     "ersetzt die E-Rechnung einer Nummer durch eine geänderte (mit\n--nummer und --grund); "
-     "beide bleiben im Archiv"},
-    {"--grund", "TEXT", "warum ersetzt oder storniert wird"},
-    {"--pdf", "EINGABE.pdf",
-     "bettet die XML in die PDF/A-Datei EINGABE.pdf ein und schreibt\n<Nummer>.pdf daneben "
-     "(ZUGFeRD/Factur-X, PDF/A-3); eine Datei, die\nkein PDF/A ist, wird abgelehnt, bevor eine "
-     "Nummer vergeben wird"},
-    {"--auslesen", "DATEI.pdf", "gibt die in DATEI.pdf eingebettete Rechnungs-XML aus"},
-    {"--storno", "NUMMER",
-     "hebt die E-Rechnung NUMMER durch eine Gutschrift (381) mit denselben\nPositionen und "
-     "Summen auf, unter einer neuen Nummer aus NAME"},
+    kProfileOption,
+    kSyntaxOption,
+    kFolderOption,
+    kPdfOption,
 };
+constexpr Option kCheckInvoiceOptions[] = {kProfileOption, kSyntaxOption};
+constexpr Option kReplaceOptions[] = {
+    Required({"--nummer", "NUMMER"}),
+    Required({"--grund", "TEXT"}),
+    kProfileOption,
+    kSyntaxOption,
+    kFolderOption,
+    kPdfOption,
+};
+constexpr Option kCancelOptions[] = {
+    {"--range", "NAME",
+     "zieht die Nummer der Gutschrift aus dem Nummernbereich NAME\n(Vorgabe \"Standard\")"},
+    {"--grund", "TEXT", "warum storniert wird; steht in der Gutschrift und im Journal"},
+    {"--ordner", "ORDNER",
+     "schreibt <Nummer>.xml der Gutschrift nach ORDNER (Vorgabe: der\n"
+     "aktuelle Ordner)"},
+};
+constexpr Operand kHybridFile[] = {{"DATEI.pdf", "die PDF-Datei (DATEI.pdf)"}};
 constexpr Option kSellerOptions[] = {
     {"--set", "BT-ID=WERT", "setzt eine Angabe (mehrmals möglich); ein leerer WERT löscht sie"},
 };
@@ -170,17 +184,48 @@ constexpr Command kCommandTable[] = {
      "Es wurde noch keine Nummer vergeben; es gibt kein Journal ({journal}) und nichts zu "
      "exportieren.",
      Export},
-    {"", "erechnung", kInvoiceFile, kEInvoiceOptions,
+    {"erechnung", "", kInvoiceFile, kWriteOptions,
      "schreibt eine E-Rechnung unter der nächsten Nummer",
      "Schreibt eine E-Rechnung (EN 16931) aus DATEI.json: prüft sie zuerst, vergibt dann die\n"
      "nächste Nummer des Nummernbereichs NAME (Vorgabe \"Standard\") oder nimmt die schon\n"
      "vergebene NUMMER, schreibt <Nummer>.xml nach ORDNER (Vorgabe: der aktuelle Ordner),\n"
-     "legt sie ins Archiv, verbucht ihre Prüfsumme im Journal und gibt den Pfad aus.\n"
-     "--storno NUMMER und --auslesen DATEI.pdf stehen statt DATEI.json. Die Angaben des "
-     "Rechnungsstellers kommen aus\n"
-     "\"vexo rechnungssteller\"; DATEI.json geht ihnen vor. Status 0 erledigt, 1 abgelehnt\n"
-     "(nichts vergeben und nichts geschrieben, außer die Meldung sagt es), 2 falscher Aufruf.\n",
-     DataUse::Writes, nullptr, EInvoice},
+     "legt sie ins Archiv, verbucht ihre Prüfsumme im Journal und gibt den Pfad aus. Die\n"
+     "Angaben des Rechnungsstellers kommen aus \"vexo rechnungssteller\"; DATEI.json geht\n"
+     "ihnen vor. Status 0 erledigt, 1 abgelehnt (nichts vergeben und nichts geschrieben,\n"
+     "außer die Meldung sagt es), 2 falscher Aufruf.\n",
+     DataUse::Writes, nullptr, WriteEInvoice},
+    {"erechnung", "--pruefen", kInvoiceFile, kCheckInvoiceOptions,
+     "rechnet und prüft nur; vergibt und schreibt nichts",
+     "Rechnet und prüft DATEI.json wie \"vexo erechnung DATEI.json\", über die Angaben des\n"
+     "Rechnungsstellers: gibt die Summen und die Steueraufstellung aus (Status 0) oder jedes\n"
+     "Problem (Status 1). Vergibt und schreibt nichts, auch keinen Datenordner.\n",
+     DataUse::Reads, nullptr, CheckEInvoice},
+    {"erechnung", "--ersetzen", kInvoiceFile, kReplaceOptions,
+     "ersetzt die E-Rechnung von NUMMER durch eine geänderte",
+     "Ersetzt die E-Rechnung der vergebenen NUMMER durch die aus DATEI.json, mit dem Grund\n"
+     "TEXT im Journal; beide Fassungen bleiben im Archiv. Eine versandte Rechnung hebt\n"
+     "besser eine Gutschrift auf (vexo erechnung --storno). Status 0 erledigt, 1 abgelehnt\n"
+     "(nichts geschrieben), 2 falscher Aufruf.\n",
+     DataUse::Writes, nullptr, ReplaceEInvoice},
+    {"erechnung", "--storno", kNumber, kCancelOptions,
+     "hebt die E-Rechnung NUMMER durch eine Gutschrift auf",
+     "Hebt die E-Rechnung der Nummer NUMMER durch eine Gutschrift (381) mit denselben\n"
+     "Positionen und Summen auf: ihre archivierte Eingabe mit NUMMER als vorausgegangener\n"
+     "Rechnung (BT-25, BT-26), im Profil und in der Syntax der archivierten Rechnung, unter\n"
+     "einer neuen Nummer aus dem Nummernbereich NAME; gibt den Pfad aus. Status 0 erledigt,\n"
+     "1 abgelehnt (nichts vergeben und nichts geschrieben), 2 falscher Aufruf.\n",
+     DataUse::Writes, nullptr, CancelEInvoice},
+    {"erechnung",
+     "--auslesen",
+     kHybridFile,
+     {},
+     "gibt die in DATEI.pdf eingebettete Rechnungs-XML aus",
+     "Gibt die Rechnungs-XML, die die hybride PDF-Datei DATEI.pdf (ZUGFeRD/Factur-X,\n"
+     "XRechnung) trägt, Byte für Byte aus. Liest nur DATEI.pdf; Status 0 erledigt, 1 keine\n"
+     "eingebettete Rechnung, 2 falscher Aufruf.\n",
+     DataUse::None,
+     nullptr,
+     ExtractEInvoice},
     {"",
      "rechnungssteller",
      {},
@@ -269,6 +314,10 @@ constexpr Group kGroupTable[] = {
     {"range", "legt einen Nummernbereich an oder ändert ihn (vexo range --help)",
      "Legt den Nummernbereich NAME an oder ändert ihn.", true, 0, &kRangeWording},
     {"team", "richtet den Team-Betrieb ein (vexo team --help)", nullptr, false, 35, &kTeamWording},
+    {"erechnung",
+     "schreibt, prüft, ersetzt und storniert E-Rechnungen und liest\nsie aus (vexo erechnung "
+     "--help)",
+     nullptr, false, 12, nullptr, true},
 };
 
 constexpr Option kGlobalOptionTable[] = {

@@ -6,8 +6,14 @@
 
 namespace vexo::tool {
 
-// "vexo erechnung …": writes, checks or cancels an e-invoice.
-int EInvoice(const Invocation& call);
+// The forms of "vexo erechnung": writes an e-invoice (DATEI.json), checks one without drawing
+// (--pruefen), replaces one (--ersetzen), cancels one by a credit note (--storno) and prints
+// the XML a hybrid carries (--auslesen).
+int WriteEInvoice(const Invocation& call);
+int CheckEInvoice(const Invocation& call);
+int ReplaceEInvoice(const Invocation& call);
+int CancelEInvoice(const Invocation& call);
+int ExtractEInvoice(const Invocation& call);
 // "vexo rechnungssteller [--set BT-ID=WERT …]".
 int Seller(const Invocation& call);
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <windowsx.h>
 
 #include <memory>
@@ -16,10 +17,12 @@
 #include "../log_viewer_ledger.h"
 #include "../message_box.h"
 #include "dialog.h"
+#include "error.h"
 #include "handles.h"
 #include "issue_log.h"
 #include "log_rows.h"
 #include "number_source.h"
+#include "platform.h"
 #include "wide.h"
 
 namespace vexo::forms {
@@ -58,8 +61,11 @@ DialogSpec Spec() {
 class LogfileDialog : public Dialog {
 public:
     LogfileDialog(std::unique_ptr<LogRows> rows, LogViewerLedger ledger)
-        : Dialog(Spec()), table_(*rows), rows_source_(std::move(rows)), ledger_(std::move(ledger)) {
-        for (const std::string& caption : table_.Captions()) captions_.push_back(Wide(caption));
+        : Dialog(Spec()),
+          table_(rows.get()),
+          rows_source_(std::move(rows)),
+          ledger_(std::move(ledger)) {
+        for (const std::string& caption : table_->Captions()) captions_.push_back(Wide(caption));
     }
 
 private:
@@ -78,14 +84,14 @@ private:
             SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
                          reinterpret_cast<LPARAM>(&column));
         }
-        ListView_SetItemCountEx(list, static_cast<int>(table_.RowCount()), LVSICF_NOINVALIDATEALL);
+        ListView_SetItemCountEx(list, static_cast<int>(table_->RowCount()), LVSICF_NOINVALIDATEALL);
         SetWindowSubclass(list, ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
         SetWindowSubclass(ListView_GetHeader(list), HeaderProcedure, 0,
                           reinterpret_cast<DWORD_PTR>(this));
         for (int id : {kLogfileFirst, kLogfilePrior, kLogfileNext, kLogfileLast})
             AddToolTip(id, WindowText(Item(id)).c_str());
-        if (table_.RowCount() > 0) MoveTo(0);
-        EnableWindow(Item(kLogfileVoid), ledger_.void_number && table_.RowCount() > 0);
+        if (table_->RowCount() > 0) MoveTo(0);
+        EnableWindow(Item(kLogfileVoid), ledger_.void_number && table_->RowCount() > 0);
         EnableWindow(Item(kLogfileCheck), static_cast<bool>(ledger_.check_summary));
         SetFocus(list);
         return FALSE;
@@ -97,15 +103,15 @@ private:
         // differs between versions: measured, and the image made up for it.
         SetRowImageHeight(Scale(kRowHeight));
         RECT row;
-        if (table_.RowCount() > 0 && ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS) &&
+        if (table_->RowCount() > 0 && ListView_GetItemRect(list, 0, &row, LVIR_BOUNDS) &&
             row.bottom - row.top != Scale(kRowHeight))
             SetRowImageHeight(2 * Scale(kRowHeight) - (row.bottom - row.top));
         // Each column as wide as its caption or its widest cell.
         const int margin = Scale(14);
         for (int c = 0; c < ColumnCount(); ++c) {
             int width = ListView_GetStringWidth(list, captions_[c].c_str()) + margin + Scale(12);
-            if (table_.RowCount() > 0) {
-                std::wstring widest = Wide(table_.WidestCell(c));
+            if (table_->RowCount() > 0) {
+                std::wstring widest = Wide(table_->WidestCell(c));
                 int cell = static_cast<int>(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0,
                                                          reinterpret_cast<LPARAM>(widest.c_str())));
                 width = std::max(width, cell + margin);
@@ -123,7 +129,7 @@ private:
     int Current() const { return ListView_GetNextItem(List(), -1, LVNI_FOCUSED); }
 
     void MoveTo(int position) {
-        int count = static_cast<int>(table_.RowCount());
+        int count = static_cast<int>(table_->RowCount());
         if (count == 0) return;
         position = std::max(0, std::min(position, count - 1));
         HWND list = List();
@@ -147,7 +153,7 @@ private:
             case kLogfileFirst: MoveTo(0); break;
             case kLogfilePrior: MoveBy(-1); break;
             case kLogfileNext: MoveBy(1); break;
-            case kLogfileLast: MoveTo(static_cast<int>(table_.RowCount()) - 1); break;
+            case kLogfileLast: MoveTo(static_cast<int>(table_->RowCount()) - 1); break;
             case kLogfileVoid: VoidCurrent(); break;
             case kLogfileCheck: Check(); break;
             case IDOK:  // Enter and Esc close: "Schließen" is default and cancel button
@@ -157,17 +163,62 @@ private:
     }
 
     // The selected number, voided with the reason its dialog asks for; the rows then show it.
+    // A number that carries an e-invoice is cancelled by a credit note instead, whose number
+    // the rows then show as their last.
     void VoidCurrent() {
         int current = Current();
         if (current < 0 || !ledger_.void_number) return;
-        std::string number = table_.Cell(static_cast<size_t>(current), kColumnNumber);
-        bool voided = ShowVoidDialog(hwnd(), number, [&](const std::string& reason) {
-            ledger_.void_number(number, reason);
-        });
-        if (voided && ledger_.voided) table_.SetVoided(ledger_.voided());
+        std::string number = table_->Cell(static_cast<size_t>(current), kColumnNumber);
+        if (CarriesEInvoice(number)) {
+            if (ShowCreditNoteDialog(
+                    hwnd(), number, CreditNoteRangesOf(ledger_.ranges()), DocumentsFolder(),
+                    [&](const std::string& range, const std::string& reason,
+                        const std::string& folder) {
+                        return ledger_.cancel_einvoice(number, range, reason, folder);
+                    }))
+                ReadRowsAgain();
+        } else {
+            bool voided = ShowVoidDialog(hwnd(), number, [&](const std::string& reason) {
+                ledger_.void_number(number, reason);
+            });
+            if (voided && ledger_.voided) table_->SetVoided(ledger_.voided());
+        }
         OnLayout();
         InvalidateRect(List(), nullptr, FALSE);
         SetFocus(List());
+    }
+
+    // Whether the credit note is offered: a number that cannot be looked up is offered the
+    // void, whose refusal then says what to do.
+    bool CarriesEInvoice(const std::string& number) {
+        if (!ledger_.carries_einvoice || !ledger_.cancel_einvoice || !ledger_.ranges) return false;
+        try {
+            return ledger_.carries_einvoice(number);
+        } catch (const Error&) {
+            return false;
+        }
+    }
+
+    static std::string DocumentsFolder() { return GetSpecialFolderPath(CSIDL_PERSONAL); }
+
+    // The log as it is now, in file order, the last row selected.
+    void ReadRowsAgain() {
+        std::unique_ptr<LogRows> rows = OpenNumberSource()->OpenLog();
+        if (!rows) return;
+        rows_source_ = std::move(rows);
+        table_ = rows_source_.get();
+        if (ledger_.voided) table_->SetVoided(ledger_.voided());
+        HWND header = ListView_GetHeader(List());
+        for (int c = 0; c < ColumnCount(); ++c) {
+            HDITEMW item{};
+            item.mask = HDI_FORMAT;
+            Header_GetItem(header, c, &item);
+            item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+            Header_SetItem(header, c, &item);
+        }
+        ListView_SetItemCountEx(List(), static_cast<int>(table_->RowCount()),
+                                LVSICF_NOINVALIDATEALL);
+        MoveTo(static_cast<int>(table_->RowCount()) - 1);
     }
 
     void Check() {
@@ -179,14 +230,14 @@ private:
     }
 
     void Sort(int column) {
-        if (!table_.Sortable(column)) return;
-        bool ascending = !(table_.sort_column() == column && table_.ascending());
+        if (!table_->Sortable(column)) return;
+        bool ascending = !(table_->sort_column() == column && table_->ascending());
         int current = Current();
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
         size_t position =
-            table_.SortBy(column, ascending, current >= 0 ? static_cast<size_t>(current) : 0);
+            table_->SortBy(column, ascending, current >= 0 ? static_cast<size_t>(current) : 0);
         SetCursor(old);
-        ListView_SetItemCountEx(List(), static_cast<int>(table_.RowCount()),
+        ListView_SetItemCountEx(List(), static_cast<int>(table_->RowCount()),
                                 LVSICF_NOINVALIDATEALL);
         HWND header = ListView_GetHeader(List());
         for (int c = 0; c < ColumnCount(); ++c) {
@@ -208,7 +259,7 @@ private:
                 LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
                 if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
                     std::wstring text =
-                        Wide(table_.Cell(static_cast<size_t>(item.iItem), item.iSubItem));
+                        Wide(table_->Cell(static_cast<size_t>(item.iItem), item.iSubItem));
                     lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
                 }
                 return true;
@@ -218,10 +269,10 @@ private:
                 auto find = reinterpret_cast<NMLVFINDITEMW*>(header);
                 result = -1;
                 if ((find->lvfi.flags & LVFI_STRING) && find->lvfi.psz) {
-                    int column = table_.sort_column() < 0 ? 0 : table_.sort_column();
+                    int column = table_->sort_column() < 0 ? 0 : table_->sort_column();
                     std::string prefix = Narrow(find->lvfi.psz);
                     auto start = static_cast<size_t>(std::max(find->iStart, 0));
-                    if (auto found = table_.FindPrefix(column, prefix, start))
+                    if (auto found = table_->FindPrefix(column, prefix, start))
                         result = static_cast<LRESULT>(*found);
                 }
                 return true;
@@ -237,8 +288,9 @@ private:
                     draw->clrTextBk = GetSysColor(
                         draw->nmcd.dwItemSpec % 2 == 0 ? COLOR_BTNHIGHLIGHT : COLOR_INFOBK);
                     // Voided numbers stay in the list, greyed.
-                    draw->clrText = GetSysColor(
-                        table_.IsVoided(draw->nmcd.dwItemSpec) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+                    draw->clrText =
+                        GetSysColor(table_->IsVoided(draw->nmcd.dwItemSpec) ? COLOR_GRAYTEXT
+                                                                            : COLOR_WINDOWTEXT);
                     result = CDRF_NEWFONT;
                 } else {
                     result = CDRF_DODEFAULT;
@@ -337,7 +389,7 @@ private:
 
     int ColumnCount() const { return static_cast<int>(captions_.size()); }
 
-    LogRows& table_;
+    LogRows* table_;  // rows_source_, read again after a credit note added a row
     std::unique_ptr<LogRows> rows_source_;
     LogViewerLedger ledger_;
     std::vector<std::wstring> captions_;

@@ -146,6 +146,18 @@ Case "einvoice"
     path = vexo.WriteEInvoice(InvoiceJson(True), "Standard", WScript.Arguments(1))
     Check "WriteEInvoice"
     Report "written", path
+    ' The credit note: refused where there is nothing to cancel, then written for the invoice.
+    path = vexo.CancelEInvoice("RE-0099", "Standard", "Test", WScript.Arguments(1))
+    Report "cancel refused", Hex(Err.Number)
+    Report "cancel refused description", Escaped(Err.Description)
+    Err.Clear
+    path = vexo.CancelEInvoice("RE-0017", "Standard", "Leistung nicht erbracht", WScript.Arguments(1))
+    Check "CancelEInvoice"
+    Report "cancelled", path
+    path = vexo.CancelEInvoice("RE-0018", "Standard", "", WScript.Arguments(1))
+    Report "credit note cancelled", Hex(Err.Number)
+    Report "credit note cancelled description", Escaped(Err.Description)
+    Err.Clear
     Report "read after", vexo.ReadCounter
     Check "ReadCounter"
 End Select

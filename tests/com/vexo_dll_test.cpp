@@ -294,7 +294,7 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
     ASSERT_EQ(S_OK, info->GetRefTypeInfo(vtable_ref, &vtable));
     ASSERT_EQ(S_OK, vtable->GetTypeAttr(&type));
     EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
-    ASSERT_EQ(6, type->cFuncs);
+    ASSERT_EQ(7, type->cFuncs);
     vtable->ReleaseTypeAttr(type);
 
     FUNCDESC* func = nullptr;
@@ -380,6 +380,33 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
         ASSERT_EQ(S_OK, vtable->GetNames(m.id, &name, 1, &got));
         EXPECT_EQ(m.name, std::wstring(name));
         SysFreeString(name);
+    }
+
+    // The credit note after them: number, range and reason as text, the folder optional.
+    ASSERT_EQ(S_OK, vtable->GetFuncDesc(6, &func));
+    EXPECT_EQ(107, func->memid);
+    EXPECT_EQ(INVOKE_FUNC, func->invkind);
+    if (GetParam().bits == kOwnBits) {
+        EXPECT_EQ(13 * static_cast<short>(sizeof(void*)), func->oVft);
+    }
+    ASSERT_EQ(5, func->cParams);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(VT_BSTR, func->lprgelemdescParam[p].tdesc.vt) << p;
+        EXPECT_FALSE(func->lprgelemdescParam[p].paramdesc.wParamFlags & PARAMFLAG_FOPT) << p;
+    }
+    EXPECT_EQ(VT_VARIANT, func->lprgelemdescParam[3].tdesc.vt);
+    EXPECT_TRUE(func->lprgelemdescParam[3].paramdesc.wParamFlags & PARAMFLAG_FOPT);
+    EXPECT_TRUE(func->lprgelemdescParam[4].paramdesc.wParamFlags & PARAMFLAG_FRETVAL);
+    vtable->ReleaseFuncDesc(func);
+    BSTR cancel_names[5] = {};
+    UINT cancel_named = 0;
+    ASSERT_EQ(S_OK, vtable->GetNames(107, cancel_names, 5, &cancel_named));
+    ASSERT_EQ(5u, cancel_named);
+    const wchar_t* expected_cancel_names[] = {L"CancelEInvoice", L"Number", L"Range", L"Reason",
+                                              L"Folder"};
+    for (UINT i = 0; i < 5; ++i) {
+        EXPECT_EQ(expected_cancel_names[i], std::wstring(cancel_names[i]));
+        SysFreeString(cancel_names[i]);
     }
     vtable->Release();
     info->Release();

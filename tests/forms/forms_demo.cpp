@@ -69,6 +69,13 @@ int main(int argc, char** argv) {
             vexo::forms::ShowInfoPathSettingsDialog(nullptr);
         else if (dialog == "about")
             vexo::forms::ShowAboutDialog(nullptr);
+        else if (dialog == "creditnote")
+            vexo::forms::ShowCreditNoteDialog(
+                nullptr, "RE-2008-03/0047", {{"Standard", "Rechnung", "Gutschrift"}, 2},
+                "C:\\Users\\buchhaltung\\Documents",
+                [](const std::string&, const std::string&, const std::string&) -> std::string {
+                    throw vexo::Error("Nur zur Ansicht: es wird nichts geschrieben.");
+                });
         else
             return 2;
     } catch (const vexo::Error& e) {

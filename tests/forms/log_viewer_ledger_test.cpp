@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "credit_note_entry.h"
+#include "einvoice_issue.h"
 #include "error.h"
+#include "file_names.h"
 #include "files.h"
 #include "journal_check.h"
 #include "journal_file.h"
@@ -82,6 +85,85 @@ TEST_F(LogViewerLedgerTest, ARefusedCheckIsShownAndGivesNoSummary) {
     ledger = OpenLogViewerLedger("Excel 12.0");
     EXPECT_EQ(CheckSummaryOrRefusal(ledger), ledger.check_summary());
     EXPECT_EQ(platform.messages.size(), 1u);
+}
+
+// A number that carries an e-invoice is offered the credit note, which draws from the range
+// chosen and is written into the folder given; refused, it changes nothing. A plain number is
+// offered the void.
+TEST_F(LogViewerLedgerTest, AnEInvoicedNumberIsCancelledByACreditNote) {
+    const std::string invoice = R"({
+      "BT-10": "04011000-12345-34",
+      "BT-20": "Zahlbar innerhalb von 14 Tagen ohne Abzug.",
+      "BT-72": "2027-02-26",
+      "BG-4": {"BT-27": "Muster Beratung GmbH", "BT-31": "DE123456789",
+               "BT-34": "rechnung@muster.de",
+               "BG-5": {"BT-35": "Hauptstraße 1", "BT-37": "Berlin", "BT-38": "10115",
+                        "BT-40": "DE"},
+               "BG-6": {"BT-41": "Max Muster", "BT-42": "+49 30 123456",
+                        "BT-43": "max@muster.de"}},
+      "BG-7": {"BT-44": "Käufer AG", "BT-49": "einkauf@kaeufer.de",
+               "BG-8": {"BT-50": "Nebenstraße 2", "BT-53": "20095", "BT-52": "Hamburg",
+                        "BT-55": "DE"}},
+      "BG-16": {"BT-81": "58", "BG-17": [{"BT-84": "DE02120300000000202051"}]},
+      "BG-25": [{"BT-153": "Beratung", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00",
+                 "BT-151": "S", "BT-152": "19"}]
+    })";
+    testing::TempFolder out;
+    auto source = OpenNumberSource();
+    Range credit;
+    credit.name = "Gutschrift";
+    credit.format.TextBefore = "GS-";
+    credit.format.Width = 4;
+    source->SaveRange(credit, true);
+    einvoice::Prepared prepared =
+        PrepareEInvoice(*source, invoice, einvoice::Profile::XRechnung, einvoice::Syntax::Ubl);
+    ASSERT_TRUE(prepared.Ok()) << prepared.ProblemsText();
+    EInvoiceRequest request;
+    request.folder = out.path();
+    ASSERT_EQ(IssueEInvoice(*source, prepared, request).number, "RE-0004");
+
+    LogViewerLedger ledger = OpenLogViewerLedger("Excel 16.0");
+    EXPECT_TRUE(ledger.carries_einvoice("RE-0004"));
+    EXPECT_FALSE(ledger.carries_einvoice("RE-0001"));
+    CreditNoteRanges offered = CreditNoteRangesOf(ledger.ranges());
+    ASSERT_EQ(offered.names, (std::vector<std::string>{"Standard", "Gutschrift"}));
+    EXPECT_EQ(offered.offered, 1u);
+
+    const std::string journal = platform.ReadDataFile("vexojournal.csv");
+    struct Refused {
+        const char* number;
+        const char* range;
+        const char* says;
+    } refused[] = {
+        {"RE-0001", "Gutschrift", "trägt keine E-Rechnung"},
+        {"RE-0009", "Gutschrift", "trägt keine E-Rechnung"},
+        {"RE-0004", "Angebot", "Angebot"},
+    };
+    for (const Refused& r : refused) {
+        try {
+            ledger.cancel_einvoice(r.number, r.range, "", out.path());
+            ADD_FAILURE() << r.number << " " << r.range << ": written";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(r.says), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(platform.ReadDataFile("vexojournal.csv"), journal) << r.number;
+    }
+
+    std::string path =
+        ledger.cancel_einvoice("RE-0004", offered.names[offered.offered], "Storniert", out.path());
+    EXPECT_EQ(path, JoinPath(out.path(), "GS-0001.xml"));
+    std::string xml = files::ReadAll(path).value_or("");
+    EXPECT_NE(xml.find("<CreditNote xmlns="), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<cbc:ID>RE-0004</cbc:ID>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Gutschrift zur Rechnung RE-0004: Storniert"), std::string::npos) << xml;
+    std::vector<journal::Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), journal::ReadEntries(journal).size() + 2);  // drawn, bound
+    EXPECT_EQ(entries.back().kind, journal::Kind::EInvoice);
+    EXPECT_EQ(entries.back().number, "GS-0001");
+    EXPECT_EQ(entries.back().application, "Excel 16.0");
+    // The credit note is itself no invoice to cancel.
+    EXPECT_TRUE(ledger.carries_einvoice("GS-0001"));
+    EXPECT_THROW(ledger.cancel_einvoice("GS-0001", "Gutschrift", "", out.path()), Error);
 }
 
 }  // namespace

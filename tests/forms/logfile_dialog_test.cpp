@@ -9,7 +9,10 @@
 #include "dialog_controls.h"
 #include "dialog_driver.h"
 #include "dialogs.h"
+#include "einvoice_issue.h"
 #include "error.h"
+#include "files.h"
+#include "journal_check.h"
 #include "module_version.h"
 #include "number_source.h"
 #include "resource_ids.h"
@@ -26,6 +29,22 @@ const std::string kLog =
     "\"RE-2\"; 2008-03-05 14:07:09; \"Word 12.0\"; \"buchhaltung\"; \r\n"
     "\"RE-1\"; 2008-03-04 09:00:00; \"Excel 12.0\"; \"M\xFCller\"; \r\n"
     "\"RE-3\"; 2008-03-06 10:30:00; \"Makro \"; \"buchhaltung\"; \r\n";
+
+// An invoice of one line, the seller in the input itself.
+const char kEInvoiceInput[] = R"({
+  "BT-10": "04011000-12345-34",
+  "BT-20": "Zahlbar innerhalb von 14 Tagen ohne Abzug.",
+  "BT-72": "2027-02-26",
+  "BG-4": {"BT-27": "Muster Beratung GmbH", "BT-31": "DE123456789",
+           "BT-34": "rechnung@muster.de",
+           "BG-5": {"BT-35": "Hauptstraße 1", "BT-37": "Berlin", "BT-38": "10115", "BT-40": "DE"},
+           "BG-6": {"BT-41": "Max Muster", "BT-42": "+49 30 123456", "BT-43": "max@muster.de"}},
+  "BG-7": {"BT-44": "Käufer AG", "BT-49": "einkauf@kaeufer.de",
+           "BG-8": {"BT-50": "Nebenstraße 2", "BT-53": "20095", "BT-52": "Hamburg", "BT-55": "DE"}},
+  "BG-16": {"BT-81": "58", "BG-17": [{"BT-84": "DE02120300000000202051"}]},
+  "BG-25": [{"BT-153": "Beratung", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00",
+             "BT-151": "S", "BT-152": "19"}]
+})";
 
 std::wstring Cell(HWND d, int row, int column) {
     wchar_t text[256] = {};
@@ -201,6 +220,72 @@ TEST(LogfileDialog, StornierenVoidsTheSelectedNumberOnceAndPruefenShowsTheCheck)
     EXPECT_EQ(report.voided, 1);
     EXPECT_EQ(report.issued, 3);
     EXPECT_EQ(platform.ReadDataFile("vexolog.csv"), log);
+}
+
+// "Stornieren..." on a number that carries an e-invoice offers the credit note instead of the
+// void: its range ("Gutschrift" offered), reason and folder; a refusal is shown and the dialog
+// stays, the credit note written closes it and the rows show its number. A plain number is
+// offered the void as before.
+TEST(LogfileDialog, StornierenOffersTheCreditNoteForAnEInvoicedNumber) {
+    TestPlatform platform;
+    vexo::testing::TempFolder out;
+    platform.WriteDataFile("vexo.ini", "[Optionen]\r\nTextBefore=\"RE-\"\r\n");
+    auto source = OpenNumberSource();
+    source->DrawFrom(kStandardRange, "Excel 12.0");
+    Range credit;
+    credit.name = "Gutschrift";
+    credit.format.TextBefore = "GS-";
+    credit.format.Width = 4;
+    source->SaveRange(credit, true);
+    einvoice::Prepared prepared = PrepareEInvoice(
+        *source, kEInvoiceInput, einvoice::Profile::XRechnung, einvoice::Syntax::Cii);
+    ASSERT_TRUE(prepared.Ok()) << prepared.ProblemsText();
+    EInvoiceRequest request;
+    request.folder = out.path();
+    ASSERT_EQ(IssueEInvoice(*source, prepared, request).number, "RE-0002");
+    size_t shown = 0;
+    ASSERT_TRUE(DriveDialogs([] { ShowLogfileDialog(nullptr, "Word 16.0"); },
+                             {{L"Vexo Logile",
+                               [&](HWND d) {
+                                   EXPECT_EQ(Cell(d, 0, 0), L"RE-0001");
+                                   PostClick(d, kLogfileVoid);
+                               }},
+                              {L"Nummer stornieren", [&](HWND d) { PostKey(d, VK_ESCAPE); }},
+                              {L"Vexo Logile",
+                               [&](HWND d) {
+                                   Click(d, kLogfileNext);
+                                   EXPECT_EQ(Cell(d, CurrentRow(d), 0), L"RE-0002");
+                                   PostClick(d, kLogfileVoid);
+                               }},
+                              {L"Gutschrift zur E-Rechnung",
+                               [&](HWND d) {
+                                   EXPECT_EQ(ItemText(d, kCreditNoteNumber), L"RE-0002");
+                                   EXPECT_EQ(ItemText(d, kCreditNoteRange), L"Gutschrift");
+                                   EXPECT_EQ(GetFocus(), GetDlgItem(d, kCreditNoteReason));
+                                   EXPECT_EQ(OverlappingControls(d), "");
+                                   SetText(d, kCreditNoteReason, L"Leistung nicht erbracht");
+                                   SetText(d, kCreditNoteFolder, L"");
+                                   Click(d, IDOK);  // no folder
+                                   EXPECT_EQ(platform.messages.size(), ++shown);
+                                   EXPECT_TRUE(IsWindow(d));
+                                   SetText(d, kCreditNoteFolder, win32::Wide(out.path()));
+                                   PostClick(d, IDOK);
+                               }},
+                              {L"Vexo Logile", [&](HWND d) {
+                                   EXPECT_EQ(platform.messages.size(), ++shown);
+                                   EXPECT_EQ(Cell(d, CurrentRow(d), 0), L"GS-0001");
+                                   Click(d, IDCANCEL);
+                               }}}));
+    ASSERT_EQ(platform.messages.size(), 2u);
+    EXPECT_NE(platform.messages[0].find("Ordner"), std::string::npos) << platform.messages[0];
+    EXPECT_NE(platform.messages[1].find("GS-0001.xml"), std::string::npos) << platform.messages[1];
+    std::string xml = files::ReadAll(out.path() + "\\GS-0001.xml").value_or("");
+    EXPECT_NE(xml.find("<ram:TypeCode>381</ram:TypeCode>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Gutschrift zur Rechnung RE-0002: Leistung nicht erbracht"),
+              std::string::npos);
+    journal::CheckReport report = OpenNumberSource()->Check();
+    EXPECT_EQ(report.voided, 0);
+    EXPECT_TRUE(OpenNumberSource()->ReadVoidedNumbers().empty());
 }
 
 }  // namespace

@@ -148,6 +148,31 @@ TEST_F(TeamEInvoice, TheTeamsSellerSaysTheSupplyDateIsTheInvoiceDate) {
               xml.substr(xml.find("format=\"102\">", issue), 21));
 }
 
+// The credit note in team mode: the invoice found in the team's journal, the note drawn from the
+// PC's range, bound and archived there like any e-invoice; a credit note is not cancelled again.
+TEST_F(TeamEInvoice, ACreditNoteCancelsAnInvoiceOfTheTeam) {
+    team::TeamStore(config).ranges.Init(config.range, {});
+    UseConnection(admin);
+    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    ASSERT_EQ(Vexo({"erechnung", Input(), "--syntax", "ubl", "--ordner", work.path()}).exit_code,
+              0);
+    auto credit = Vexo({"erechnung", "--storno", "RE-0001", "--grund", "Leistung nicht erbracht",
+                        "--ordner", work.path()});
+    ASSERT_EQ(credit.exit_code, 0) << credit.err;
+    EXPECT_EQ(credit.out, JoinPath(work.path(), "RE-0002.xml") + "\n");
+    std::string xml = files::ReadAll(work.path() + "/RE-0002.xml").value_or("");
+    EXPECT_NE(xml.find("<CreditNote xmlns="), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<cbc:ID>RE-0001</cbc:ID>"), std::string::npos) << xml;
+    auto again = Vexo({"erechnung", "--storno", "RE-0002", "--ordner", work.path()});
+    EXPECT_EQ(again.exit_code, 1);
+    EXPECT_NE(again.err.find("ist selbst eine Gutschrift"), std::string::npos) << again.err;
+    auto check = Vexo({"check"});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("Archiv der E-Rechnungen: 2 unverändert, 0 abweichend"),
+              std::string::npos)
+        << check.out;
+}
+
 // The hybrid PDF: refused by an archive from before it before any number is drawn, until
 // "vexo team init" upgrades it; then archived beside its XML, its checksum in
 // the chain, checked and exported.

@@ -143,6 +143,23 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
               std::string::npos)
         << journal;
 
+    // Each credit note in the profile and syntax of the invoice it cancels, as archived: UBL
+    // gives a UBL CreditNote, ZUGFeRD stays ZUGFeRD.
+    for (const char* number : {"0003", "0004"}) {
+        auto r = Vexo({"erechnung", "--storno", number, "--range", "Gutschrift", "--ordner", out});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    EXPECT_NE(Out("GS-0002.xml")
+                  .find("<CreditNote xmlns=\"urn:oasis:names:specification:ubl:"
+                        "schema:xsd:CreditNote-2\""),
+              std::string::npos)
+        << Out("GS-0002.xml");
+    EXPECT_NE(Out("GS-0002.xml").find("xrechnung_3.0</cbc:CustomizationID>"), std::string::npos);
+    EXPECT_NE(Out("GS-0003.xml").find("<ram:ID>urn:cen.eu:en16931:2017</ram:ID>"),
+              std::string::npos)
+        << Out("GS-0003.xml");
+    EXPECT_NE(Out("GS-0003.xml").find("<ram:TypeCode>381</ram:TypeCode>"), std::string::npos);
+
     auto check = Vexo({"check"});
     EXPECT_EQ(check.exit_code, 0) << check.out;
     EXPECT_NE(check.out.find("Archiv der E-Rechnungen: 6 unverändert, 0 abweichend"),
@@ -159,9 +176,10 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
               0)
         << files::ReadAll(work.path() + "/validate.txt").value_or("");
     EXPECT_EQ(std::system((tool + " --en16931-only '" + out + "/0004.xml' '" + out +
-                           "/GS-0003.xml' > /dev/null 2>&1")
+                           "/GS-0003.xml' > '" + work.path() + "/validate.txt' 2>&1")
                               .c_str()),
-              0);
+              0)
+        << files::ReadAll(work.path() + "/validate.txt").value_or("");
 #endif
 }
 
@@ -253,10 +271,12 @@ TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoic
         {{"erechnung", input, "--nummer", "0001"}, 0, ""},
         {{"erechnung", input, "--nummer", "0001"}, 0, ""},  // the same again: written again
         {{"erechnung", changed, "--nummer", "0001"}, 1, "--ersetzen und --grund"},
-        {{"erechnung", changed, "--nummer", "0001", "--ersetzen"},
+        {{"erechnung", changed, "--nummer", "0001", "--ersetzen", "--grund", " "},
          1,
          "Bitte geben Sie mit --grund"},
-        {{"erechnung", changed, "--ersetzen", "--grund", "x"}, 2, "--ersetzen braucht --nummer"},
+        {{"erechnung", changed, "--ersetzen", "--grund", "x"},
+         2,
+         "Nach \"erechnung --ersetzen\" fehlt die Option --nummer."},
         {{"erechnung", changed, "--nummer", "0001", "--ersetzen", "--grund", "Menge berichtigt"},
          0,
          ""},
@@ -296,6 +316,35 @@ TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoic
         << check.out;
 }
 
+// A credit note is refused, with nothing drawn or written, for a number without an e-invoice,
+// for a credit note, and for an e-invoice whose archived copy was changed.
+TEST_F(EInvoiceTool, ACreditNoteIsRefusedWhereThereIsNothingToCancel) {
+    std::string input = Input("rechnung.json", kInvoice);
+    ASSERT_EQ(Vexo({"draw"}).exit_code, 0);
+    ASSERT_EQ(Vexo({"erechnung", input, "--ordner", out}).exit_code, 0);
+    ASSERT_EQ(Vexo({"erechnung", input, "--ordner", out}).exit_code, 0);
+    ASSERT_EQ(Vexo({"erechnung", "--storno", "0002", "--ordner", out}).exit_code, 0);
+    platform.WriteDataFile("E-Rechnungen/0003.xml", "<geändert/>");
+    struct Case {
+        const char* number;
+        const char* says;
+    } cases[] = {
+        {"0001", "Die Nummer 0001 trägt keine E-Rechnung"},
+        {"0009", "Die Nummer 0009 trägt keine E-Rechnung"},
+        {"0004", "ist selbst eine Gutschrift"},
+        {"0003", "fehlt oder weicht von ihrer Prüfsumme im Journal ab"},
+    };
+    const auto before = Snapshot();
+    for (const Case& c : cases) {
+        auto r = Vexo({"erechnung", "--storno", c.number, "--ordner", out});
+        EXPECT_EQ(r.exit_code, 1) << c.number;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Es wurde nichts vergeben und nichts geschrieben."), std::string::npos)
+            << r.err;
+        EXPECT_EQ(Snapshot(), before) << c.number;
+    }
+}
+
 TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
     for (const char* command : {"erechnung", "rechnungssteller"}) {
         auto help = Vexo({command, "--help"});
@@ -314,8 +363,20 @@ TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
          "vexo: --range und --nummer schließen einander aus: --nummer nimmt eine vergebene "
          "Nummer, --range zieht eine neue."},
         {{"erechnung", "--storno", "1", "--syntax", "ubl"},
-         "vexo: --storno nimmt nur --range, --grund und --ordner; Profil und Syntax sind die der "
-         "Rechnung."},
+         "vexo: Unbekannte Option \"--syntax\" nach \"erechnung --storno\". Erlaubt: --range, "
+         "--grund, --ordner."},
+        {{"erechnung", "--storno", "--range", "Gutschrift"},
+         "vexo: Nach \"erechnung --storno\" fehlt die Nummer."},
+        {{"erechnung", "a.json", "--pruefen", "--ordner", "aus"},
+         "vexo: Unbekannte Option \"--ordner\" nach \"erechnung --pruefen\". Erlaubt: "
+         "--profil, --syntax."},
+        {{"erechnung", "a.json", "--storno", "1"},
+         "vexo: Zu viele Angaben nach \"erechnung --storno\": \"1\"."},
+        {{"erechnung", "--auslesen", "a.pdf", "--storno", "1"},
+         "vexo: --auslesen und --storno schließen einander aus."},
+        // A form's word as the value of an option is that value.
+        {{"erechnung", "a.json", "--nummer", "1", "--ersetzen", "--grund", "--pruefen", "x"},
+         "vexo: Zu viele Angaben nach \"erechnung --ersetzen\": \"x\"."},
         {{"rechnungssteller", "--set", "BT-27"},
          "vexo: \"BT-27\" ist keine Angabe der Form BT-ID=WERT."},
     };
@@ -323,6 +384,11 @@ TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
         auto r = Vexo(c.args);
         EXPECT_EQ(r.exit_code, 2) << c.reason;
         EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.reason);
+        // The usage shown is the form's own.
+        if (c.args[0] == "erechnung" && c.args.size() > 2 && c.args[1] == "--storno") {
+            EXPECT_NE(r.err.find("\n\nAufruf: vexo erechnung --storno NUMMER"), std::string::npos)
+                << r.err;
+        }
     }
     auto bad = Vexo({"rechnungssteller", "--set", "BT-84=DE02120300000000202052"});
     EXPECT_EQ(bad.exit_code, 1);

@@ -159,6 +159,7 @@ TEST_F(VexoTool, EachCommandHasItsOwnHelp) {
 // The words that name a command: "draw", "team off".
 std::vector<std::string> WordsOf(const tool::Command& c) {
     if (!*c.group) return {c.name};
+    if (!*c.name) return {c.group};
     return {c.group, c.name};
 }
 
@@ -194,14 +195,18 @@ TEST_F(VexoTool, TheReferenceQuotesEveryHelpAsPrinted) {
         EXPECT_NE(reference.find("\n## `vexo " + section + "`\n"), std::string::npos)
             << "docs/cli.md has no section for " << section;
         if (helps.back()[0] != section) helps.push_back({section, "--help"});
+        // Each form of a command has a help of its own.
+        if (*c.group && *c.name && tool::FindGroup(c.group)->forms)
+            helps.push_back({section, c.name, "--help"});
     }
     for (const auto& args : helps) {
         auto r = Vexo(args);
         ASSERT_EQ(r.exit_code, 0);
         const tool::Group* group = tool::FindGroup(args[0]);
-        EXPECT_EQ(r.out, args.size() == 1 ? tool::GeneralHelp()
-                         : group          ? tool::HelpOfGroup(*group)
-                                          : tool::HelpOf(*tool::FindCommand(args[0])));
+        EXPECT_EQ(r.out, args.size() == 1   ? tool::GeneralHelp()
+                         : args.size() == 3 ? tool::HelpOf(*tool::FindCommand(args[0], args[1]))
+                         : group            ? tool::HelpOfGroup(*group)
+                                            : tool::HelpOf(*tool::FindCommand(args[0])));
         EXPECT_NE(reference.find("```text\n" + r.out + "```\n"), std::string::npos)
             << "docs/cli.md lacks the help of: " << args[0] << "\n"
             << r.out;
@@ -270,6 +275,7 @@ TEST_F(VexoTool, HelpAnywhereOnTheLineShowsTheHelpOfTheCommand) {
 // answers plainly where it only reads, and none fails for the missing folder.
 TEST_F(VexoTool, EveryCommandStartsOnAFreshPc) {
     testing::TempFolder exported;
+    std::ofstream(std::filesystem::u8path(exported.path() + "/leer.json")) << "{}";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -291,6 +297,18 @@ TEST_F(VexoTool, EveryCommandStartsOnAFreshPc) {
         {{"void", "0001", "--reason", "Test"}, 1, "vexo: Die Nummer 0001 steht nicht im Journal"},
         {{"export", exported.path() + "/pruefung"}, 0, "Es wurde noch keine Nummer vergeben"},
         {{"erechnung", exported.path() + "/gibt-es-nicht.json"}, 1, "vexo: "},
+        // The read-only forms read the seller settings and the file, and make nothing.
+        {{"erechnung", "--pruefen", exported.path() + "/leer.json"},
+         1,
+         "vexo: Die E-Rechnung kann nicht erstellt werden:\nBT-"},
+        {{"erechnung", "--auslesen", exported.path() + "/gibt-es-nicht.pdf"},
+         1,
+         "vexo: Die Datei "},
+        {{"erechnung", "--ersetzen", exported.path() + "/leer.json", "--nummer", "0001", "--grund",
+          "Test"},
+         1,
+         "vexo: "},
+        {{"erechnung", "--storno", "0001"}, 1, "vexo: Die Nummer 0001 trägt keine E-Rechnung"},
         {{"rechnungssteller"}, 0, "Es sind noch keine Angaben zum Rechnungssteller gesetzt"},
         {{"team", "connect", "DSN=VexoGibtEsNicht"}, 1, "vexo: "},
         {{"team", "test"}, 1, "vexo: In vexo.ini ist keine Team-Verbindung eingetragen."},
