@@ -6,6 +6,7 @@
 #include "file_names.h"
 #include "files.h"
 #include "journal_file.h"
+#include "ledger_rules.h"
 #include "settings.h"
 #include "sha256.h"
 
@@ -51,17 +52,21 @@ NumberRecord RecordOf(const std::vector<journal::Entry>& entries) {
     return r;
 }
 
-std::optional<journal::Entry> CheckBinding(const NumberRecord& r, const EInvoiceToBind& e,
-                                           const std::string& sha256) {
+bool IsOpenDraw(const NumberRecord& r) {
+    return r.issued && !r.issued->input_sha256.empty() && r.einvoices.empty() && !r.voided &&
+           !r.not_placed;
+}
+
+BindingDecision DecideBinding(const NumberRecord& r, const EInvoiceToBind& e,
+                              const std::string& sha256) {
     const std::string nothing = " Es wurde nichts geschrieben und nichts vergeben.";
     if (r.voided)
         throw Error("Die Nummer " + e.number + " wurde am " + FormatLogTime(r.voided->local_time) +
-                    " storniert (Journal, Eintrag " + std::to_string(r.voided->sequence) +
+                    " storniert (" + journal::EntryPlace(*r.voided) +
                     ") und kann keine E-Rechnung tragen." + nothing);
     if (r.not_placed)
-        throw Error("Die Nummer " + e.number +
-                    " ist als \"nicht eingefügt\" verbucht (Journal, Eintrag " +
-                    std::to_string(r.not_placed->sequence) + ") und kann keine E-Rechnung tragen." +
+        throw Error("Die Nummer " + e.number + " ist als \"nicht eingefügt\" verbucht (" +
+                    journal::EntryPlace(*r.not_placed) + ") und kann keine E-Rechnung tragen." +
                     nothing);
     if (!r.issued)
         throw Error("Die Nummer " + e.number + " wurde " +
@@ -69,27 +74,29 @@ std::optional<journal::Entry> CheckBinding(const NumberRecord& r, const EInvoice
                     "nie vergeben. Eine E-Rechnung trägt nur eine vergebene Nummer; ohne --nummer "
                     "zieht \"vexo erechnung\" die nächste." +
                     nothing);
-    if (r.einvoices.empty()) return std::nullopt;
-    const journal::Entry& last = r.einvoices.back();
-    if (last.file_sha256 == sha256 && (!e.pdf || !last.pdf_file.empty())) return last;
-    if (last.file_sha256 == sha256) return std::nullopt;  // the PDF added to the same XML
-    if (!e.replace)
-        throw Error("Die Nummer " + e.number + " trägt bereits die E-Rechnung " + last.file +
-                    " vom " + FormatLogTime(last.local_time) + " (Journal, Eintrag " +
-                    std::to_string(last.sequence) +
+    BindingDecision d;
+    bool pdf_added = false;
+    if (!r.einvoices.empty()) {
+        const journal::Entry& last = r.einvoices.back();
+        if (last.file_sha256 == sha256 && (!e.pdf || !last.pdf_file.empty())) {
+            d.same = last;
+            return d;
+        }
+        pdf_added = last.file_sha256 == sha256;  // the PDF added to the same XML
+        if (!pdf_added && !e.replace)
+            throw ReplacementRefused(
+                "Die Nummer " + e.number + " trägt bereits die E-Rechnung " + last.file + " vom " +
+                    FormatLogTime(last.local_time) + " (" + journal::EntryPlace(last) +
                     ") mit anderem Inhalt. Eine geänderte Rechnung unter derselben Nummer "
                     "schreibt Vexo nur mit --ersetzen und --grund TEXT; beide Fassungen bleiben "
                     "dann im Archiv." +
-                    nothing);
-    if (e.reason.find_first_not_of(" \t") == std::string::npos)
-        throw Error("Bitte geben Sie mit --grund an, warum die E-Rechnung " + e.number +
-                    " ersetzt wird." + nothing);
-    return std::nullopt;
-}
-
-journal::Entry EInvoiceEntry(const NumberRecord& r, const EInvoiceToBind& e,
-                             const std::string& sha256) {
-    journal::Entry entry;
+                    nothing,
+                last);
+        if (!pdf_added && e.reason.find_first_not_of(" \t") == std::string::npos)
+            throw Error("Bitte geben Sie mit --grund an, warum die E-Rechnung " + e.number +
+                        " ersetzt wird." + nothing);
+    }
+    journal::Entry& entry = d.entry;
     entry.kind = journal::Kind::EInvoice;
     entry.number = r.issued->number;
     entry.counter = r.issued->counter;
@@ -98,15 +105,14 @@ journal::Entry EInvoiceEntry(const NumberRecord& r, const EInvoiceToBind& e,
     entry.refers_to = r.issued->sequence;
     entry.application = e.application;
     entry.reason = r.einvoices.empty() && !e.cancels ? std::string() : e.reason;
-    if (!r.einvoices.empty() && r.einvoices.back().file_sha256 == sha256 && !e.replace)
-        entry.reason = kPdfAddedReason;
+    if (pdf_added && !e.replace) entry.reason = kPdfAddedReason;
     entry.file = ArchiveName(r.issued->number, static_cast<int>(r.einvoices.size()) + 1);
     entry.file_sha256 = sha256;
     if (e.pdf) {
         entry.pdf_file = PdfNameOf(entry.file);
         entry.pdf_sha256 = Sha256Hex(*e.pdf);
     }
-    return entry;
+    return d;
 }
 
 void CheckArchived(const journal::Entry& entry, const std::optional<std::string>& xml,

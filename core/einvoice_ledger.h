@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "error.h"
 #include "journal.h"
 #include "sha256.h"  // Sha256Hex
 
@@ -35,6 +36,9 @@ struct NumberRecord {
     std::vector<journal::Entry> einvoices;     // its e-invoices, first to last
 };
 NumberRecord RecordOf(const std::vector<journal::Entry>& entries);
+// Whether the number was drawn for an e-invoice that was never bound to it, and still may be:
+// neither voided nor "nicht eingefügt" (an open item of the check).
+bool IsOpenDraw(const NumberRecord& record);
 
 // An e-invoice to bind to an issued number.
 struct EInvoiceToBind {
@@ -54,15 +58,27 @@ struct Bound {
     bool same = false;     // the number already carries exactly this XML: nothing recorded
 };
 
-// Refuses (vexo::Error, German, "nothing changed") what may not be bound: a number never
-// issued, voided or not placed, or one whose e-invoice differs without replacement and reason.
-// Returns the earlier entry when the number carries this very XML already, and with a PDF
-// asked for, a PDF as well: the same XML without one gets a new entry that adds the PDF.
-std::optional<journal::Entry> CheckBinding(const NumberRecord& record, const EInvoiceToBind& e,
-                                           const std::string& sha256);
-// The entry to append for `e`, the number's `record` read under the lock.
-journal::Entry EInvoiceEntry(const NumberRecord& record, const EInvoiceToBind& e,
-                             const std::string& sha256);
+// The refusal of an e-invoice whose content differs from the one the number carries, without
+// replacement: its caller may ask for the reason and try again with it.
+class ReplacementRefused : public Error {
+public:
+    ReplacementRefused(const std::string& message, journal::Entry on_record)
+        : Error(message), earlier(std::move(on_record)) {}
+    journal::Entry earlier;  // the e-invoice on record
+};
+
+// What binding `e` to its number does, decided once from the number's `record` read under the
+// lock: nothing when the number carries this very XML already (`same`, the earlier entry; with
+// a PDF asked for, a PDF as well: the same XML without one gets a new entry that adds the PDF),
+// else the "E-Rechnung" entry to append (`entry`). Refuses (vexo::Error, German, "nothing
+// changed") a number never issued, voided or not placed, and one whose e-invoice differs
+// without replacement (ReplacementRefused) or without a reason.
+struct BindingDecision {
+    std::optional<journal::Entry> same;
+    journal::Entry entry;
+};
+BindingDecision DecideBinding(const NumberRecord& record, const EInvoiceToBind& e,
+                              const std::string& sha256);
 
 // The reason recorded when an e-invoice on record gets its hybrid PDF.
 inline constexpr char kPdfAddedReason[] = "PDF/A-3 (ZUGFeRD) zur E-Rechnung ergänzt";

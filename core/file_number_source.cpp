@@ -55,10 +55,11 @@ public:
         return issue.number();
     }
 
-    Drawn DrawFrom(const std::string& range, const std::string& application) override {
+    Drawn DrawFor(const std::string& range, const std::string& application,
+                  const std::string& input_sha256) override {
         PendingIssue issue(range);
-        issue.Complete(application);
-        return {issue.number(), issue.counter(), issue.NextNumber()};
+        issue.Complete(application, input_sha256);
+        return {issue.number(), issue.counter(), issue.NextNumber(), issue.entry()};
     }
 
     void SaveRange(const Range& wanted, bool add) override {
@@ -86,8 +87,8 @@ public:
         std::vector<journal::Entry> issued = journal.FindAll(next);
         if (!issued.empty())
             throw CounterRefused(
-                "Die Nummer " + next + " wurde bereits vergeben (Journal, Eintrag " +
-                std::to_string(issued.front().sequence) +
+                "Die Nummer " + next + " wurde bereits vergeben (" +
+                journal::EntryPlace(issued.front()) +
                 "). Wählen Sie als nächsten Zähler einen Wert, dessen Nummer noch nicht "
                 "vergeben wurde. Es wurde nichts geändert.");
         UpdateSettings([&](Settings& settings) { WriteRange(settings, r); });
@@ -150,14 +151,25 @@ public:
         return RecordOf(journal.FindAll(number));
     }
 
+    std::vector<journal::Entry> FindOpenDrawsFor(const std::string& input_sha256) override {
+        DataLock lock;
+        journal::FileJournal journal;
+        journal.Open();
+        std::vector<journal::Entry> open;
+        for (journal::Entry& drawn : journal.FindDrawnFor(input_sha256))
+            if (IsOpenDraw(RecordOf(journal.FindAll(drawn.number)))) open.push_back(drawn);
+        return open;
+    }
+
     Bound BindEInvoice(const EInvoiceToBind& einvoice) override {
         DataLock lock;
         journal::FileJournal journal;
         journal.Open();
         NumberRecord record = RecordOf(journal.FindAll(einvoice.number));
         const std::string sha = Sha256Hex(einvoice.xml);
-        if (auto same = CheckBinding(record, einvoice, sha)) return {*same, true};
-        std::vector<journal::Entry> entries{EInvoiceEntry(record, einvoice, sha)};
+        BindingDecision decided = DecideBinding(record, einvoice, sha);
+        if (decided.same) return {*decided.same, true};
+        std::vector<journal::Entry> entries{decided.entry};
         // Archived first: an entry never names a file that is not there. A file left by a
         // failed attempt bears no entry and is written over by the next.
         const std::string folder = ArchiveFolder();
@@ -213,6 +225,7 @@ public:
         if (!table) return nullptr;
         auto rows = std::make_unique<FileLogRows>(std::move(*table));
         rows->SetVoided(ReadFileVoidedNumbers());
+        rows->SetOpen(ReadFileOpenNumbers());
         return rows;
     }
 

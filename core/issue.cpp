@@ -6,6 +6,7 @@
 #include "error.h"
 #include "issue_log.h"
 #include "journal_file.h"
+#include "ledger_rules.h"
 #include "platform.h"
 #include "ranges.h"
 #include "settings.h"
@@ -38,7 +39,7 @@ std::string IssuedBeforeMessage(const std::string& number, const journal::Entry&
     std::string what = e.kind == journal::Kind::Voided ? "storniert" : "vergeben";
     return "Die Nummer " + number + " wurde bereits am " + when.substr(8, 2) + "." +
            when.substr(5, 2) + "." + when.substr(0, 4) + " um " + when.substr(11) + " " + what +
-           " (Journal, Eintrag " + std::to_string(e.sequence) +
+           " (" + journal::EntryPlace(e) +
            "). Eine Nummer wird nie zweimal vergeben; es wurde nichts geändert. Stellen Sie in "
            "den Einstellungen unter \"Nächster Zähler\" einen Zählerstand über dem höchsten "
            "vergebenen (" +
@@ -113,7 +114,7 @@ std::string PendingIssue::NextNumber() const {
     return ComposeNumber(format_, int64_t{counter_} + 1, date_);
 }
 
-void PendingIssue::Complete(const std::string& application) {
+void PendingIssue::Complete(const std::string& application, const std::string& input_sha256) {
     std::optional<std::string> before = Settings::ReadFile();
     std::string path = SettingsPath();
     {
@@ -133,6 +134,7 @@ void PendingIssue::Complete(const std::string& application) {
     issued.kind = journal::Kind::Issued;
     issued.number = number_;
     issued.counter = counter_;
+    issued.input_sha256 = input_sha256;
     entries.push_back(issued);
     for (journal::Entry& e : entries) {
         e.application = application;
@@ -158,6 +160,7 @@ void PendingIssue::Complete(const std::string& application) {
                               : " ist verbraucht, steht aber nicht im Logfile; der Zähler konnte "
                                 "nicht zurückgesetzt werden."));
     }
+    entry_ = entries.back();
     journal_.Commit();
     completed_ = true;
     CurrentPlatform().Reached(IssueStep::LogWritten);

@@ -41,10 +41,13 @@ public:
     // The number after this one, composed from the same format and counter + 1.
     std::string NextNumber() const;
 
-    // Advances the counter and logs the number with `application` and the time of now.
-    // Throws vexo::Error when either fails; the counter and the log are then as they were,
-    // or the message says which number is used up without its line.
-    void Complete(const std::string& application);
+    // Advances the counter and logs the number with `application` and the time of now;
+    // `input_sha256` records what an e-invoice's number is drawn for. Throws vexo::Error when
+    // either fails; the counter and the log are then as they were, or the message says which
+    // number is used up without its line.
+    void Complete(const std::string& application, const std::string& input_sha256 = {});
+    // The entry that issued the number, once completed.
+    const journal::Entry& entry() const { return entry_; }
 
 private:
     bool LastEntryContinues(const Settings& settings);
@@ -62,6 +65,7 @@ private:
     bool counter_set_ = false;              // the counter differs from the journal's: record it
     std::vector<journal::Entry> repaired_;  // a number used up without its entry
     bool completed_ = false;
+    journal::Entry entry_;
 };
 
 }  // namespace vexo

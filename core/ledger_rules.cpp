@@ -16,6 +16,10 @@ std::string VoidReason(const std::string& number, const std::string& reason) {
     return why;
 }
 
+std::string EntryPlace(const Entry& e) {
+    return "Journal, Bereich " + e.range + ", Eintrag " + std::to_string(e.sequence);
+}
+
 Entry VoidEntryFor(const std::string& number, const std::string& reason,
                    const std::vector<Entry>& found) {
     const std::string why = VoidReason(number, reason);
@@ -23,9 +27,7 @@ Entry VoidEntryFor(const std::string& number, const std::string& reason,
                                [](const Entry& e) { return e.kind == Kind::Voided; });
     if (voided != found.end())
         throw Error("Die Nummer " + number + " wurde bereits am " +
-                    FormatLogTime(voided->local_time) + " storniert (Journal" +
-                    (voided->range == kDefaultRange ? "" : ", Bereich " + voided->range) +
-                    ", Eintrag " + std::to_string(voided->sequence) +
+                    FormatLogTime(voided->local_time) + " storniert (" + EntryPlace(*voided) +
                     "). Es wurde nichts geändert.");
     auto issuing = std::find_if(found.begin(), found.end(),
                                 [](const Entry& e) { return IssuesNumber(e.kind, e.refers_to); });

@@ -9,6 +9,11 @@
 
 namespace vexo::journal {
 
+// Where an entry stands, as every refusal of both stores names it: "Journal, Bereich Standard,
+// Eintrag 4". The files keep one chain, the team one per range: with the range, the place
+// reads the same in both and is unique in either.
+std::string EntryPlace(const Entry& entry);
+
 // The reason of a void without its leading blanks; refuses (vexo::Error) one of blanks only.
 std::string VoidReason(const std::string& number, const std::string& reason);
 

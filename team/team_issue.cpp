@@ -35,8 +35,10 @@ std::string TeamIssue::RangeWithChainHeadSql() {
            " WHERE name = ?";
 }
 
-Issued TeamIssue::Draw(const std::string& range_name, const std::string& application) {
+Issued TeamIssue::Draw(const std::string& range_name, const std::string& application,
+                       const std::string& input_sha256) {
     Issued issued;
+    const bool for_input = !input_sha256.empty() && journal_.HasEInvoiceDraws();
     issued.range = range_name;
     std::unique_ptr<odbc::Failure> lost_commit;
     const Value range = Value::Text(range_name);
@@ -84,8 +86,10 @@ Issued TeamIssue::Draw(const std::string& range_name, const std::string& applica
         entry.number = issued.number;
         entry.counter = issued.counter;
         entry.period = issued.period;
+        if (for_input) entry.input_sha256 = input_sha256;
         TeamJournal::Seal(entry, head);
         issued.sequence = entry.sequence;
+        issued.entry = entry;
         bool appended = false;
         try {
             appended = AppendIssued(entry, application);
@@ -97,6 +101,7 @@ Issued TeamIssue::Draw(const std::string& range_name, const std::string& applica
             c_.db().Rollback();  // a refused statement leaves nothing to keep
             throw Error(IssuedBefore(range_name, issued.number));
         }
+        if (for_input) journal_.RecordDrawnFor(entry);
         try {
             tx.Commit();
         } catch (const odbc::Failure& f) {

@@ -104,7 +104,12 @@ TEST_F(EInvoiceLedger, TheHybridsChecksumStandsBesideTheXmls) {
     // Every field that stands only when set reads back as written, the period among them.
     journal::Entry full = entry;
     full.period = "2027";
-    for (const journal::Entry& written : {entry, full}) {
+    // A number drawn for an e-invoice carries its input's checksum, with and without a period.
+    journal::Entry drawn = Entries().front();
+    drawn.input_sha256 = Sha256Hex("{}");
+    journal::Entry drawn_in_period = drawn;
+    drawn_in_period.period = "2027-01";
+    for (const journal::Entry& written : {entry, full, drawn, drawn_in_period}) {
         std::string line = journal::FileLine(written);
         auto read = journal::ParseFileLine(line.substr(0, line.size() - 2));  // without CR LF
         ASSERT_TRUE(read);

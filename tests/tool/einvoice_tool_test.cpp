@@ -9,6 +9,9 @@
 #include <map>
 
 #include "files.h"
+#include "log_rows.h"
+#include "number_source.h"
+#include "sha256.h"
 #include "support/process.h"
 #include "support/test_platform.h"
 
@@ -243,6 +246,62 @@ TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoic
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("0001 (0001.xml, Eintrag 5): wurde geändert"), std::string::npos)
         << check.out;
+}
+
+// A number drawn for an e-invoice whose run ended before binding it (a crash), as the draw
+// leaves it: named by "vexo check" and the log viewer with what to do, until the same input,
+// another input given its number, or a void closes it.
+TEST_F(EInvoiceTool, ANumberDrawnButNeverBoundStaysNamedUntilClosed) {
+    const std::string input = Input("rechnung.json", kInvoice);
+    const std::string other =
+        Input("andere.json",
+              std::string(kInvoice).replace(std::string(kInvoice).find("\"2\""), 3, "\"3\""));
+    struct Case {
+        const char* closed_by;
+        std::vector<std::string> args;  // "N" stands for the open number
+        std::string written;            // in the folder afterwards, "" for none
+    };
+    const Case cases[] = {
+        {"the same input", {"erechnung", input, "--ordner", out}, "N.xml"},
+        {"another input given the number",
+         {"erechnung", other, "--nummer", "N", "--ordner", out},
+         "N.xml"},
+        {"a void", {"void", "N", "--reason", "Absturz beim Schreiben"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closed_by);
+        const std::string number = OpenFileNumberSource()
+                                       ->DrawFor(kStandardRange, "E-Rechnung", Sha256Hex(kInvoice))
+                                       .number;
+        auto status = [&] {
+            std::unique_ptr<LogRows> rows = OpenFileNumberSource()->OpenLog();
+            for (size_t i = 0; rows && i < rows->RowCount(); ++i)
+                if (rows->Cell(i, 0) == number) return rows->Cell(i, 4);
+            return std::string("(keine Zeile)");
+        };
+        auto check = Vexo({"check"});
+        EXPECT_EQ(check.exit_code, 0) << check.err;
+        EXPECT_NE(check.out.find("Offene Nummern"), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find("\"vexo erechnung DATEI --nummer " + number + "\""),
+                  std::string::npos)
+            << check.out;
+        EXPECT_NE(check.out.find("\"vexo void " + number), std::string::npos) << check.out;
+        EXPECT_EQ(status(), kOpenDrawStatus);
+
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args)
+            if (a == "N") a = number;
+        const int64_t issued = OpenFileNumberSource()->Check().issued;
+        auto closed = Vexo(args);
+        EXPECT_EQ(closed.exit_code, 0) << closed.err;
+        EXPECT_EQ(OpenFileNumberSource()->Check().issued, issued) << "a number drawn anew";
+        if (!c.written.empty()) {
+            EXPECT_NE(Out(number + ".xml"), "(fehlt)");
+        }
+        check = Vexo({"check"});
+        EXPECT_EQ(check.out.find("Offene Nummern"), std::string::npos) << check.out;
+        EXPECT_NE(status(), kOpenDrawStatus);
+    }
 }
 
 TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
