@@ -21,6 +21,23 @@ namespace vexo {
 inline constexpr char kArchiveFolderName[] = "E-Rechnungen";
 std::string ArchiveFolder();  // ends with the separator
 
+// The archive itself, one file in that folder appended to under the data lock, one flushed
+// write per e-invoice: each record a header line "VEXO-ARCHIV;<its offset>;<size>;<archive
+// name>", the content and a trailer line "VEXO-ENDE;<its offset>". Only a crash during an
+// append leaves a record torn, at the end; the next append cuts it off. Earlier versions kept
+// one file per archive name in the folder: those are read as before.
+inline constexpr char kArchiveFileName[] = "Archiv.vexo";
+std::string ArchiveFilePath();
+// Appends the records (archive name, content) in one flushed write; false when it cannot, and
+// nothing of them stands then.
+bool AppendToArchive(const std::vector<std::pair<std::string, std::string>>& records);
+// The records of the archive file's bytes by archive name (the last of a name), pointing into
+// `bytes`; a torn record at the end is left out.
+std::map<std::string, std::string_view> ArchiveRecords(std::string_view bytes);
+// What is archived under `name`: the archive file's last record of it, else the file of that
+// name in the folder; nullopt when neither is there.
+std::optional<std::string> ReadArchivedFile(const std::string& name);
+
 // The archive name of the `version`th e-invoice of `number` (1 for the first): "RE-0001.xml",
 // then "RE-0001 (2).xml", …; characters a file name cannot hold made '_'.
 std::string ArchiveName(const std::string& number, int version);

@@ -114,15 +114,8 @@ std::string PendingIssue::NextNumber() const {
     return ComposeNumber(format_, int64_t{counter_} + 1, date_);
 }
 
-void PendingIssue::Complete(const std::string& application, const std::string& input_sha256) {
-    std::optional<std::string> before = Settings::ReadFile();
-    std::string path = SettingsPath();
-    {
-        Settings s = Settings::Load();
-        if (counter_ == kLastCounter) RefuseExhaustedCounter();
-        WriteNextCounter(s, range_, int64_t{counter_} + 1, stored_period_);
-        if (!files::PrepareReplace(path, ToAnsi(s.ini().Text()))) throw SettingsWriteError(path);
-    }
+void PendingIssue::Complete(const std::string& application, const std::string& input_sha256,
+                            const AlsoRecord& also) {
     std::vector<journal::Entry> entries = repaired_;
     if (counter_set_) {
         journal::Entry set;
@@ -142,6 +135,21 @@ void PendingIssue::Complete(const std::string& application, const std::string& i
         e.period = period_;
         e.local_time = date_;
     }
+    const size_t issued_at = entries.size() - 1;
+    if (also) {
+        journal::Entry as_it_will_stand = journal::AsStored(entries.back());
+        as_it_will_stand.sequence =
+            journal_.state().last_sequence + static_cast<int64_t>(entries.size());
+        for (journal::Entry& e : also(as_it_will_stand)) entries.push_back(std::move(e));
+    }
+    std::optional<std::string> before = Settings::ReadFile();
+    std::string path = SettingsPath();
+    {
+        Settings s = Settings::Load();
+        if (counter_ == kLastCounter) RefuseExhaustedCounter();
+        WriteNextCounter(s, range_, int64_t{counter_} + 1, stored_period_);
+        if (!files::PrepareReplace(path, ToAnsi(s.ini().Text()))) throw SettingsWriteError(path);
+    }
 
     bool logging = false;
     try {
@@ -150,7 +158,7 @@ void PendingIssue::Complete(const std::string& application, const std::string& i
         if (!files::CompleteReplace(path)) throw SettingsWriteError(path);
         journal_.Append(entries);
         logging = true;
-        if (!log_.Write(ToAnsi(journal::LogLineOf(entries.back()) + "\r\n"), false))
+        if (!log_.Write(ToAnsi(journal::LogLineOf(entries[issued_at]) + "\r\n"), false))
             throw Error(LogWriteFailure());
     } catch (const std::exception& e) {
         bool restored = journal_.TakeBack() && RestoreSettings(before);
@@ -160,7 +168,8 @@ void PendingIssue::Complete(const std::string& application, const std::string& i
                               : " ist verbraucht, steht aber nicht im Logfile; der Zähler konnte "
                                 "nicht zurückgesetzt werden."));
     }
-    entry_ = entries.back();
+    entry_ = entries[issued_at];
+    also_.assign(entries.begin() + static_cast<std::ptrdiff_t>(issued_at) + 1, entries.end());
     journal_.Commit();
     completed_ = true;
     CurrentPlatform().Reached(IssueStep::LogWritten);

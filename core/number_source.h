@@ -134,6 +134,15 @@ public:
     // The issuing entries of the numbers drawn for an e-invoice of this input that no
     // e-invoice is bound to and that are neither voided nor "nicht eingefügt", oldest first.
     virtual std::vector<journal::Entry> FindOpenDrawsFor(const std::string& input_sha256) = 0;
+    // Draws a number for an e-invoice of this input and binds what `compose` makes of its
+    // issuing entry (as BindEInvoice): the files in one write of the journal under one lock,
+    // so that a failure or a crash leaves neither; elsewhere drawn, then bound. When it throws
+    // after `compose` was called, whether the number stands tells LookUpNumber.
+    virtual Bound DrawAndBind(
+        const std::string& range, const std::string& application, const std::string& input_sha256,
+        const std::function<EInvoiceToBind(const journal::Entry& issued)>& compose) {
+        return BindEInvoice(compose(DrawFor(range, application, input_sha256).entry));
+    }
     // Under the lock (the team: in one transaction) decides the binding (DecideBinding),
     // archives the XML with its input and records the "E-Rechnung" entry; all or nothing.
     virtual Bound BindEInvoice(const EInvoiceToBind& einvoice) = 0;

@@ -140,10 +140,11 @@ std::string InputSha256(const ei::Prepared& prepared) {
 //      that the check names and the same input closes);
 //   3. bound: the XML composed from the number's entry and embedded once; under the lock the
 //      binding decides whether it is new, the same as on record or a replacement, archives it
-//      and records the "E-Rechnung" entry;
-//   4. written: <number>.xml (and <number>.pdf) into the folder.
-// A number drawn for this e-invoice (step 2) whose binding fails is voided with the failure as
-// its reason.
+//      and records the "E-Rechnung" entry. The files draw and bind a new number in one write
+//      of the journal (DrawAndBind), so that there a crash leaves neither;
+//   4. written: <number>.xml (and <number>.pdf) into the folder, under the data lock.
+// drawn -> voided: a number drawn for this e-invoice that stands but cannot be bound is voided
+// with the failure as its reason.
 EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
                              const EInvoiceRequest& r) {
     // 1. checked
@@ -154,7 +155,7 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
         source.CheckPdfArchive();
     }
 
-    // 2. drawn
+    // 2. drawn (and 3. bound where the store does both at once)
     EInvoiceToBind bind;
     bind.range = r.range;
     bind.json = prepared.CanonicalJson();
@@ -162,38 +163,37 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
     bind.cancels = r.cancels;
     bind.reason = r.reason;
     bind.application = r.application;
-    journal::Entry issued;
-    bool drawn_here = false;
     EInvoiceIssued done;
+    // 3. bound: the XML composed from the number's entry and embedded, once.
+    auto compose = [&](const journal::Entry& issued) {
+        bind.number = issued.number;
+        bind.xml = XmlOf(prepared, issued);
+        if (base) bind.pdf = base->Embed(EmbedRequestOf(bind.xml, prepared.profile));
+        return bind;
+    };
+    Bound bound;
     if (!r.number.empty()) {
         NumberRecord record = source.LookUpNumber(r.range, r.number);
         bind.number = r.number;
         // A number never issued has no date to compose from: refused as binding refuses it.
         if (!record.issued) DecideBinding(record, bind, {});
-        issued = *record.issued;
+        bound = source.BindEInvoice(compose(*record.issued));
     } else {
         const std::string input = InputSha256(prepared);
         std::vector<journal::Entry> open = source.FindOpenDrawsFor(input);
-        if (!open.empty()) {
-            issued = open.front();
-            done.drawn_before = true;
-        } else {
-            files::CreateDirectories(GetDataFolder());
-            issued = source.DrawFor(r.range, r.application, input).entry;
+        try {
+            if (!open.empty()) {
+                done.drawn_before = true;
+                bound = source.BindEInvoice(compose(open.front()));
+            } else {
+                files::CreateDirectories(GetDataFolder());
+                bound = source.DrawAndBind(r.range, r.application, input, compose);
+            }
+        } catch (const std::exception& failed) {
+            // A number drawn for it that stands is voided with the failure as its reason.
+            if (bind.number.empty() || !source.LookUpNumber(r.range, bind.number).issued) throw;
+            VoidDrawn(source, bind.number, r, failed.what());
         }
-        drawn_here = true;
-    }
-    bind.number = issued.number;
-
-    // 3. bound
-    Bound bound;
-    try {
-        bind.xml = XmlOf(prepared, issued);
-        if (base) bind.pdf = base->Embed(EmbedRequestOf(bind.xml, prepared.profile));
-        bound = source.BindEInvoice(bind);
-    } catch (const std::exception& failed) {
-        if (!drawn_here) throw;
-        VoidDrawn(source, bind.number, r, failed.what());
     }
 
     // 4. written

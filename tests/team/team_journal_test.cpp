@@ -200,7 +200,7 @@ TEST_F(TeamJournal, GapsAreExplainedByACounterSetOrANumberNotPlacedButNotByAHand
 // next "vexo team init", so a number logged then is refused too.
 TEST_F(TeamJournal, InitTakesAnOlderLogIntoTheJournal) {
     Draws(3);
-    team::TeamStore(config).issue.MarkNotPlaced({config.range, "RE-0003", 3, 3, "", ""},
+    team::TeamStore(config).issue.MarkNotPlaced({config.range, "RE-0003", 3, 3, "", "", {}},
                                                 "Zelle gesperrt");
     Sql("DELETE FROM vexo_journal WHERE range_name = " + Quoted());
     team::TeamStore(config).ranges.Init(config.range, {});

@@ -12,6 +12,7 @@
 #include "log_rows.h"
 #include "number_source.h"
 #include "sha256.h"
+#include "support/archive.h"
 #include "support/process.h"
 #include "support/test_platform.h"
 
@@ -94,7 +95,7 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
 #else
     EXPECT_EQ(cii.out, out + "/0002.xml\n");
 #endif
-    EXPECT_EQ(Out("0002.xml"), platform.ReadDataFile("E-Rechnungen/0002.xml"));
+    EXPECT_EQ(Out("0002.xml"), testing::Archived("0002.xml"));
     ASSERT_EQ(Vexo({"erechnung", input, "--syntax", "ubl", "--ordner", out}).exit_code, 0);
     ASSERT_EQ(Vexo({"erechnung", input, "--profil", "zugferd", "--ordner", out}).exit_code, 0);
     // BT-2 is the date of the entry that issued the number.
@@ -223,13 +224,11 @@ TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoic
         EXPECT_EQ(r.exit_code, c.status) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    EXPECT_NE(platform.ReadDataFile("E-Rechnungen/0001.xml")
-                  .find("<ram:BilledQuantity unitCode=\"HUR\">2"),
+    EXPECT_NE(testing::Archived("0001.xml").find("<ram:BilledQuantity unitCode=\"HUR\">2"),
               std::string::npos);
-    EXPECT_NE(platform.ReadDataFile("E-Rechnungen/0001 (2).xml")
-                  .find("<ram:BilledQuantity unitCode=\"HUR\">3"),
+    EXPECT_NE(testing::Archived("0001 (2).xml").find("<ram:BilledQuantity unitCode=\"HUR\">3"),
               std::string::npos);
-    EXPECT_EQ(Out("0001.xml"), platform.ReadDataFile("E-Rechnungen/0001 (2).xml"));
+    EXPECT_EQ(Out("0001.xml"), testing::Archived("0001 (2).xml"));
     std::string journal = platform.ReadDataFile("vexojournal.csv");
     size_t first = journal.find("\"E-Rechnung\";\"0001\"");
     ASSERT_NE(first, std::string::npos);
@@ -241,7 +240,7 @@ TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoic
         << journal;
 
     // The archive proven: a changed file fails the check and is named.
-    platform.WriteDataFile("E-Rechnungen/0001.xml", "<geändert/>");
+    testing::ChangeArchived("0001.xml");
     auto check = Vexo({"check"});
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("0001 (0001.xml, Eintrag 5): wurde geändert"), std::string::npos)
