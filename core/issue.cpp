@@ -33,19 +33,6 @@ bool RestoreSettings(const std::optional<std::string>& before) noexcept {
     }
 }
 
-std::string IssuedBeforeMessage(const std::string& number, const journal::Entry& e,
-                                int64_t highest) {
-    std::string when = FormatLogTime(e.local_time);
-    std::string what = e.kind == journal::Kind::Voided ? "storniert" : "vergeben";
-    return "Die Nummer " + number + " wurde bereits am " + when.substr(8, 2) + "." +
-           when.substr(5, 2) + "." + when.substr(0, 4) + " um " + when.substr(11) + " " + what +
-           " (" + journal::EntryPlace(e) +
-           "). Eine Nummer wird nie zweimal vergeben; es wurde nichts geändert. Stellen Sie in "
-           "den Einstellungen unter \"Nächster Zähler\" einen Zählerstand über dem höchsten "
-           "vergebenen (" +
-           std::to_string(highest) + ") ein.";
-}
-
 }  // namespace
 
 bool PendingIssue::LastEntryContinues(const Settings& settings) {
@@ -98,7 +85,7 @@ PendingIssue::PendingIssue(const std::string& range) {
         if (!SameRangeName(first.range, range_))
             throw Error(
                 SharedNumberMessage(number_, first.range, range_, FormatLogTime(first.local_time)));
-        throw Error(IssuedBeforeMessage(number_, first, state.highest_counter));
+        throw Error(journal::IssuedBeforeText(number_, first, state.highest_counter));
     }
     OpenIssueLog(log_);
     CurrentPlatform().Reached(IssueStep::Composed);

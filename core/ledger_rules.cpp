@@ -20,6 +20,18 @@ std::string EntryPlace(const Entry& e) {
     return "Journal, Bereich " + e.range + ", Eintrag " + std::to_string(e.sequence);
 }
 
+std::string IssuedBeforeText(const std::string& number, const Entry& e, int64_t highest) {
+    std::string when = FormatLogTime(e.local_time);
+    std::string what = e.kind == Kind::Voided ? "storniert" : "vergeben";
+    return "Die Nummer " + number + " wurde bereits am " + when.substr(8, 2) + "." +
+           when.substr(5, 2) + "." + when.substr(0, 4) + " um " + when.substr(11) + " " + what +
+           " (" + EntryPlace(e) +
+           "). Eine Nummer wird nie zweimal vergeben; es wurde nichts geändert. Stellen Sie in "
+           "den Einstellungen unter \"Nächster Zähler\" einen Zählerstand über dem höchsten "
+           "vergebenen (" +
+           std::to_string(highest) + ") ein.";
+}
+
 Entry VoidEntryFor(const std::string& number, const std::string& reason,
                    const std::vector<Entry>& found) {
     const std::string why = VoidReason(number, reason);
