@@ -45,11 +45,11 @@ struct EInvoiceRequest {
 
 struct EInvoiceIssued {
     std::string number;
-    bool drawn_before = false;  // drawn for this input by an earlier run that never bound it
     std::string xml;
-    std::string path;      // <number>.xml
-    std::string pdf_path;  // <number>.pdf, for a hybrid
-    bool again = false;    // the number carried this e-invoice already: nothing recorded
+    std::string path;           // <number>.xml
+    std::string pdf_path;       // <number>.pdf, for a hybrid
+    bool again = false;         // the number carried this e-invoice already: nothing recorded
+    bool drawn_before = false;  // drawn for this input by an earlier run that never bound it
 };
 
 // What a number is drawn for: the SHA-256 of the input as given (PrepareEInvoice keeps it),
