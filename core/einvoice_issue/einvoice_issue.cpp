@@ -102,9 +102,10 @@ void RemoveLeftovers(NumberSource& source, const std::string& folder) {
 
 std::string EInvoiceXml(const ei::Prepared& prepared, const NumberRecord& record,
                         const std::string& number) {
-    std::string date = prepared.IssueDate();
-    if (date.empty() && record.issued) date = Day(record.issued->local_time);
-    return record.issued ? prepared.Xml(number, date) : std::string();
+    if (!record.issued) return {};
+    journal::Entry issued = *record.issued;
+    issued.number = number;
+    return XmlOf(prepared, issued);
 }
 
 ei::Prepared PrepareEInvoice(NumberSource& source, const std::string& json, ei::Profile profile,
