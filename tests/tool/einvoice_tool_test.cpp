@@ -186,6 +186,16 @@ TEST_F(EInvoiceTool, ARefusedInputChangesNothing) {
     EXPECT_NE(summary.out.find("238,00"), std::string::npos) << summary.out;
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Vexo({"next"}).out, "0002\n");
+
+    // An archive that cannot take the e-invoice: on the files the number is drawn and bound in
+    // one write, so none is drawn and the counter stays.
+    fs::create_directories(platform.DataFolder() + "/E-Rechnungen/Archiv.vexo");
+    auto unarchived = Vexo({"erechnung", Input("gut.json", kInvoice), "--ordner", out});
+    EXPECT_EQ(unarchived.exit_code, 1);
+    EXPECT_NE(unarchived.err.find("In das Archiv der E-Rechnungen"), std::string::npos)
+        << unarchived.err;
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Vexo({"next"}).out, "0002\n");
 }
 
 TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoice) {
