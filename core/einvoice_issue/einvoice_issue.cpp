@@ -181,13 +181,13 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
         bound = source.BindEInvoice(compose(*record.issued));
     } else {
         const std::string input = InputSha256(prepared);
+        files::CreateDirectories(GetDataFolder());
         std::vector<journal::Entry> open = source.FindOpenDrawsFor(input);
         try {
             if (!open.empty()) {
                 done.drawn_before = true;
                 bound = source.BindEInvoice(compose(open.front()));
             } else {
-                files::CreateDirectories(GetDataFolder());
                 bound = source.DrawAndBind(r.range, r.application, input, compose);
             }
         } catch (const std::exception& failed) {
