@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "files.h"
 #include "log_rows.h"
@@ -311,6 +312,19 @@ TEST_F(EInvoiceTool, ANumberDrawnButNeverBoundStaysNamedUntilClosed) {
         EXPECT_EQ(check.out.find("Offene Nummern"), std::string::npos) << check.out;
         EXPECT_NE(status(), kOpenDrawStatus);
     }
+}
+
+// A run cut off while writing into the folder leaves "<number>.xml.tmp": the next run that
+// writes there removes those of numbers the ledger knows, and leaves other files alone.
+TEST_F(EInvoiceTool, TemporaryFilesOfACutOffRunGoWithTheNextRun) {
+    ASSERT_EQ(Vexo({"draw", "2"}).exit_code, 0);
+    for (const char* name : {"0001.xml.tmp", "0002.pdf.tmp", "angebot.xml.tmp", "0001.txt.tmp"})
+        std::ofstream(out + "/" + name, std::ios::binary) << "<halb";
+    auto r = Vexo({"erechnung", Input("rechnung.json", kInvoice), "--ordner", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::set<std::string> left;
+    for (const auto& f : fs::directory_iterator(out)) left.insert(f.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"0003.xml", "angebot.xml.tmp", "0001.txt.tmp"}));
 }
 
 TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
