@@ -191,7 +191,8 @@ TEST_F(EInvoiceLedger, ArchivesOfEarlierVersionsKeepVerifyingAndExporting) {
     Bind("0001", "<Invoice>1</Invoice>");
     Bind("0002", "<Invoice>2</Invoice>");
     // The form an earlier version left: the same entries, each archived file on its own.
-    for (const auto& [name, content] : ArchiveRecords(ArchiveFile()))
+    const std::string bytes = ArchiveFile();
+    for (const auto& [name, content] : ArchiveRecords(bytes))
         platform.WriteDataFile(std::string(kArchiveFolderName) + "/" + name, std::string(content));
     std::filesystem::remove(ArchiveFilePath());
     journal::CheckReport report = source->Check();
