@@ -41,6 +41,7 @@ std::string Trailer(uint64_t offset) {
 // The record whose header starts `at` (its first bytes in `head`): the content's offset and
 // size and the archive name; nullopt for no whole header of a record standing there.
 struct RecordHead {
+    uint64_t start = 0;  // of the header
     uint64_t content = 0;
     uint64_t size = 0;
     std::string name;
@@ -57,6 +58,7 @@ std::optional<RecordHead> ParseHead(std::string_view head, uint64_t at) {
         offset != at || !ParseCount(fields.substr(first + 1, second - first - 1), r.size))
         return std::nullopt;
     r.name = fields.substr(second + 1);
+    r.start = at;
     r.content = at + line_end + 2;
     return r;
 }
@@ -78,6 +80,34 @@ uint64_t WalkArchive(uint64_t file_size, Read&& read, Visit&& visit) {
     return std::min(at, file_size);
 }
 
+// The record that ends at `end` with its trailer, read through `read(offset, size)`; nullopt
+// when what ends there is no whole record's trailer (a torn record, or the file's header).
+template <typename Read>
+std::optional<RecordHead> RecordEndingAt(uint64_t end, Read&& read) {
+    const uint64_t from = end > 64 ? end - 64 : 0;
+    const std::string tail = read(from, static_cast<size_t>(end - from));
+    const size_t trailer = tail.rfind(kRecordEnd);
+    uint64_t start = 0;
+    if (trailer == std::string::npos || tail.size() < 2 ||
+        tail.compare(tail.size() - 2, 2, "\r\n") != 0 ||
+        !ParseCount(std::string_view(tail).substr(trailer + kRecordEnd.size(),
+                                                  tail.size() - 2 - trailer - kRecordEnd.size()),
+                    start))
+        return std::nullopt;
+    auto head = ParseHead(read(start, kLongestHeader), start);
+    if (!head || head->content + head->size + Trailer(start).size() != end) return std::nullopt;
+    return head;
+}
+
+// Reads `size` bytes at `offset` of the file, fewer at its end.
+auto ReaderOf(const std::string& path) {
+    return [path](uint64_t offset, size_t size) {
+        std::string bytes;
+        files::ReadAt(path, offset, size, bytes);
+        return bytes;
+    };
+}
+
 }  // namespace
 
 std::string ArchiveFilePath() {
@@ -91,34 +121,12 @@ bool AppendToArchive(const std::vector<std::pair<std::string, std::string>>& rec
     if (file.Open(path, kArchiveHeader) != files::AppendFile::Result::Opened) return false;
     std::optional<uint64_t> size = file.Size();
     if (!size || *size < kArchiveHeader.size()) return false;
+    auto read = ReaderOf(path);
+    // A file of another kind under this name is never cut.
+    if (read(0, kArchiveHeader.size()) != kArchiveHeader) return false;
     // The file ends with a whole record's trailer, or a crash tore the last one: cut off.
-    bool clean = *size == kArchiveHeader.size();
-    if (!clean) {
-        std::string tail;
-        const uint64_t from = *size > 64 ? *size - 64 : 0;
-        files::ReadAt(path, from, static_cast<size_t>(*size - from), tail);
-        size_t trailer = tail.rfind(kRecordEnd);
-        uint64_t start = 0;
-        if (trailer != std::string::npos && tail.size() >= 2 &&
-            tail.compare(tail.size() - 2, 2, "\r\n") == 0 &&
-            ParseCount(std::string_view(tail).substr(trailer + kRecordEnd.size(),
-                                                     tail.size() - 2 - trailer - kRecordEnd.size()),
-                       start)) {
-            std::string head;
-            files::ReadAt(path, start, kLongestHeader, head);
-            auto h = ParseHead(head, start);
-            clean = h && h->content + h->size + Trailer(start).size() == *size;
-        }
-    }
-    if (!clean) {
-        uint64_t whole = WalkArchive(
-            *size,
-            [&](uint64_t at, size_t n) {
-                std::string bytes;
-                files::ReadAt(path, at, n, bytes);
-                return bytes;
-            },
-            [](const RecordHead&) {});
+    if (*size > kArchiveHeader.size() && !RecordEndingAt(*size, read)) {
+        const uint64_t whole = WalkArchive(*size, read, [](const RecordHead&) {});
         if (!file.TruncateTo(whole)) return false;
         size = whole;
     }
@@ -147,36 +155,17 @@ std::optional<std::string> ReadArchivedFile(const std::string& name) {
     const std::string path = ArchiveFilePath();
     std::optional<uint64_t> size = files::FileSize(path);
     if (size && *size > kArchiveHeader.size()) {
-        auto read = [&](uint64_t at, size_t n) {
-            std::string bytes;
-            files::ReadAt(path, at, n, bytes);
-            return bytes;
-        };
+        auto read = ReaderOf(path);
         // From the last record back, each trailer naming its record's start: the newest of a
         // name is found first, and a recent e-invoice at once.
         uint64_t end = *size;
-        bool whole = true;
         while (end > kArchiveHeader.size()) {
-            const uint64_t from = end > 64 ? end - 64 : 0;
-            std::string tail = read(from, static_cast<size_t>(end - from));
-            size_t trailer = tail.rfind(kRecordEnd);
-            uint64_t start = 0;
-            std::optional<RecordHead> head;
-            if (trailer != std::string::npos && tail.size() >= 2 &&
-                tail.compare(tail.size() - 2, 2, "\r\n") == 0 &&
-                ParseCount(
-                    std::string_view(tail).substr(trailer + kRecordEnd.size(),
-                                                  tail.size() - 2 - trailer - kRecordEnd.size()),
-                    start))
-                head = ParseHead(read(start, kLongestHeader), start);
-            if (!head || head->content + head->size + Trailer(start).size() != end) {
-                whole = false;
-                break;
-            }
+            auto head = RecordEndingAt(end, read);
+            if (!head) break;
             if (head->name == name) return read(head->content, static_cast<size_t>(head->size));
-            end = start;
+            end = head->start;
         }
-        if (!whole) {  // a torn record at the end: walked from the first
+        if (end > kArchiveHeader.size()) {  // a torn record at the end: walked from the first
             std::optional<std::string> found;
             WalkArchive(*size, read, [&](const RecordHead& h) {
                 if (h.name == name) found = read(h.content, static_cast<size_t>(h.size));
