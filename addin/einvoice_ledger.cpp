@@ -31,22 +31,8 @@ public:
                  const std::optional<std::string>& pdf) override {
         einvoice::Prepared prepared = Prepare(json);
         if (!prepared.Ok()) throw Error(prepared.ProblemsText());
-        // The range that issued it: the files look in every range, the team in one.
-        std::string range = kStandardRange;
-        NumberRecord record = source_->LookUpNumber(range, number);
-        if (!record.issued) {
-            for (const Range& r : source_->ReadRanges()) {
-                if (r.name == kStandardRange) continue;
-                NumberRecord other = source_->LookUpNumber(r.name, number);
-                if (other.issued) {
-                    range = r.name;
-                    record = other;
-                    break;
-                }
-            }
-        }
+        // The number is looked up across the store, whichever range issued it.
         EInvoiceRequest request;
-        request.range = range;
         request.number = number;
         request.folder = folder;
         request.replace = !replace_reason.empty();
@@ -57,24 +43,18 @@ public:
             return std::string(
                 "Klicken Sie erneut auf \"E-Rechnung\", sobald der Ordner beschreibbar ist.");
         };
-        // Changed content asks before anything is bound: the user gives the reason.
-        EInvoiceToBind probe;
-        probe.number = number;
-        probe.xml = EInvoiceXml(prepared, record, number);
-        probe.replace = request.replace;
-        probe.reason = replace_reason;
-        const std::string sha = Sha256Hex(probe.xml);
         Result result;
-        if (!probe.replace && record.issued && !record.voided && !record.einvoices.empty() &&
-            record.einvoices.back().file_sha256 != sha) {
-            const journal::Entry& earlier = record.einvoices.back();
+        EInvoiceIssued issued;
+        try {
+            issued = IssueEInvoice(*source_, prepared, request);
+        } catch (const ReplacementRefused& changed) {
+            // Changed content: the user gives the reason, and the binding decides again.
             result.outcome = Outcome::Replacement;
-            result.message = "festgehalten am " + FormatLogTime(earlier.local_time) + " als " +
-                             earlier.file + "; der Inhalt im Dokument weicht davon ab.";
+            result.message = "festgehalten am " + FormatLogTime(changed.earlier.local_time) +
+                             " als " + changed.earlier.file +
+                             "; der Inhalt im Dokument weicht davon ab.";
             return result;
         }
-        CheckBinding(record, probe, sha);
-        EInvoiceIssued issued = IssueEInvoice(*source_, prepared, request);
         result.path = issued.path;
         result.pdf_path = issued.pdf_path;
         result.outcome = issued.again ? Outcome::Again : Outcome::Written;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "error.h"
 #include "journal.h"
 #include "sha256.h"  // Sha256Hex
 
@@ -19,6 +20,23 @@ namespace vexo {
 // The files' archive: "E-Rechnungen" beside vexo.ini, with "<number>.xml" and "<number>.json".
 inline constexpr char kArchiveFolderName[] = "E-Rechnungen";
 std::string ArchiveFolder();  // ends with the separator
+
+// The archive itself, one file in that folder appended to under the data lock, one flushed
+// write per e-invoice: each record a header line "VEXO-ARCHIV;<its offset>;<size>;<archive
+// name>", the content and a trailer line "VEXO-ENDE;<its offset>". Only a crash during an
+// append leaves a record torn, at the end; the next append cuts it off. Earlier versions kept
+// one file per archive name in the folder: those are read as before.
+inline constexpr char kArchiveFileName[] = "Archiv.vexo";
+std::string ArchiveFilePath();
+// Appends the records (archive name, content) in one flushed write; false when it cannot, and
+// nothing of them stands then.
+bool AppendToArchive(const std::vector<std::pair<std::string, std::string>>& records);
+// The records of the archive file's bytes by archive name (the last of a name), pointing into
+// `bytes`; a torn record at the end is left out.
+std::map<std::string, std::string_view> ArchiveRecords(std::string_view bytes);
+// What is archived under `name`: the archive file's last record of it, else the file of that
+// name in the folder; nullopt when neither is there.
+std::optional<std::string> ReadArchivedFile(const std::string& name);
 
 // The archive name of the `version`th e-invoice of `number` (1 for the first): "RE-0001.xml",
 // then "RE-0001 (2).xml", …; characters a file name cannot hold made '_'.
@@ -35,6 +53,9 @@ struct NumberRecord {
     std::vector<journal::Entry> einvoices;     // its e-invoices, first to last
 };
 NumberRecord RecordOf(const std::vector<journal::Entry>& entries);
+// Whether the number was drawn for an e-invoice that was never bound to it, and still may be:
+// neither voided nor "nicht eingefügt" (an open item of the check).
+bool IsOpenDraw(const NumberRecord& record);
 
 // An e-invoice to bind to an issued number.
 struct EInvoiceToBind {
@@ -54,15 +75,27 @@ struct Bound {
     bool same = false;     // the number already carries exactly this XML: nothing recorded
 };
 
-// Refuses (vexo::Error, German, "nothing changed") what may not be bound: a number never
-// issued, voided or not placed, or one whose e-invoice differs without replacement and reason.
-// Returns the earlier entry when the number carries this very XML already, and with a PDF
-// asked for, a PDF as well: the same XML without one gets a new entry that adds the PDF.
-std::optional<journal::Entry> CheckBinding(const NumberRecord& record, const EInvoiceToBind& e,
-                                           const std::string& sha256);
-// The entry to append for `e`, the number's `record` read under the lock.
-journal::Entry EInvoiceEntry(const NumberRecord& record, const EInvoiceToBind& e,
-                             const std::string& sha256);
+// The refusal of an e-invoice whose content differs from the one the number carries, without
+// replacement: its caller may ask for the reason and try again with it.
+class ReplacementRefused : public Error {
+public:
+    ReplacementRefused(const std::string& message, journal::Entry on_record)
+        : Error(message), earlier(std::move(on_record)) {}
+    journal::Entry earlier;  // the e-invoice on record
+};
+
+// What binding `e` to its number does, decided once from the number's `record` read under the
+// lock: nothing when the number carries this very XML already (`same`, the earlier entry; with
+// a PDF asked for, a PDF as well: the same XML without one gets a new entry that adds the PDF),
+// else the "E-Rechnung" entry to append (`entry`). Refuses (vexo::Error, German, "nothing
+// changed") a number never issued, voided or not placed, and one whose e-invoice differs
+// without replacement (ReplacementRefused) or without a reason.
+struct BindingDecision {
+    std::optional<journal::Entry> same;
+    journal::Entry entry;
+};
+BindingDecision DecideBinding(const NumberRecord& record, const EInvoiceToBind& e,
+                              const std::string& sha256);
 
 // The reason recorded when an e-invoice on record gets its hybrid PDF.
 inline constexpr char kPdfAddedReason[] = "PDF/A-3 (ZUGFeRD) zur E-Rechnung ergänzt";

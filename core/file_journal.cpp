@@ -31,6 +31,15 @@ std::optional<std::string> LineAt(const std::string& path, uint64_t offset) {
     return std::nullopt;
 }
 
+// What the index finds an entry by: its number, and the input of a number drawn for an
+// e-invoice.
+std::vector<const std::string*> IndexKeys(const Entry& e) {
+    std::vector<const std::string*> keys;
+    if (NamesNumber(e.kind)) keys.push_back(&e.number);
+    if (!e.input_sha256.empty()) keys.push_back(&e.input_sha256);
+    return keys;
+}
+
 std::string JournalWriteFailure() {
     return NotWritableMessage("Journal", JournalPath());
 }
@@ -177,8 +186,8 @@ void FileJournal::Rebuild() {
         Adopt(e, line.offset,
               line.offset + line.text.size() + 1 +
                   (bytes[line.offset + line.text.size()] == '\r' ? 1 : 0));
-        if (NamesNumber(e.kind))
-            slots.push_back({JournalIndex::Fingerprint(e.number), line.offset});
+        for (const std::string* key : IndexKeys(e))
+            slots.push_back({JournalIndex::Fingerprint(*key), line.offset});
     }
     c = index_.checkpoint();
     size_ = c.covered;
@@ -206,9 +215,9 @@ void FileJournal::CatchUp(uint64_t size) {
         uint64_t local = line.offset - size_;
         uint64_t end =
             line.offset + line.text.size() + 1 + (bytes[local + line.text.size()] == '\r');
-        if (NamesNumber(e.kind)) {
+        for (const std::string* key : IndexKeys(e)) {
             if (index_.Full()) return Rebuild();
-            index_.Add(e.number, line.offset);
+            index_.Add(*key, line.offset);
         }
         Adopt(e, line.offset, end);
     }
@@ -222,20 +231,31 @@ std::optional<Entry> FileJournal::EntryAt(uint64_t offset) {
     return ParseFileLine(*line);
 }
 
-std::vector<Entry> FileJournal::FindAll(const std::string& number) {
-    Entry probe;
-    probe.number = number;
-    std::string stored = AsStored(probe).number;
+// The entries the index names under `key` that `matches`, in journal order.
+std::vector<Entry> FileJournal::Find(const std::string& key,
+                                     bool (*matches)(const Entry&, const std::string&)) {
     std::vector<Entry> found;
-    index_.Find(stored, [&](uint64_t offset) {
+    index_.Find(key, [&](uint64_t offset) {
         if (offset >= size_) return false;
         auto e = EntryAt(offset);
-        if (e && e->number == stored) found.push_back(std::move(*e));
+        if (e && matches(*e, key)) found.push_back(std::move(*e));
         return false;
     });
     std::sort(found.begin(), found.end(),
               [](const Entry& a, const Entry& b) { return a.sequence < b.sequence; });
     return found;
+}
+
+std::vector<Entry> FileJournal::FindAll(const std::string& number) {
+    Entry probe;
+    probe.number = number;
+    return Find(AsStored(probe).number,
+                [](const Entry& e, const std::string& stored) { return e.number == stored; });
+}
+
+std::vector<Entry> FileJournal::FindDrawnFor(const std::string& input_sha256) {
+    return Find(input_sha256,
+                [](const Entry& e, const std::string& sha) { return e.input_sha256 == sha; });
 }
 
 void FileJournal::Append(std::vector<Entry>& entries) {
@@ -291,7 +311,7 @@ void FileJournal::Commit() {
     for (size_t i = 0; i < appended_.size(); ++i) {
         const Entry& e = appended_[i].entry;
         uint64_t end = i + 1 < appended_.size() ? appended_[i + 1].offset : size_;
-        if (NamesNumber(e.kind)) {
+        for (const std::string* key : IndexKeys(e)) {
             if (index_.Full()) {  // grown past half: built anew, larger, at the next open
                 Checkpoint stale = index_.checkpoint();
                 stale.covered = 0;
@@ -300,7 +320,7 @@ void FileJournal::Commit() {
                 appended_.clear();
                 return;
             }
-            index_.Add(e.number, appended_[i].offset);
+            index_.Add(*key, appended_[i].offset);
         }
         Adopt(e, appended_[i].offset, end);
     }

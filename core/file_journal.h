@@ -26,6 +26,8 @@ public:
 
     // Every entry that holds `number` (any kind), in journal order.
     std::vector<Entry> FindAll(const std::string& number);
+    // The entries that drew a number for the e-invoice of this input, in journal order.
+    std::vector<Entry> FindDrawnFor(const std::string& input_sha256);
     // The entry whose line starts at `offset`; nullopt when there is none.
     std::optional<Entry> EntryAt(uint64_t offset);
 
@@ -41,6 +43,8 @@ private:
     void Rebuild();
     void CatchUp(uint64_t size);
     void Adopt(const Entry& e, uint64_t offset, uint64_t end);
+    std::vector<Entry> Find(const std::string& key,
+                            bool (*matches)(const Entry&, const std::string&));
     [[noreturn]] void Broken(int64_t sequence, const std::string& what);
 
     JournalIndex index_;

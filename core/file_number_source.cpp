@@ -55,10 +55,11 @@ public:
         return issue.number();
     }
 
-    Drawn DrawFrom(const std::string& range, const std::string& application) override {
+    Drawn DrawFor(const std::string& range, const std::string& application,
+                  const std::string& input_sha256) override {
         PendingIssue issue(range);
-        issue.Complete(application);
-        return {issue.number(), issue.counter(), issue.NextNumber()};
+        issue.Complete(application, input_sha256);
+        return {issue.number(), issue.counter(), issue.NextNumber(), issue.entry()};
     }
 
     void SaveRange(const Range& wanted, bool add) override {
@@ -86,8 +87,8 @@ public:
         std::vector<journal::Entry> issued = journal.FindAll(next);
         if (!issued.empty())
             throw CounterRefused(
-                "Die Nummer " + next + " wurde bereits vergeben (Journal, Eintrag " +
-                std::to_string(issued.front().sequence) +
+                "Die Nummer " + next + " wurde bereits vergeben (" +
+                journal::EntryPlace(issued.front()) +
                 "). Wählen Sie als nächsten Zähler einen Wert, dessen Nummer noch nicht "
                 "vergeben wurde. Es wurde nichts geändert.");
         UpdateSettings([&](Settings& settings) { WriteRange(settings, r); });
@@ -150,48 +151,49 @@ public:
         return RecordOf(journal.FindAll(number));
     }
 
+    std::vector<journal::Entry> FindOpenDrawsFor(const std::string& input_sha256) override {
+        DataLock lock;
+        journal::FileJournal journal;
+        journal.Open();
+        std::vector<journal::Entry> open;
+        for (journal::Entry& drawn : journal.FindDrawnFor(input_sha256))
+            if (IsOpenDraw(RecordOf(journal.FindAll(drawn.number)))) open.push_back(drawn);
+        return open;
+    }
+
+    Bound DrawAndBind(
+        const std::string& range, const std::string& application, const std::string& input_sha256,
+        const std::function<EInvoiceToBind(const journal::Entry&)>& compose) override {
+        PendingIssue issue(range);
+        issue.Complete(application, input_sha256, [&](const journal::Entry& issued) {
+            NumberRecord record;
+            record.issued = issued;
+            EInvoiceToBind einvoice = compose(issued);
+            BindingDecision decided = DecideBinding(record, einvoice, Sha256Hex(einvoice.xml));
+            Archive(decided.entry, einvoice);
+            return std::vector<journal::Entry>{decided.entry};
+        });
+        return {issue.also_recorded().at(0), false};
+    }
+
     Bound BindEInvoice(const EInvoiceToBind& einvoice) override {
         DataLock lock;
         journal::FileJournal journal;
         journal.Open();
         NumberRecord record = RecordOf(journal.FindAll(einvoice.number));
         const std::string sha = Sha256Hex(einvoice.xml);
-        if (auto same = CheckBinding(record, einvoice, sha)) return {*same, true};
-        std::vector<journal::Entry> entries{EInvoiceEntry(record, einvoice, sha)};
-        // Archived first: an entry never names a file that is not there. A file left by a
-        // failed attempt bears no entry and is written over by the next.
-        const std::string folder = ArchiveFolder();
-        const std::string xml_path = folder + entries[0].file;
-        const std::string json_path = folder + JsonNameOf(entries[0].file);
-        const std::string pdf_path = folder + PdfNameOf(entries[0].file);
-        auto remove = [&] {
-            files::Remove(xml_path);
-            files::Remove(json_path);
-            if (einvoice.pdf) files::Remove(pdf_path);
-        };
-        if (!files::CreateDirectories(folder) ||
-            !files::ReplaceAtomically(xml_path, einvoice.xml) ||
-            !files::ReplaceAtomically(json_path, einvoice.json) ||
-            (einvoice.pdf && !files::ReplaceAtomically(pdf_path, *einvoice.pdf))) {
-            remove();
-            throw Error("In das Archiv der E-Rechnungen " + folder +
-                        " kann nicht geschrieben werden. Es wurde nichts verbucht.");
-        }
-        try {
-            journal.Append(entries);
-        } catch (...) {
-            remove();
-            throw;
-        }
+        BindingDecision decided = DecideBinding(record, einvoice, sha);
+        if (decided.same) return {*decided.same, true};
+        std::vector<journal::Entry> entries{decided.entry};
+        Archive(entries[0], einvoice);
+        journal.Append(entries);
         journal.Commit();
         return {entries[0], false};
     }
 
     Archived ReadArchived(const journal::Entry& entry) override {
-        const std::string folder = ArchiveFolder();
-        return {files::ReadAll(folder + entry.file),
-                files::ReadAll(folder + JsonNameOf(entry.file)),
-                entry.pdf_file.empty() ? std::nullopt : files::ReadAll(folder + entry.pdf_file)};
+        return {ReadArchivedFile(entry.file), ReadArchivedFile(JsonNameOf(entry.file)),
+                entry.pdf_file.empty() ? std::nullopt : ReadArchivedFile(entry.pdf_file)};
     }
 
     SellerTerms ReadSellerTerms() override { return ReadFileSellerTerms(); }
@@ -213,6 +215,7 @@ public:
         if (!table) return nullptr;
         auto rows = std::make_unique<FileLogRows>(std::move(*table));
         rows->SetVoided(ReadFileVoidedNumbers());
+        rows->SetOpen(ReadFileOpenNumbers());
         return rows;
     }
 
@@ -245,6 +248,19 @@ public:
     RangeSettings ReadRangeSettings() override { return {}; }
 
 private:
+    // Archived before its entry is written, in one flushed append: an entry never names what
+    // is not there. A record left by a failed attempt bears no entry; the next of its name
+    // stands.
+    static void Archive(const journal::Entry& entry, const EInvoiceToBind& einvoice) {
+        const std::string& name = entry.file;
+        std::vector<std::pair<std::string, std::string>> records = {
+            {name, einvoice.xml}, {JsonNameOf(name), einvoice.json}};
+        if (einvoice.pdf) records.push_back({PdfNameOf(name), *einvoice.pdf});
+        if (!AppendToArchive(records))
+            throw Error("In das Archiv der E-Rechnungen " + ArchiveFilePath() +
+                        " kann nicht geschrieben werden. Es wurde nichts verbucht.");
+    }
+
     std::optional<std::vector<LogRecord>> log_;
 };
 

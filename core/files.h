@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform.h"
 
@@ -159,6 +160,8 @@ bool Rename(const std::string& from, const std::string& to);
 
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// The names of the files in the folder (no folders, no path); empty when it cannot be read.
+std::vector<std::string> FilesIn(const std::string& folder);
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool CreateDirectories(const std::string& path);
 

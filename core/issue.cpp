@@ -6,6 +6,7 @@
 #include "error.h"
 #include "issue_log.h"
 #include "journal_file.h"
+#include "ledger_rules.h"
 #include "platform.h"
 #include "ranges.h"
 #include "settings.h"
@@ -30,19 +31,6 @@ bool RestoreSettings(const std::optional<std::string>& before) noexcept {
     } catch (...) {
         return false;
     }
-}
-
-std::string IssuedBeforeMessage(const std::string& number, const journal::Entry& e,
-                                int64_t highest) {
-    std::string when = FormatLogTime(e.local_time);
-    std::string what = e.kind == journal::Kind::Voided ? "storniert" : "vergeben";
-    return "Die Nummer " + number + " wurde bereits am " + when.substr(8, 2) + "." +
-           when.substr(5, 2) + "." + when.substr(0, 4) + " um " + when.substr(11) + " " + what +
-           " (Journal, Eintrag " + std::to_string(e.sequence) +
-           "). Eine Nummer wird nie zweimal vergeben; es wurde nichts geändert. Stellen Sie in "
-           "den Einstellungen unter \"Nächster Zähler\" einen Zählerstand über dem höchsten "
-           "vergebenen (" +
-           std::to_string(highest) + ") ein.";
 }
 
 }  // namespace
@@ -97,7 +85,7 @@ PendingIssue::PendingIssue(const std::string& range) {
         if (!SameRangeName(first.range, range_))
             throw Error(
                 SharedNumberMessage(number_, first.range, range_, FormatLogTime(first.local_time)));
-        throw Error(IssuedBeforeMessage(number_, first, state.highest_counter));
+        throw Error(journal::IssuedBeforeText(number_, first, state.highest_counter));
     }
     OpenIssueLog(log_);
     CurrentPlatform().Reached(IssueStep::Composed);
@@ -113,15 +101,8 @@ std::string PendingIssue::NextNumber() const {
     return ComposeNumber(format_, int64_t{counter_} + 1, date_);
 }
 
-void PendingIssue::Complete(const std::string& application) {
-    std::optional<std::string> before = Settings::ReadFile();
-    std::string path = SettingsPath();
-    {
-        Settings s = Settings::Load();
-        if (counter_ == kLastCounter) RefuseExhaustedCounter();
-        WriteNextCounter(s, range_, int64_t{counter_} + 1, stored_period_);
-        if (!files::PrepareReplace(path, ToAnsi(s.ini().Text()))) throw SettingsWriteError(path);
-    }
+void PendingIssue::Complete(const std::string& application, const std::string& input_sha256,
+                            const AlsoRecord& also) {
     std::vector<journal::Entry> entries = repaired_;
     if (counter_set_) {
         journal::Entry set;
@@ -133,12 +114,28 @@ void PendingIssue::Complete(const std::string& application) {
     issued.kind = journal::Kind::Issued;
     issued.number = number_;
     issued.counter = counter_;
+    issued.input_sha256 = input_sha256;
     entries.push_back(issued);
     for (journal::Entry& e : entries) {
         e.application = application;
         e.range = range_;
         e.period = period_;
         e.local_time = date_;
+    }
+    const size_t issued_at = entries.size() - 1;
+    if (also) {
+        journal::Entry as_it_will_stand = journal::AsStored(entries.back());
+        as_it_will_stand.sequence =
+            journal_.state().last_sequence + static_cast<int64_t>(entries.size());
+        for (journal::Entry& e : also(as_it_will_stand)) entries.push_back(std::move(e));
+    }
+    std::optional<std::string> before = Settings::ReadFile();
+    std::string path = SettingsPath();
+    {
+        Settings s = Settings::Load();
+        if (counter_ == kLastCounter) RefuseExhaustedCounter();
+        WriteNextCounter(s, range_, int64_t{counter_} + 1, stored_period_);
+        if (!files::PrepareReplace(path, ToAnsi(s.ini().Text()))) throw SettingsWriteError(path);
     }
 
     bool logging = false;
@@ -148,7 +145,7 @@ void PendingIssue::Complete(const std::string& application) {
         if (!files::CompleteReplace(path)) throw SettingsWriteError(path);
         journal_.Append(entries);
         logging = true;
-        if (!log_.Write(ToAnsi(journal::LogLineOf(entries.back()) + "\r\n"), false))
+        if (!log_.Write(ToAnsi(journal::LogLineOf(entries[issued_at]) + "\r\n"), false))
             throw Error(LogWriteFailure());
     } catch (const std::exception& e) {
         bool restored = journal_.TakeBack() && RestoreSettings(before);
@@ -158,6 +155,8 @@ void PendingIssue::Complete(const std::string& application) {
                               : " ist verbraucht, steht aber nicht im Logfile; der Zähler konnte "
                                 "nicht zurückgesetzt werden."));
     }
+    entry_ = entries[issued_at];
+    also_.assign(entries.begin() + static_cast<std::ptrdiff_t>(issued_at) + 1, entries.end());
     journal_.Commit();
     completed_ = true;
     CurrentPlatform().Reached(IssueStep::LogWritten);

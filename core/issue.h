@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,19 @@ public:
     // The number after this one, composed from the same format and counter + 1.
     std::string NextNumber() const;
 
-    // Advances the counter and logs the number with `application` and the time of now.
-    // Throws vexo::Error when either fails; the counter and the log are then as they were,
-    // or the message says which number is used up without its line.
-    void Complete(const std::string& application);
+    // Advances the counter and logs the number with `application` and the time of now;
+    // `input_sha256` records what an e-invoice's number is drawn for. Throws vexo::Error when
+    // either fails; the counter and the log are then as they were, or the message says which
+    // number is used up without its line.
+    // `also` (when given) is asked first, with the issuing entry as it will stand (sequence,
+    // number, date, range), for entries to record with it in the same write: an e-invoice
+    // bound at once. When it throws, nothing has changed.
+    using AlsoRecord = std::function<std::vector<journal::Entry>(const journal::Entry& issued)>;
+    void Complete(const std::string& application, const std::string& input_sha256 = {},
+                  const AlsoRecord& also = {});
+    // The entry that issued the number, and those recorded with it, once completed.
+    const journal::Entry& entry() const { return entry_; }
+    const std::vector<journal::Entry>& also_recorded() const { return also_; }
 
 private:
     bool LastEntryContinues(const Settings& settings);
@@ -62,6 +72,8 @@ private:
     bool counter_set_ = false;              // the counter differs from the journal's: record it
     std::vector<journal::Entry> repaired_;  // a number used up without its entry
     bool completed_ = false;
+    journal::Entry entry_;
+    std::vector<journal::Entry> also_;
 };
 
 }  // namespace vexo

@@ -110,6 +110,10 @@ struct Entry {
     // when set, after the XML's.
     std::string pdf_file;
     std::string pdf_sha256;
+    // Issued for an e-invoice: the SHA-256 of its input as given, so that a number drawn for
+    // an e-invoice that was never bound is known as such and the same input binds it later.
+    // Stored and hashed only when set, last.
+    std::string input_sha256;
     std::string hash;  // ChainHash(previous entry's hash, this entry), 64 hex digits
 };
 
@@ -121,13 +125,14 @@ inline const std::string kFirstPreviousHash(64, '0');
 // from a line in place. Numbers and times stand as Entry's writers render them.
 struct EntryFields {
     std::string_view sequence, kind, number, counter, range, local_time, utc_time, application,
-        user, machine, reason, refers_to, period, file, file_sha256, pdf_file, pdf_sha256;
+        user, machine, reason, refers_to, period, file, file_sha256, pdf_file, pdf_sha256,
+        input_sha256;
 };
 
 // Appends the text the hash covers: every field but the hash, in the order of Entry, each as
 // "<byte length>:<UTF-8 text>;" so no field's content can shift another's. The period, an
-// e-invoice's file and checksum and its hybrid PDF's, only when set, so entries without them
-// hash as before.
+// e-invoice's file and checksum, its hybrid PDF's and the input's checksum of a number drawn
+// for an e-invoice, only when set, so entries without them hash as before.
 inline void AppendCanonicalText(std::string& text, const EntryFields& f) {
     auto field = [&text](std::string_view value) {
         char digits[20];
@@ -153,6 +158,7 @@ inline void AppendCanonicalText(std::string& text, const EntryFields& f) {
         field(f.pdf_file);
         field(f.pdf_sha256);
     }
+    if (!f.input_sha256.empty()) field(f.input_sha256);
 }
 
 // Calls `with(fields)` on the entry's fields as text.
@@ -164,7 +170,8 @@ auto WithFields(const Entry& e, With&& with) {
                       utc_time = FormatUtcTime(e.utc_time);
     return with(EntryFields{sequence, KindText(e.kind), e.number, counter, e.range, local_time,
                             utc_time, e.application, e.user, e.machine, e.reason, refers_to,
-                            e.period, e.file, e.file_sha256, e.pdf_file, e.pdf_sha256});
+                            e.period, e.file, e.file_sha256, e.pdf_file, e.pdf_sha256,
+                            e.input_sha256});
 }
 
 // The text the hash covers (AppendCanonicalText). Stores that cannot keep every character (the
@@ -233,6 +240,14 @@ struct ArchiveProblem {
     std::string what;  // German: "fehlt im Archiv", "wurde geändert (SHA-256 ...)"
 };
 
+// A number drawn for an e-invoice that was never bound to it: neither an "E-Rechnung" entry
+// nor a void refers to its issuing entry. The e-invoice of the same input binds it.
+struct OpenDraw {
+    int64_t sequence = 0;  // the issuing entry
+    std::string range;
+    std::string number;
+};
+
 struct LogDifference {
     int64_t log_line = 0;  // 1-based line of vexolog.csv, header included; 0 when missing
     int64_t sequence = 0;  // the journal entry concerned; 0 when none
@@ -255,6 +270,7 @@ struct CheckReport {
     std::vector<Gap> gaps;
     std::vector<LogDifference> log_differences;
     std::vector<ArchiveProblem> archive_problems;
+    std::vector<OpenDraw> open_draws;  // open items: named, no failure of the check
 
     // Intact chain, no number issued twice and every archived e-invoice as recorded: the exit
     // status 0 of "vexo check".

@@ -67,6 +67,7 @@ struct Record {
     TextRef period;
     uint64_t number_print;
     uint64_t log_print;  // of the log line the entry stands for
+    bool drawn_for_einvoice;
 };
 
 // A share of a file's whole lines, worked on by one thread.
@@ -191,6 +192,7 @@ bool VerifyPlainLine(std::string_view line, int64_t sequence, std::string_view p
     r.range = e.range;
     r.period = e.period;
     r.number_print = Fnv(e.number);
+    r.drawn_for_einvoice = !e.input_sha256.empty();
     if (r.kind == Kind::Issued || r.kind == Kind::TakenOver) {
         buffer.clear();
         AppendLogLine(buffer, e.number, e.local_time, e.application, e.user);
@@ -239,6 +241,7 @@ void VerifyShare(std::string_view bytes, size_t first_entry, Share& share, Recor
                 r->range = share.texts.emplace_back(std::move(e.range));
                 r->period = share.texts.emplace_back(std::move(e.period));
                 r->number_print = Fnv(e.number);
+                r->drawn_for_einvoice = !e.input_sha256.empty();
                 if (e.kind == Kind::Issued || e.kind == Kind::TakenOver)
                     r->log_print = Fnv(LogLineOf(e));
             }
@@ -351,7 +354,10 @@ CheckReport CheckJournalBytes(std::string_view bytes, std::string_view log_bytes
         }
     for (size_t i = 0; i < count; ++i) {
         const Record& e = records[i];
-        if (e.parsed) analysis.Add({e.kind, e.refers_to, e.counter, e.range, e.period}, i);
+        if (e.parsed)
+            analysis.Add({e.kind, e.refers_to, e.counter, e.range, e.period, 0,
+                          static_cast<int64_t>(i) + 1, e.drawn_for_einvoice},
+                         i);
     }
     std::vector<NumberPrint> prints = std::move(shares[0].prints);
     for (size_t k = 1; k < shares.size(); ++k) {
@@ -460,6 +466,12 @@ void Analysis::Add(const Fact& e, size_t at) {
         run.next = e.counter + 1;
         run.set = false;
     }
+    // A number drawn for an e-invoice stays open until an entry refers to it: its
+    // "E-Rechnung", its void or its "nicht eingefügt".
+    if (e.drawn_for_einvoice && issues)
+        open_draws_[{std::string(e.range), e.sequence}] = at;
+    else if (e.refers_to > 0 && !open_draws_.empty())
+        open_draws_.erase({std::string(e.range), e.refers_to});
     // Invariant 5: "nicht eingefügt", with or without a reference, explains its counter.
     if (e.kind == Kind::NotPlaced) gap(e.counter, e.counter, GapReason::NotPlaced);
     if (e.kind == Kind::Voided) gap(e.counter, e.counter, GapReason::Voided);
@@ -490,6 +502,8 @@ CheckReport Analysis::Finish(
         }
         i = end;
     }
+    for (const auto& [key, at] : open_draws_)
+        r.open_draws.push_back({entry_at(at).second, key.first, entry_at(at).first});
     std::sort(r.duplicates.begin(), r.duplicates.end(),
               [](const Duplicate& a, const Duplicate& b) { return a.sequences < b.sequences; });
     // Gaps by range, period and counter, whatever order the chains were read in.
@@ -529,6 +543,17 @@ std::string Join(const std::vector<int64_t>& values) {
 }
 
 }  // namespace
+
+std::string OpenDrawText(const OpenDraw& d) {
+    return d.number + " (" + (d.range == kDefaultRange ? "" : "Bereich " + d.range + ", ") +
+           "Eintrag " + std::to_string(d.sequence) +
+           "): für eine E-Rechnung vergeben, die nie geschrieben wurde. Schreiben Sie sie mit "
+           "\"vexo erechnung DATEI --nummer " +
+           d.number +
+           "\" (dieselbe Eingabe tut das von selbst) oder stornieren Sie die Nummer "
+           "mit \"vexo void " +
+           d.number + " --reason …\".";
+}
 
 std::string FormatReport(const CheckReport& r) {
     std::string ranges;
@@ -571,6 +596,11 @@ std::string FormatReport(const CheckReport& r) {
             out += "  " + p.number + " (" + p.file + ", Eintrag " + std::to_string(p.sequence) +
                    "): " + p.what + "\n";
     }
+    if (!r.open_draws.empty()) {
+        out += "Offene Nummern (für eine E-Rechnung vergeben, die nie geschrieben wurde): " +
+               std::to_string(r.open_draws.size()) + "\n";
+        for (const OpenDraw& d : r.open_draws) out += "  " + OpenDrawText(d) + "\n";
+    }
     out += r.Passed() ? "Ergebnis: in Ordnung\n" : "Ergebnis: NICHT in Ordnung\n";
     return out;
 }
@@ -598,6 +628,8 @@ std::string FormatReportCsv(const CheckReport& r) {
         row("Logfile weicht ab", d.sequence, d.log_line, "", "", "", "", d.what);
     for (const ArchiveProblem& p : r.archive_problems)
         row("E-Rechnung weicht ab", p.sequence, 0, "", p.number, "", "", p.file + ": " + p.what);
+    for (const OpenDraw& d : r.open_draws)
+        row("Offene Nummer", d.sequence, 0, d.range, d.number, "", "", OpenDrawText(d));
     row(r.Passed() ? "Ergebnis in Ordnung" : "Ergebnis nicht in Ordnung", 0, 0, "", "", "", "", "");
     return out;
 }

@@ -24,6 +24,8 @@ struct Fact {
     // Where the entry stands among all entries of the store when it keeps several chains (the
     // team's ranges): its time; 0 keeps the order of feeding.
     int64_t order = 0;
+    int64_t sequence = 0;             // in its chain
+    bool drawn_for_einvoice = false;  // an issuing entry that names its e-invoice's input
 };
 
 // A number's print and the reader's index of the issuing entry that holds it.
@@ -58,6 +60,8 @@ private:
     std::string only_;
     CheckReport report_;
     std::map<std::pair<std::string, std::string>, Run> runs_;  // per range and period
+    // Numbers drawn for an e-invoice that nothing has closed yet: by range and sequence.
+    std::map<std::pair<std::string, int64_t>, size_t> open_draws_;
     Run* run_ = nullptr;  // the last entry's: consecutive entries mostly share one
     const std::pair<std::string, std::string>* run_key_ = nullptr;
     int64_t fed_ = 0;
@@ -85,5 +89,7 @@ std::string FormatReport(const CheckReport& report);
 std::string FormatReportCsv(const CheckReport& report);
 
 std::string_view GapReasonText(GapReason reason);
+// An open item and what to do about it, in German.
+std::string OpenDrawText(const OpenDraw& draw);
 
 }  // namespace vexo::journal

@@ -125,6 +125,7 @@ void AppendFileLine(std::string& out, const EntryFields& f, std::string_view has
         text(f.pdf_file);
         field(f.pdf_sha256);
     }
+    if (!f.input_sha256.empty()) field(f.input_sha256);
     out += hash;
 }
 
@@ -132,10 +133,29 @@ bool PlaceFileFields(const std::string_view* f, size_t n, EntryFields& out,
                      std::string_view& hash) {
     // Entries with neither a period nor a file have 13 fields. The period is one field, an
     // e-invoice's file and checksum two, its hybrid PDF's two more: the count tells them apart.
+    // Only a number drawn for an e-invoice carries its input's checksum, one field of 64 hex
+    // digits, which no period is; an "E-Rechnung" entry never does.
     if (n < 13 || n > kMaxFileFields) return false;
-    out = EntryFields{f[0], f[1], f[2],  f[3],  f[4], f[5], f[6], f[7],
-                      f[8], f[9], f[10], f[11], {},   {},   {},   {},   {}};
+    out = EntryFields{f[0], f[1],  f[2],  f[3], f[4], f[5], f[6], f[7], f[8],
+                      f[9], f[10], f[11], {},   {},   {},   {},   {},   {}};
+    auto hex64 = [](std::string_view t) {
+        return t.size() == 64 && t.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    };
     size_t at = 12;
+    if (f[1] != KindText(Kind::EInvoice)) {
+        if (n > 15) return false;
+        if (n >= 14 && !hex64(f[at])) {
+            if (f[at].empty()) return false;
+            out.period = f[at++];
+        }
+        if (at + 1 < n) {
+            if (!hex64(f[at])) return false;
+            out.input_sha256 = f[at++];
+        }
+        if (at + 1 != n) return false;
+        hash = f[at];
+        return hash.size() == 64;
+    }
     if (n % 2 == 0) {
         if (f[at].empty()) return false;
         out.period = f[at++];
@@ -196,6 +216,7 @@ std::optional<Entry> ParseLine(std::string_view line) {
     e.file_sha256 = fields.file_sha256;
     e.pdf_file = fields.pdf_file;
     e.pdf_sha256 = fields.pdf_sha256;
+    e.input_sha256 = fields.input_sha256;
     e.hash = hash;
     return e;
 }

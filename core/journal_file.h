@@ -25,10 +25,11 @@ Entry AsStored(Entry entry);
 std::string FileLine(const Entry& entry);
 
 // The line's layout, written and read here alone: the fields in the order of Entry, texts
-// quoted, then the period, an e-invoice's file and checksum, and its hybrid PDF's, each only
-// when set, and the hash last. AppendFileLine appends the line (UTF-8, no line break);
-// PlaceFileFields puts a line's fields (as they stand, unquoted) in their places: false when
-// their count or the optional fields' form is not an entry's.
+// quoted, then the period, an e-invoice's file and checksum, its hybrid PDF's, and the input's
+// checksum of a number drawn for an e-invoice, each only when set, and the hash last.
+// AppendFileLine appends the line (UTF-8, no line break); PlaceFileFields puts a line's fields (as
+// they stand, unquoted) in their places: false when their count or the optional fields' form is not
+// an entry's.
 inline constexpr size_t kMaxFileFields = 18;
 void AppendFileLine(std::string& out, const EntryFields& fields, std::string_view hash);
 bool PlaceFileFields(const std::string_view* fields, size_t count, EntryFields& out,

@@ -16,6 +16,22 @@ std::string VoidReason(const std::string& number, const std::string& reason) {
     return why;
 }
 
+std::string EntryPlace(const Entry& e) {
+    return "Journal, Bereich " + e.range + ", Eintrag " + std::to_string(e.sequence);
+}
+
+std::string IssuedBeforeText(const std::string& number, const Entry& e, int64_t highest) {
+    std::string when = FormatLogTime(e.local_time);
+    std::string what = e.kind == Kind::Voided ? "storniert" : "vergeben";
+    return "Die Nummer " + number + " wurde bereits am " + when.substr(8, 2) + "." +
+           when.substr(5, 2) + "." + when.substr(0, 4) + " um " + when.substr(11) + " " + what +
+           " (" + EntryPlace(e) +
+           "). Eine Nummer wird nie zweimal vergeben; es wurde nichts geändert. Stellen Sie in "
+           "den Einstellungen unter \"Nächster Zähler\" einen Zählerstand über dem höchsten "
+           "vergebenen (" +
+           std::to_string(highest) + ") ein.";
+}
+
 Entry VoidEntryFor(const std::string& number, const std::string& reason,
                    const std::vector<Entry>& found) {
     const std::string why = VoidReason(number, reason);
@@ -23,9 +39,7 @@ Entry VoidEntryFor(const std::string& number, const std::string& reason,
                                [](const Entry& e) { return e.kind == Kind::Voided; });
     if (voided != found.end())
         throw Error("Die Nummer " + number + " wurde bereits am " +
-                    FormatLogTime(voided->local_time) + " storniert (Journal" +
-                    (voided->range == kDefaultRange ? "" : ", Bereich " + voided->range) +
-                    ", Eintrag " + std::to_string(voided->sequence) +
+                    FormatLogTime(voided->local_time) + " storniert (" + EntryPlace(*voided) +
                     "). Es wurde nichts geändert.");
     auto issuing = std::find_if(found.begin(), found.end(),
                                 [](const Entry& e) { return IssuesNumber(e.kind, e.refers_to); });

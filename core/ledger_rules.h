@@ -9,6 +9,15 @@
 
 namespace vexo::journal {
 
+// Where an entry stands, as every refusal of both stores names it: "Journal, Bereich Standard,
+// Eintrag 4". The files keep one chain, the team one per range: with the range, the place
+// reads the same in both and is unique in either.
+std::string EntryPlace(const Entry& entry);
+
+// The refusal of a number that `e` (its first entry, in the chain the issue joins) holds
+// already; `highest` is the highest counter issued, the least to set the counter above.
+std::string IssuedBeforeText(const std::string& number, const Entry& e, int64_t highest);
+
 // The reason of a void without its leading blanks; refuses (vexo::Error) one of blanks only.
 std::string VoidReason(const std::string& number, const std::string& reason);
 

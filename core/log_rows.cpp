@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
+#include "einvoice_ledger.h"
 #include "files.h"
 #include "journal.h"
 #include "journal_file.h"
@@ -26,8 +28,12 @@ std::vector<std::string> FileLogRows::Captions() const {
 }
 
 std::string FileLogRows::Cell(size_t position, int column) {
-    if (column == kColumnStatus)
-        return VoidedStatus(voided_, table_.FieldUtf8(position, kColumnNumber));
+    if (column == kColumnStatus) {
+        const std::string number = table_.FieldUtf8(position, kColumnNumber);
+        std::string status = VoidedStatus(voided_, number);
+        if (status.empty() && open_.count(number)) status = kOpenDrawStatus;
+        return status;
+    }
     return table_.FieldUtf8(position, column);
 }
 
@@ -38,6 +44,8 @@ std::string FileLogRows::WidestCell(int column) {
             std::string status = VoidedStatus(voided_, number);
             if (status.size() > widest.size()) widest = status;
         }
+        if (!open_.empty() && widest.size() < std::string_view(kOpenDrawStatus).size())
+            widest = kOpenDrawStatus;
         return widest;
     }
     if (table_.RowCount() == 0) return {};
@@ -81,6 +89,37 @@ VoidedNumbers ReadFileVoidedNumbers() {
         if (entry && entry->kind == journal::Kind::Voided) voided[entry->number] = entry->reason;
     }
     return voided;
+}
+
+}  // namespace vexo
+
+namespace vexo {
+
+OpenNumbers ReadFileOpenNumbers() {
+    std::string bytes;
+    if (files::ReadAll(journal::JournalPath(), bytes) != files::ReadResult::Read) return {};
+    // A number drawn for an e-invoice ends its line with two checksums (its input's and its
+    // hash), as an "E-Rechnung" entry does: only such lines are parsed.
+    OpenNumbers open;
+    auto hex = [](std::string_view t) {
+        return t.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    };
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() < 131 || line[line.size() - 65] != ';' || line[line.size() - 130] != ';' ||
+            !hex(line.substr(line.size() - 129, 64)))
+            continue;
+        auto entry = journal::ParseFileLine(line);
+        if (entry && !entry->input_sha256.empty()) open.insert(entry->number);
+    }
+    if (open.empty()) return open;
+    for (const journal::Entry& e : EInvoiceEntries(bytes)) open.erase(e.number);
+    for (const auto& [number, reason] : ReadFileVoidedNumbers()) open.erase(number);
+    return open;
 }
 
 }  // namespace vexo

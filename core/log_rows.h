@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,12 @@ using VoidedNumbers = std::map<std::string, std::string>;
 
 // The status of a number as the log viewer shows it: "storniert: <Grund>", or empty.
 std::string VoidedStatus(const VoidedNumbers& voided, const std::string& number);
+
+// Numbers drawn for an e-invoice that was never bound to them: the check's open items.
+using OpenNumbers = std::set<std::string>;
+// Their status in the log viewer.
+inline constexpr char kOpenDrawStatus[] =
+    "offen: für eine E-Rechnung vergeben, die nie geschrieben wurde";
 
 // What the log viewer shows: the local log file or the team's log in the database, as the
 // number source opens it (NumberSource::OpenLog). Texts are
@@ -46,6 +53,8 @@ public:
     // itself ignores it.
     virtual void SetVoided(VoidedNumbers) {}
     virtual bool IsVoided(size_t /*position*/) { return false; }
+    // The open items, for the rows to show; a source that knows them itself ignores it.
+    virtual void SetOpen(OpenNumbers) {}
 };
 
 // The local log file "vexolog.csv", with a column "Status" from the journal's voided numbers
@@ -65,14 +74,18 @@ public:
     std::optional<size_t> FindPrefix(int column, const std::string& prefix, size_t start) override;
     void SetVoided(VoidedNumbers voided) override { voided_ = std::move(voided); }
     bool IsVoided(size_t position) override;
+    void SetOpen(OpenNumbers open) override { open_ = std::move(open); }
 
 private:
     LogTable table_;
     VoidedNumbers voided_;
+    OpenNumbers open_;
 };
 
 // The numbers voided in the local journal (vexojournal.csv), with their reasons; none when
 // there is no journal.
 VoidedNumbers ReadFileVoidedNumbers();
+// The numbers of the local journal drawn for an e-invoice and neither bound nor voided.
+OpenNumbers ReadFileOpenNumbers();
 
 }  // namespace vexo

@@ -23,6 +23,7 @@ struct Drawn {
     std::string number;
     int64_t counter = 0;
     std::string next_number;
+    journal::Entry entry;  // the entry that issued it
 };
 
 // Days of the export, both inclusive (only year, month and day count); absent is open. With
@@ -87,7 +88,13 @@ public:
                                   const std::function<std::string()>& application,
                                   const PlaceNumber& place) = 0;
     // Issues one number without a document, as macros and "vexo draw" do.
-    virtual Drawn DrawFrom(const std::string& range, const std::string& application) = 0;
+    Drawn DrawFrom(const std::string& range, const std::string& application) {
+        return DrawFor(range, application, {});
+    }
+    // The same for an e-invoice: its entry records the SHA-256 of the input it is drawn for,
+    // so that a number whose e-invoice was never bound stays known (FindDrawnFor, the check).
+    virtual Drawn DrawFor(const std::string& range, const std::string& application,
+                          const std::string& input_sha256) = 0;
     // Adds a range (`add`) or changes an existing one: format, next counter, rule, first
     // counter, active. Refused with a German message, changing nothing, when the name is taken
     // or unknown, the rule could repeat numbers, or the next number was already issued
@@ -120,10 +127,23 @@ public:
     virtual std::string RebuildJournal() = 0;
     virtual RangeSettings ReadRangeSettings() = 0;
 
-    // E-invoices bound to numbers (einvoice_ledger.h). What the journal holds of `number` in
-    // `range` (the files keep every range in one journal and look in all of it).
+    // E-invoices bound to numbers (einvoice_ledger.h). What the store holds of `number`,
+    // whichever range issued it (a number is unique across the store: invariant 2); `range`
+    // names the failures.
     virtual NumberRecord LookUpNumber(const std::string& range, const std::string& number) = 0;
-    // Under the lock (the team: in one transaction) checks the binding again (CheckBinding),
+    // The issuing entries of the numbers drawn for an e-invoice of this input that no
+    // e-invoice is bound to and that are neither voided nor "nicht eingefügt", oldest first.
+    virtual std::vector<journal::Entry> FindOpenDrawsFor(const std::string& input_sha256) = 0;
+    // Draws a number for an e-invoice of this input and binds what `compose` makes of its
+    // issuing entry (as BindEInvoice): the files in one write of the journal under one lock,
+    // so that a failure or a crash leaves neither; elsewhere drawn, then bound. When it throws
+    // after `compose` was called, whether the number stands tells LookUpNumber.
+    virtual Bound DrawAndBind(
+        const std::string& range, const std::string& application, const std::string& input_sha256,
+        const std::function<EInvoiceToBind(const journal::Entry& issued)>& compose) {
+        return BindEInvoice(compose(DrawFor(range, application, input_sha256).entry));
+    }
+    // Under the lock (the team: in one transaction) decides the binding (DecideBinding),
     // archives the XML with its input and records the "E-Rechnung" entry; all or nothing.
     virtual Bound BindEInvoice(const EInvoiceToBind& einvoice) = 0;
     // Refuses in German, before a number is drawn for it, a hybrid PDF that the archive cannot

@@ -61,11 +61,12 @@ public:
         return issued.number;
     }
 
-    Drawn DrawFrom(const std::string& range, const std::string& application) override {
+    Drawn DrawFor(const std::string& range, const std::string& application,
+                  const std::string& input_sha256) override {
         const std::string row = RowOf(range);
         team::Issued issued =
-            With([&](team::TeamStore& s) { return s.issue.Draw(row, application); });
-        return {issued.number, issued.counter, issued.next_number};
+            With([&](team::TeamStore& s) { return s.issue.Draw(row, application, input_sha256); });
+        return {issued.number, issued.counter, issued.next_number, issued.entry};
     }
 
     void SaveRange(const Range& wanted, bool add) override {
@@ -140,6 +141,10 @@ public:
     NumberRecord LookUpNumber(const std::string& range, const std::string& number) override {
         const std::string row = RowOf(range);
         return With([&](team::TeamStore& s) { return s.journal.LookUpNumber(row, number); });
+    }
+
+    std::vector<journal::Entry> FindOpenDrawsFor(const std::string& input_sha256) override {
+        return With([&](team::TeamStore& s) { return s.journal.FindOpenDrawsFor(input_sha256); });
     }
 
     Bound BindEInvoice(const EInvoiceToBind& einvoice) override {

@@ -187,6 +187,13 @@ const LogIndex& JournalNumberIndex() {
     return index;
 }
 
+const LogIndex& EInvoiceDrawIndex() {
+    static const LogIndex index{
+        "vexo_einvoice_draws_input",
+        "CREATE INDEX vexo_einvoice_draws_input ON vexo_einvoice_draws (input_sha256)"};
+    return index;
+}
+
 // The hybrid PDF of an e-invoice, Base64 in text (as the ODBC layer binds text): empty for an
 // e-invoice without one, so rows and PCs from before the columns stay right.
 std::vector<std::pair<std::string, std::string>> EInvoicePdfColumns(Dialect dialect) {
@@ -240,6 +247,20 @@ std::vector<Table> EInvoiceTableStatements(Dialect dialect) {
                  large + " NOT NULL,\n" + EInvoicePdfColumnsSql(dialect) +
                  "    PRIMARY KEY (range_name, sequence_no)\n"
                  ")"},
+            {"vexo_einvoice_draws",
+             // What a number was drawn for: the SHA-256 of an e-invoice's input, which its
+             // issuing entry's hash covers, so that a number never bound stays known.
+             "CREATE TABLE vexo_einvoice_draws (\n"
+             "    range_name   " +
+                 text +
+                 "(50)   NOT NULL REFERENCES vexo_ranges (name),\n"
+                 "    sequence_no  BIGINT         NOT NULL,\n"
+                 "    number       " +
+                 text +
+                 "(1000) NOT NULL,\n"
+                 "    input_sha256 CHAR(64)       NOT NULL,\n"
+                 "    PRIMARY KEY (range_name, sequence_no)\n"
+                 ")"},
             {"vexo_seller",
              "CREATE TABLE vexo_seller (\n"
              "    term         " +
@@ -289,6 +310,11 @@ std::vector<std::string> GrantStatements(Dialect dialect) {
     grants.push_back(dialect == Dialect::SqlServer
                          ? "REVOKE UPDATE, DELETE ON vexo_einvoices FROM vexo_issuer"
                          : "REVOKE UPDATE, DELETE, TRUNCATE ON vexo_einvoices FROM vexo_issuer");
+    grants.push_back("GRANT SELECT, INSERT ON vexo_einvoice_draws TO vexo_issuer");
+    grants.push_back(
+        dialect == Dialect::SqlServer
+            ? "REVOKE UPDATE, DELETE ON vexo_einvoice_draws FROM vexo_issuer"
+            : "REVOKE UPDATE, DELETE, TRUNCATE ON vexo_einvoice_draws FROM vexo_issuer");
     grants.push_back("GRANT SELECT, INSERT, UPDATE, DELETE ON vexo_seller TO vexo_issuer");
     return grants;
 }
@@ -320,6 +346,8 @@ std::string SchemaSql(Dialect dialect) {
     sql += JournalNumberIndex().create + ";\n";
     sql += "-- A number is issued once across all ranges.\n";
     sql += IssuedNumberIndex(dialect)->create + ";\n";
+    sql += "-- The numbers drawn for an input, asked at every e-invoice.\n";
+    sql += EInvoiceDrawIndex().create + ";\n";
     sql += "\n";
     sql +=
         "-- Least rights for the PCs: read and advance the range, add to and read the log, mark\n"

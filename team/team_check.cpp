@@ -28,7 +28,9 @@ void TeamJournalCheck::Add(const journal::Entry& e) {
             100 +
         t.second;
     const size_t at = issuing_.size();
-    analysis_.Add({e.kind, e.refers_to, e.counter, e.range, e.period, order}, at);
+    analysis_.Add({e.kind, e.refers_to, e.counter, e.range, e.period, order, e.sequence,
+                   !e.input_sha256.empty()},
+                  at);
     if (journal::IssuesNumber(e.kind, e.refers_to)) {
         issuing_.push_back({e.number, e.sequence});
         prints_.push_back({journal::PrintOf(e.number), at});

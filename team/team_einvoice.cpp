@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "error.h"
 #include "journal_rows.h"
@@ -73,10 +74,11 @@ bool TeamJournal::HasEInvoicePdf() {
     if (!einvoice_pdf_) {
         try {
             einvoice_pdf_ =
-                c_.db().Query(
-                       "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "
-                       "'vexo_einvoices' AND column_name = 'pdf_sha256'",
-                       {}, {Column::Integer}, 1)
+                c_.db()
+                    .Query(
+                        "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "
+                        "'vexo_einvoices' AND column_name = 'pdf_sha256'",
+                        {}, {Column::Integer}, 1)
                     .at(0)[0]
                     .integer > 0;
         } catch (const std::exception& e) {
@@ -86,10 +88,52 @@ bool TeamJournal::HasEInvoicePdf() {
     return *einvoice_pdf_;
 }
 
+bool TeamJournal::HasEInvoiceDraws() {
+    if (!einvoice_draws_) {
+        try {
+            einvoice_draws_ =
+                c_.db()
+                    .Query(
+                        "SELECT COUNT(*) FROM information_schema.tables WHERE table_name = "
+                        "'vexo_einvoice_draws'",
+                        {}, {Column::Integer}, 1)
+                    .at(0)[0]
+                    .integer > 0;
+        } catch (const std::exception& e) {
+            c_.Fail(e, "", "");
+        }
+    }
+    return *einvoice_draws_;
+}
+
+void TeamJournal::RecordDrawnFor(const journal::Entry& issued) {
+    c_.db().Execute(
+        "INSERT INTO vexo_einvoice_draws (range_name, sequence_no, number, input_sha256) VALUES "
+        "(?, ?, ?, ?)",
+        {Value::Text(issued.range), Value::Int(issued.sequence), Value::Text(issued.number),
+         Value::Text(issued.input_sha256)});
+}
+
+OpenNumbers TeamJournal::ReadOpenNumbers() {
+    OpenNumbers open;
+    if (!HasEInvoiceDraws()) return open;
+    try {
+        for (const auto& r : c_.db().Query(
+                 "SELECT d.number FROM vexo_einvoice_draws d WHERE NOT EXISTS (SELECT 1 FROM "
+                 "vexo_journal j WHERE j.range_name = d.range_name AND j.refers_to = "
+                 "d.sequence_no AND j.number = d.number)",
+                 {}, {Column::Text}))
+            open.insert(r[0].text);
+    } catch (const std::exception& e) {
+        c_.Fail(e, "", "");
+    }
+    return open;
+}
+
 void TeamJournal::CreateEInvoiceTables() {
     auto rows = c_.db().Query(
         "SELECT table_name FROM information_schema.tables WHERE table_name IN "
-        "('vexo_einvoices', 'vexo_seller')",
+        "('vexo_einvoices', 'vexo_einvoice_draws', 'vexo_seller')",
         {}, {Column::Text});
     for (const auto& table : EInvoiceTableStatements(c_.dialect())) {
         bool found = std::any_of(rows.begin(), rows.end(),
@@ -97,10 +141,12 @@ void TeamJournal::CreateEInvoiceTables() {
         if (found) continue;
         try {
             c_.db().Execute(table.create);
+            if (table.name == "vexo_einvoice_draws") c_.db().Execute(EInvoiceDrawIndex().create);
         } catch (const odbc::Failure& f) {
             if (Classify(f) != Trouble::NoRights) throw;  // a PC's user: the owner's to do
         }
     }
+    einvoice_draws_.reset();
     // An archive from before the hybrid PDF gets its columns, empty for the rows it holds.
     einvoice_pdf_.reset();
     if (HasEInvoicePdf()) return;
@@ -117,7 +163,27 @@ void TeamJournal::CreateEInvoiceTables() {
     einvoice_pdf_.reset();
 }
 
+void TeamJournal::CompleteDraws(std::vector<journal::Entry>& entries) {
+    std::vector<journal::Entry*> issued;
+    for (journal::Entry& e : entries)
+        if (e.kind == journal::Kind::Issued) issued.push_back(&e);
+    if (issued.empty() || !HasEInvoiceDraws()) return;
+    std::map<int64_t, std::string> drawn;
+    for (auto& r : c_.db().Query(
+             "SELECT sequence_no, input_sha256 FROM vexo_einvoice_draws WHERE range_name = ? AND "
+             "sequence_no >= ? AND sequence_no <= ?",
+             {Value::Text(issued.front()->range), Value::Int(issued.front()->sequence),
+              Value::Int(issued.back()->sequence)},
+             {Column::Integer, Column::Text}))
+        drawn[r[0].integer] = r[1].text;
+    for (journal::Entry* e : issued) {
+        auto at = drawn.find(e->sequence);
+        if (at != drawn.end()) e->input_sha256 = at->second;
+    }
+}
+
 void TeamJournal::CompleteEInvoices(std::vector<journal::Entry>& entries) {
+    CompleteDraws(entries);
     std::vector<journal::Entry*> einvoices;
     for (journal::Entry& e : entries)
         if (e.kind == journal::Kind::EInvoice) einvoices.push_back(&e);
@@ -130,12 +196,12 @@ void TeamJournal::CompleteEInvoices(std::vector<journal::Entry>& entries) {
         if (pdf) kinds.insert(kinds.end(), {Column::Text, Column::Text, Column::Text});
         auto rows =
             c_.db().Query(std::string("SELECT sequence_no, file_name, sha256, xml") +
-                           (pdf ? ", pdf_file_name, pdf_sha256, pdf_base64" : "") +
-                           " FROM vexo_einvoices WHERE range_name = ? AND sequence_no >= ? AND "
-                           "sequence_no <= ?",
-                       {Value::Text(range_name), Value::Int(einvoices.front()->sequence),
-                        Value::Int(einvoices.back()->sequence)},
-                       kinds);
+                              (pdf ? ", pdf_file_name, pdf_sha256, pdf_base64" : "") +
+                              " FROM vexo_einvoices WHERE range_name = ? AND sequence_no >= ? AND "
+                              "sequence_no <= ?",
+                          {Value::Text(range_name), Value::Int(einvoices.front()->sequence),
+                           Value::Int(einvoices.back()->sequence)},
+                          kinds);
         for (auto& r : rows) archived[r[0].integer] = std::move(r);
     } catch (const odbc::Failure&) {
         // No archive table: every e-invoice is missing, and its entry cannot be verified.
@@ -164,13 +230,7 @@ void TeamJournal::CompleteEInvoices(std::vector<journal::Entry>& entries) {
 
 NumberRecord TeamJournal::LookUpNumber(const std::string& range_name, const std::string& number) {
     try {
-        auto rows = c_.db().Query(std::string("SELECT ") + JournalColumns(c_.HasRangeRules()) +
-                                      " FROM vexo_journal WHERE range_name = ? AND number = ? "
-                                      "ORDER BY sequence_no",
-                                  {Value::Text(range_name), Value::Text(number)},
-                                  JournalKinds(c_.HasRangeRules()));
-        std::vector<journal::Entry> entries;
-        for (const auto& r : rows) entries.push_back(ToEntry(r));
+        std::vector<journal::Entry> entries = EntriesOf(range_name, number);
         CompleteEInvoices(entries);
         archive_problems_.clear();
         return RecordOf(entries);
@@ -179,6 +239,32 @@ NumberRecord TeamJournal::LookUpNumber(const std::string& range_name, const std:
     } catch (const std::exception& e) {
         c_.Fail(e, range_name, "");
     }
+}
+
+std::vector<journal::Entry> TeamJournal::FindOpenDrawsFor(const std::string& input_sha256) {
+    std::vector<journal::Entry> open;
+    if (!HasEInvoiceDraws()) return open;
+    try {
+        auto rows = c_.db().Query(
+            "SELECT range_name, number FROM vexo_einvoice_draws WHERE input_sha256 = ? ORDER BY "
+            "range_name, sequence_no",
+            {Value::Text(input_sha256)}, {Column::Text, Column::Text});
+        for (const auto& r : rows) {
+            NumberRecord record = LookUpNumber(r[0].text, r[1].text);
+            if (IsOpenDraw(record)) open.push_back(*record.issued);
+        }
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        c_.Fail(e, "", "");
+    }
+    std::sort(open.begin(), open.end(), [](const journal::Entry& a, const journal::Entry& b) {
+        return std::tie(a.utc_time.year, a.utc_time.month, a.utc_time.day, a.utc_time.hour,
+                        a.utc_time.minute, a.utc_time.second) <
+               std::tie(b.utc_time.year, b.utc_time.month, b.utc_time.day, b.utc_time.hour,
+                        b.utc_time.minute, b.utc_time.second);
+    });
+    return open;
 }
 
 void TeamJournal::CheckPdfArchive() {
@@ -195,11 +281,17 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
     if (einvoice.pdf) CheckPdfArchive();
     try {
         Transaction tx(c_);
-        ChainHead head = LockChain(range_name);
-        NumberRecord record = LookUpNumber(range_name, einvoice.number);
-        if (auto same = CheckBinding(record, einvoice, sha)) return {*same, true};
-        journal::Entry entry = NewEntry(range_name, journal::Kind::EInvoice, einvoice.application);
-        journal::Entry bound = EInvoiceEntry(record, einvoice, sha);
+        // The entry joins the chain of the range that issued the number, read again under its
+        // lock.
+        std::string chain = range_name;
+        for (const journal::Entry& e : EntriesOf(range_name, einvoice.number))
+            if (journal::IssuesNumber(e.kind, e.refers_to)) chain = e.range;
+        ChainHead head = LockChain(chain);
+        NumberRecord record = LookUpNumber(chain, einvoice.number);
+        BindingDecision decided = DecideBinding(record, einvoice, sha);
+        if (decided.same) return {*decided.same, true};
+        journal::Entry entry = NewEntry(chain, journal::Kind::EInvoice, einvoice.application);
+        const journal::Entry& bound = decided.entry;
         entry.number = bound.number;
         entry.counter = bound.counter;
         entry.period = bound.period;
@@ -212,21 +304,22 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
         Seal(entry, head);
         Append(entry);
         try {
-            std::vector<Value> values{Value::Text(range_name), Value::Int(entry.sequence),
-                                      Value::Text(entry.number),  Value::Text(entry.file),
-                                      Value::Text(sha),           Value::Text(einvoice.xml),
+            std::vector<Value> values{Value::Text(chain),        Value::Int(entry.sequence),
+                                      Value::Text(entry.number), Value::Text(entry.file),
+                                      Value::Text(sha),          Value::Text(einvoice.xml),
                                       Value::Text(einvoice.json)};
             if (einvoice.pdf) {
                 values.push_back(Value::Text(entry.pdf_file));
                 values.push_back(Value::Text(entry.pdf_sha256));
                 values.push_back(Value::Text(ToBase64(*einvoice.pdf)));
             }
-            c_.db().Execute(std::string("INSERT INTO vexo_einvoices (range_name, sequence_no, number, "
-                                     "file_name, sha256, xml, input_json") +
-                             (einvoice.pdf ? ", pdf_file_name, pdf_sha256, pdf_base64) VALUES "
-                                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                           : ") VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                         values);
+            c_.db().Execute(
+                std::string("INSERT INTO vexo_einvoices (range_name, sequence_no, number, "
+                            "file_name, sha256, xml, input_json") +
+                    (einvoice.pdf ? ", pdf_file_name, pdf_sha256, pdf_base64) VALUES "
+                                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                  : ") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                values);
         } catch (const odbc::Failure& f) {
             if (Classify(f) != Trouble::NotSetUp) throw;
             throw Error(NoArchiveText(f));
@@ -246,9 +339,10 @@ Archived TeamJournal::ReadArchived(const journal::Entry& entry) {
         const bool pdf = !entry.pdf_file.empty() && HasEInvoicePdf();
         std::vector<Column> kinds{Column::Text, Column::Text};
         if (pdf) kinds.push_back(Column::Text);
-        auto rows = c_.db().Query(std::string("SELECT xml, input_json") + (pdf ? ", pdf_base64" : "") +
-                                   " FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
-                               {Value::Text(entry.range), Value::Int(entry.sequence)}, kinds, 1);
+        auto rows =
+            c_.db().Query(std::string("SELECT xml, input_json") + (pdf ? ", pdf_base64" : "") +
+                              " FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
+                          {Value::Text(entry.range), Value::Int(entry.sequence)}, kinds, 1);
         if (rows.empty()) return {};
         Archived archived{rows[0][0].text, rows[0][1].text, std::nullopt};
         if (pdf) archived.pdf = FromBase64(rows[0][2].text);

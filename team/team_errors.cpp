@@ -143,17 +143,6 @@ std::string CounterRefusedText(const std::string& range, int64_t wanted, int64_t
            std::to_string(highest + 1) + " ein.";
 }
 
-std::string IssuedBeforeText(const std::string& range, const std::string& number,
-                             const std::string& when, const std::string& kind,
-                             int64_t safe_counter) {
-    return "Die Nummer " + number + " des Nummernkreises \"" + range +
-           "\" ist bereits im Team-Log vergeben (am " + when + ", \"" + kind +
-           "\"); der Zähler wurde wohl von Hand zurückgesetzt. Es wurde keine Nummer vergeben "
-           "und nichts eingefügt. Setzen Sie in den Einstellungen \"Nächster Zähler\" auf "
-           "mindestens " +
-           std::to_string(safe_counter) + ".";
-}
-
 std::string TakeOverConflictText(const std::string& range, const std::string& number,
                                  const std::string& when, const std::string& machine) {
     return "Die Nummer " + number + " aus dem Journal dieses PCs ist im Nummernkreis \"" + range +

@@ -45,10 +45,6 @@ std::string RulesNeedUpgradeText(const std::string& range);
 std::string AddRangeNoRightsText(const std::string& range, const odbc::Failure& failure);
 std::string CounterAtMaximumText(const std::string& range);
 std::string CounterRefusedText(const std::string& range, int64_t wanted, int64_t highest);
-// A number text already in the range's journal: when and as what, and the counter to set.
-std::string IssuedBeforeText(const std::string& range, const std::string& number,
-                             const std::string& when, const std::string& kind,
-                             int64_t safe_counter);
 // A number of the PC's journal that the range already holds from elsewhere.
 std::string TakeOverConflictText(const std::string& range, const std::string& number,
                                  const std::string& when, const std::string& machine);

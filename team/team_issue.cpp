@@ -1,8 +1,10 @@
 // Issuing from the team range: one transaction per number, and what follows when the commit's
 // answer is lost or the number cannot be placed.
 #include "team_issue.h"
+
 #include "error.h"
 #include "journal_rows.h"
+#include "ledger_rules.h"
 #include "odbc.h"
 #include "ranges.h"
 #include "schema.h"
@@ -35,8 +37,10 @@ std::string TeamIssue::RangeWithChainHeadSql() {
            " WHERE name = ?";
 }
 
-Issued TeamIssue::Draw(const std::string& range_name, const std::string& application) {
+Issued TeamIssue::Draw(const std::string& range_name, const std::string& application,
+                       const std::string& input_sha256) {
     Issued issued;
+    const bool for_input = !input_sha256.empty() && journal_.HasEInvoiceDraws();
     issued.range = range_name;
     std::unique_ptr<odbc::Failure> lost_commit;
     const Value range = Value::Text(range_name);
@@ -84,8 +88,10 @@ Issued TeamIssue::Draw(const std::string& range_name, const std::string& applica
         entry.number = issued.number;
         entry.counter = issued.counter;
         entry.period = issued.period;
+        if (for_input) entry.input_sha256 = input_sha256;
         TeamJournal::Seal(entry, head);
         issued.sequence = entry.sequence;
+        issued.entry = entry;
         bool appended = false;
         try {
             appended = AppendIssued(entry, application);
@@ -97,6 +103,7 @@ Issued TeamIssue::Draw(const std::string& range_name, const std::string& applica
             c_.db().Rollback();  // a refused statement leaves nothing to keep
             throw Error(IssuedBefore(range_name, issued.number));
         }
+        if (for_input) journal_.RecordDrawnFor(entry);
         try {
             tx.Commit();
         } catch (const odbc::Failure& f) {
@@ -172,14 +179,18 @@ std::string TeamIssue::IssuedBefore(const std::string& range_name, const std::st
         return SharedNumberMessage(number, elsewhere[0][1].text, range_name,
                                    FormatLogTime(elsewhere[0][0].time));
     auto first = c_.db().Query(
-        "SELECT local_time, kind FROM vexo_journal WHERE range_name = ? AND number = ? ORDER BY "
-        "sequence_no OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
-        {range, Value::Text(number)}, {Column::Time, Column::Text}, 1);
+        "SELECT sequence_no, local_time, kind FROM vexo_journal WHERE range_name = ? AND number = "
+        "? ORDER BY sequence_no OFFSET 0 ROWS FETCH NEXT 1 ROWS ONLY",
+        {range, Value::Text(number)}, {Column::Integer, Column::Time, Column::Text}, 1);
     if (first.empty()) return TroubleText(Trouble::Duplicate, range_name);
     auto top = c_.db().Query("SELECT MAX(counter) FROM vexo_journal WHERE range_name = ?", {range},
                              {Column::Integer}, 1);
-    return IssuedBeforeText(range_name, number, FormatLogTime(first.at(0)[0].time),
-                            first.at(0)[1].text, top.at(0)[0].integer + 1);
+    journal::Entry e;
+    e.sequence = first.at(0)[0].integer;
+    e.local_time = first.at(0)[1].time;
+    e.kind = journal::KindOfText(first.at(0)[2].text).value_or(journal::Kind::Issued);
+    e.range = range_name;
+    return journal::IssuedBeforeText(number, e, top.at(0)[0].integer);
 }
 
 Issued TeamIssue::ConfirmAfterLostCommit(const Issued& issued, const odbc::Failure& lost) {

@@ -23,6 +23,7 @@ struct Issued {
     int64_t sequence = 0;     // its entry in the range's journal
     std::string next_number;  // the counter after it in the format it was composed in
     std::string period;       // of a range that restarts
+    journal::Entry entry;     // its issuing entry
 };
 
 class TeamIssue {
@@ -34,7 +35,10 @@ public:
     std::string ReadNextNumber(const std::string& range);
     // One transaction: advance the range's counter (which locks its row), compose, log with
     // status "vergeben", commit. No two callers anywhere receive the same number.
-    Issued Draw(const std::string& range, const std::string& application);
+    // `input_sha256`: what an e-invoice's number is drawn for (recorded where the database
+    // keeps it).
+    Issued Draw(const std::string& range, const std::string& application,
+                const std::string& input_sha256 = {});
     // After a commit whose number could not be placed into the document.
     void MarkNotPlaced(const Issued& issued, const std::string& reason);
 

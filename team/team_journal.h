@@ -13,6 +13,7 @@
 #include "connection.h"
 #include "einvoice_ledger.h"
 #include "journal.h"
+#include "log_rows.h"
 #include "team_log.h"
 
 namespace vexo::team {
@@ -60,6 +61,17 @@ public:
     // XML with its input, keyed by its "E-Rechnung" entry; the PCs may add and read, never
     // change. The seller settings are vexo_seller, the same for every PC.
     NumberRecord LookUpNumber(const std::string& range, const std::string& number);
+    // The numbers drawn for an e-invoice of this input and never bound (vexo_einvoice_draws:
+    // what each was drawn for, covered by its issuing entry's hash).
+    std::vector<journal::Entry> FindOpenDrawsFor(const std::string& input_sha256);
+    // Whether the database keeps what numbers are drawn for (one from before does not until
+    // "vexo team init"); where it does not, a number is drawn as for a macro.
+    bool HasEInvoiceDraws();
+    // The numbers drawn for an e-invoice that nothing refers to yet (no "E-Rechnung", void or
+    // "nicht eingefügt"): the open items, for the log viewer.
+    OpenNumbers ReadOpenNumbers();
+    // Inside the transaction: `issued` was drawn for its input_sha256.
+    void RecordDrawnFor(const journal::Entry& issued);
     // One transaction under the range's row lock: checked, recorded and archived, or nothing.
     Bound BindEInvoice(const EInvoiceToBind& einvoice);
     Archived ReadArchived(const journal::Entry& entry);
@@ -75,11 +87,14 @@ private:
     // Fills the "E-Rechnung" entries' archive name and checksum from the archive table (which
     // the chain's hash covers) and checks each XML against them into archive_problems_.
     void CompleteEInvoices(std::vector<journal::Entry>& entries);
+    // Fills the issuing entries' input checksums from vexo_einvoice_draws.
+    void CompleteDraws(std::vector<journal::Entry>& entries);
 
     TeamConnection& c_;
     TeamLog& log_;
     std::vector<journal::ArchiveProblem> archive_problems_;
     std::optional<bool> einvoice_pdf_;
+    std::optional<bool> einvoice_draws_;
 };
 
 }  // namespace vexo::team

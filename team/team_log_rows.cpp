@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "issue_log.h"
+#include "team_journal.h"
 #include "text.h"
 
 namespace vexo::team {
@@ -41,6 +42,8 @@ TeamLogRows::TeamLogRows(const TeamConfig& config, int64_t page_size)
       range_(config.range),
       page_size_(std::max<int64_t>(page_size, 1)) {
     count_ = log_.LogSize(range_);
+    TeamJournal journal(connection_, log_);
+    open_ = journal.ReadOpenNumbers();
 }
 
 std::vector<std::string> TeamLogCaptions() {
@@ -100,7 +103,10 @@ const LogRow& TeamLogRows::Row(size_t position) {
 
 std::string TeamLogRows::Cell(size_t position, int column) {
     if (position >= RowCount()) return {};
-    return TeamLogCell(Row(position), column);
+    const LogRow& row = Row(position);
+    if (column == kTeamColumnStatus && row.status == kStatusIssued && open_.count(row.number))
+        return kOpenDrawStatus;
+    return TeamLogCell(row, column);
 }
 
 std::string TeamLogRows::WidestCell(int column) {

@@ -56,6 +56,7 @@ private:
 
     TeamConnection connection_;
     TeamLog log_{connection_};
+    OpenNumbers open_;  // read once, as the viewer opens
     std::string range_;
     int64_t page_size_;
     LogOrder order_;

@@ -64,6 +64,9 @@ public:
 
     Profile profile = Profile::XRechnung;
     Syntax syntax = Syntax::Cii;
+    // The SHA-256 of FILE.json's text as given, where the caller keeps it: what a number is
+    // drawn for, so that the same input finds a number drawn for it and never bound.
+    std::string input_sha256;
 
 private:
     friend Prepared Prepare(std::string_view, const TermValues&, Profile, Syntax);

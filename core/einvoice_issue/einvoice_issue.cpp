@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
+#include "data_lock.h"
 #include "error.h"
 #include "file_names.h"
 #include "files.h"
@@ -43,49 +45,14 @@ std::string WriteOut(const EInvoiceRequest& r, const std::string& name, const st
     return path;
 }
 
-// Draws a number from the range and binds the e-invoice to it. Should binding fail after the
-// draw, the number is voided with the failure as its reason, so that it stays explained.
-Bound DrawAndBind(NumberSource& source, const ei::Prepared& prepared, const EInvoiceRequest& r,
-                  EInvoiceToBind& bind) {
-    files::CreateDirectories(GetDataFolder());
-    Drawn drawn = source.DrawFrom(r.range, r.application);
-    bind.number = drawn.number;
-    try {
-        bind.xml = EInvoiceXml(prepared, source.LookUpNumber(r.range, drawn.number), drawn.number);
-        if (r.pdf) bind.pdf = EmbedEInvoice(*r.pdf, bind.xml, prepared.profile);
-        return source.BindEInvoice(bind);
-    } catch (const std::exception& failed) {
-        std::string why = failed.what();
-        try {
-            source.Void(drawn.number, "E-Rechnung nicht verbucht: " + why, r.application);
-        } catch (const std::exception& also) {
-            throw Error("Die Nummer " + drawn.number +
-                        " wurde vergeben, aber die E-Rechnung konnte nicht verbucht werden: " +
-                        why + "\nAuch das Stornieren der Nummer schlug fehl: " + also.what() +
-                        "\nStornieren Sie " + drawn.number + " mit \"vexo void " + drawn.number +
-                        " --reason …\", sobald das möglich ist.");
-        }
-        throw Error("Die E-Rechnung konnte nicht verbucht werden: " + why +
-                    "\nDie dafür vergebene Nummer " + drawn.number +
-                    " ist mit diesem Grund storniert; es wurde keine Datei geschrieben.");
-    }
-}
-
-}  // namespace
-
-std::string EInvoiceXml(const ei::Prepared& prepared, const NumberRecord& record,
-                        const std::string& number) {
+// The XML of the number its issuing entry holds: BT-2 from the input, else the entry's date.
+std::string XmlOf(const ei::Prepared& prepared, const journal::Entry& issued) {
     std::string date = prepared.IssueDate();
-    if (date.empty() && record.issued) date = Day(record.issued->local_time);
-    return record.issued ? prepared.Xml(number, date) : std::string();
+    if (date.empty()) date = Day(issued.local_time);
+    return prepared.Xml(issued.number, date);
 }
 
-ei::Prepared PrepareEInvoice(NumberSource& source, const std::string& json, ei::Profile profile,
-                             ei::Syntax syntax) {
-    return ei::Prepare(json, source.ReadSellerTerms(), profile, syntax);
-}
-
-std::string EmbedEInvoice(const std::string& pdf_a, const std::string& xml, ei::Profile profile) {
+pdf::EmbedRequest EmbedRequestOf(const std::string& xml, ei::Profile profile) {
     pdf::EmbedRequest e;
     e.xml = xml;
     const ei::ProfileInfo& info = ei::Info(profile);
@@ -94,28 +61,102 @@ std::string EmbedEInvoice(const std::string& pdf_a, const std::string& xml, ei::
     Platform& p = CurrentPlatform();
     e.mod_date = p.Now();
     e.utc_offset_minutes = static_cast<int>(MinutesOf(e.mod_date) - MinutesOf(p.UtcNow()));
-    return pdf::EmbedInvoice(pdf_a, e);
+    return e;
+}
+
+// Temporary files that a run cut off while writing left in the folder ("0309.xml.tmp"), of
+// numbers the ledger knows: removed once a later run has written there. Every e-invoice
+// writes its folder under the data lock, so none of them is being written meanwhile.
+void RemoveLeftovers(NumberSource& source, const std::string& folder) {
+    for (const std::string& name : files::FilesIn(folder)) {
+        for (std::string_view ending : {".xml.tmp", ".pdf.tmp"}) {
+            if (name.size() <= ending.size() ||
+                name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+                continue;
+            const std::string number = name.substr(0, name.size() - ending.size());
+            if (source.LookUpNumber(kStandardRange, number).issued)
+                files::Remove(JoinPath(folder, name));
+        }
+    }
+}
+
+// A number drawn for this e-invoice whose binding failed is voided with the failure as its
+// reason, so that it stays explained.
+[[noreturn]] void VoidDrawn(NumberSource& source, const std::string& number,
+                            const EInvoiceRequest& r, const std::string& why) {
+    try {
+        source.Void(number, "E-Rechnung nicht verbucht: " + why, r.application);
+    } catch (const std::exception& also) {
+        throw Error("Die Nummer " + number +
+                    " wurde vergeben, aber die E-Rechnung konnte nicht verbucht werden: " + why +
+                    "\nAuch das Stornieren der Nummer schlug fehl: " + also.what() +
+                    "\nStornieren Sie " + number + " mit \"vexo void " + number +
+                    " --reason …\", sobald das möglich ist.");
+    }
+    throw Error("Die E-Rechnung konnte nicht verbucht werden: " + why +
+                "\nDie dafür vergebene Nummer " + number +
+                " ist mit diesem Grund storniert; es wurde keine Datei geschrieben.");
+}
+
+}  // namespace
+
+std::string EInvoiceXml(const ei::Prepared& prepared, const NumberRecord& record,
+                        const std::string& number) {
+    if (!record.issued) return {};
+    journal::Entry issued = *record.issued;
+    issued.number = number;
+    return XmlOf(prepared, issued);
+}
+
+ei::Prepared PrepareEInvoice(NumberSource& source, const std::string& json, ei::Profile profile,
+                             ei::Syntax syntax) {
+    ei::Prepared prepared = ei::Prepare(json, source.ReadSellerTerms(), profile, syntax);
+    prepared.input_sha256 = Sha256Hex(json);
+    return prepared;
+}
+
+std::string EmbedEInvoice(const std::string& pdf_a, const std::string& xml, ei::Profile profile) {
+    return pdf::EmbedInvoice(pdf_a, EmbedRequestOf(xml, profile));
 }
 
 bool IsHybridInput(const std::string& pdf) {
     try {
-        (void)EmbedEInvoice(pdf, "<rsm:CrossIndustryInvoice/>", ei::Profile::Zugferd);
+        pdf::HybridBase{pdf};
         return true;
     } catch (const pdf::NotPdfA&) {
         return false;
     }
 }
 
+std::string InputSha256(const ei::Prepared& prepared) {
+    return prepared.input_sha256.empty() ? Sha256Hex(prepared.CanonicalJson())
+                                         : prepared.input_sha256;
+}
+
+// The steps of an e-invoice, each once and in this order:
+//   1. checked: the input (`prepared`), the hybrid's PDF opened and checked, the archive able
+//      to hold it: a refusal here leaves the ledger as it was;
+//   2. drawn: the number given, or the one drawn for this input before and never bound, or a
+//      new one whose entry names the input's SHA-256 (so a crash after it leaves an open item
+//      that the check names and the same input closes);
+//   3. bound: the XML composed from the number's entry and embedded once; under the lock the
+//      binding decides whether it is new, the same as on record or a replacement, archives it
+//      and records the "E-Rechnung" entry. The files draw and bind a new number in one write
+//      of the journal (DrawAndBind), so that there a crash leaves neither;
+//   4. written: <number>.xml (and <number>.pdf) into the folder, under the data lock.
+// drawn -> voided: a number drawn for this e-invoice that stands but cannot be bound is voided
+// with the failure as its reason.
 EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
                              const EInvoiceRequest& r) {
+    // 1. checked
     if (!prepared.Ok()) throw Error(prepared.ProblemsText());
-    // A PDF that cannot carry the invoice, or an archive that cannot hold it, is refused before
-    // a number is drawn: the same embedding into memory, with the XML of a number not drawn.
+    std::optional<pdf::HybridBase> base;
     if (r.pdf) {
-        (void)EmbedEInvoice(*r.pdf, prepared.Xml("0", "2000-01-01"), prepared.profile);
+        base.emplace(*r.pdf);
         source.CheckPdfArchive();
     }
 
+    // 2. drawn (and 3. bound where the store does both at once)
     EInvoiceToBind bind;
     bind.range = r.range;
     bind.json = prepared.CanonicalJson();
@@ -123,23 +164,45 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
     bind.cancels = r.cancels;
     bind.reason = r.reason;
     bind.application = r.application;
+    EInvoiceIssued done;
+    // 3. bound: the XML composed from the number's entry and embedded, once.
+    auto compose = [&](const journal::Entry& issued) {
+        bind.number = issued.number;
+        bind.xml = XmlOf(prepared, issued);
+        if (base) bind.pdf = base->Embed(EmbedRequestOf(bind.xml, prepared.profile));
+        return bind;
+    };
     Bound bound;
     if (!r.number.empty()) {
-        // A number issued before: its entry's date, refused as binding would refuse it.
         NumberRecord record = source.LookUpNumber(r.range, r.number);
         bind.number = r.number;
-        bind.xml = EInvoiceXml(prepared, record, r.number);
-        CheckBinding(record, bind, Sha256Hex(bind.xml));
-        if (r.pdf) bind.pdf = EmbedEInvoice(*r.pdf, bind.xml, prepared.profile);
-        bound = source.BindEInvoice(bind);
+        // A number never issued has no date to compose from: refused as binding refuses it.
+        if (!record.issued) DecideBinding(record, bind, {});
+        bound = source.BindEInvoice(compose(*record.issued));
     } else {
-        bound = DrawAndBind(source, prepared, r, bind);
+        const std::string input = InputSha256(prepared);
+        files::CreateDirectories(GetDataFolder());
+        std::vector<journal::Entry> open = source.FindOpenDrawsFor(input);
+        try {
+            if (!open.empty()) {
+                done.drawn_before = true;
+                bound = source.BindEInvoice(compose(open.front()));
+            } else {
+                bound = source.DrawAndBind(r.range, r.application, input, compose);
+            }
+        } catch (const std::exception& failed) {
+            // A number drawn for it that stands is voided with the failure as its reason.
+            if (bind.number.empty() || !source.LookUpNumber(r.range, bind.number).issued) throw;
+            VoidDrawn(source, bind.number, r, failed.what());
+        }
     }
-    EInvoiceIssued issued;
-    issued.number = bind.number;
-    issued.xml = bind.xml;
-    issued.again = bound.same;
-    issued.path = WriteOut(r, FormFileName(bind.number), bind.number, bind.xml);
+
+    // 4. written
+    DataLock lock;
+    done.number = bind.number;
+    done.xml = bind.xml;
+    done.again = bound.same;
+    done.path = WriteOut(r, FormFileName(bind.number), bind.number, bind.xml);
     if (r.pdf) {
         // The same e-invoice again: the PDF on record, not a new embedding of another time.
         std::string pdf = bound.same ? std::string() : *bind.pdf;
@@ -152,9 +215,10 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
                             "check\" nennt sie. Es wurde nichts verbucht.");
             pdf = std::move(*archived);
         }
-        issued.pdf_path = WriteOut(r, PdfNameOf(FormFileName(bind.number)), bind.number, pdf);
+        done.pdf_path = WriteOut(r, PdfNameOf(FormFileName(bind.number)), bind.number, pdf);
     }
-    return issued;
+    RemoveLeftovers(source, r.folder);
+    return done;
 }
 
 SellerChange CheckSellerChange(const SellerTerms& current, const SellerTerms& changes) {

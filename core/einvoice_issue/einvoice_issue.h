@@ -46,13 +46,20 @@ struct EInvoiceRequest {
 struct EInvoiceIssued {
     std::string number;
     std::string xml;
-    std::string path;      // <number>.xml
-    std::string pdf_path;  // <number>.pdf, for a hybrid
-    bool again = false;    // the number carried this e-invoice already: nothing recorded
+    std::string path;           // <number>.xml
+    std::string pdf_path;       // <number>.pdf, for a hybrid
+    bool again = false;         // the number carried this e-invoice already: nothing recorded
+    bool drawn_before = false;  // drawn for this input by an earlier run that never bound it
 };
 
-// `prepared` must be Ok(). Every refusal and failure is a vexo::Error in German; a number drawn
-// whose e-invoice cannot be recorded is voided with the failure as its reason.
+// What a number is drawn for: the SHA-256 of the input as given (PrepareEInvoice keeps it),
+// else of the completed input.
+std::string InputSha256(const einvoice::Prepared& prepared);
+
+// `prepared` must be Ok(). The same input as an earlier run whose number was drawn but never
+// bound binds that number instead of drawing another. Every refusal and failure is a vexo::Error in
+// German; a number drawn whose e-invoice cannot be recorded is voided with the failure as its
+// reason.
 EInvoiceIssued IssueEInvoice(NumberSource& source, const einvoice::Prepared& prepared,
                              const EInvoiceRequest& request);
 

@@ -11,6 +11,12 @@
 
 namespace vexo::pdf {
 
+// An entry of the embedded files' name tree.
+struct NamedFile {
+    Object key;    // the string as found
+    Object value;  // the file specification, mostly a reference
+};
+
 namespace {
 
 using Type = Object::Type;
@@ -32,11 +38,6 @@ bool IsInvoiceName(const std::string& name) {
         if (lower == n) return true;
     return false;
 }
-
-struct NamedFile {
-    Object key;    // the string as found
-    Object value;  // the file specification, mostly a reference
-};
 
 // The entries of a name tree, leaves and kids alike.
 void CollectNames(Document& doc, const Object& node_or_ref, std::vector<NamedFile>& out,
@@ -220,28 +221,54 @@ void CheckRequest(const EmbedRequest& r) {
         throw Error("Profil, Dokumentart und Version der E-Rechnung müssen angegeben sein.");
 }
 
-std::string Embed(std::string_view input, const EmbedRequest& r) {
-    Document doc(input);
-    Object catalog = OpenCatalog(doc);
-    const Ref root = doc.Trailer().Get("Root").ref;
+}  // namespace
+
+// The input opened and checked once: what the update is built from.
+struct HybridBase::Checked {
+    explicit Checked(std::string_view bytes) : input(bytes), doc(bytes) {}
+    std::string_view input;
+    Document doc;
+    Object catalog;
+    Ref root;
+    std::vector<NamedFile> files;
+    Object metadata_ref;
+    std::string xmp;
+};
+
+namespace {
+
+void Check(HybridBase::Checked& c) {
+    Document& doc = c.doc;
+    c.catalog = OpenCatalog(doc);
+    c.root = doc.Trailer().Get("Root").ref;
 
     // An invoice already there is the most telling reason, even in a file that is no PDF/A.
-    std::vector<NamedFile> files = EmbeddedFiles(doc, catalog);
-    for (const auto& f : files)
+    c.files = EmbeddedFiles(doc, c.catalog);
+    for (const auto& f : c.files)
         if (IsInvoiceName(TextOf(f.key)))
             throw Error("Die PDF-Datei enthält bereits eine Rechnungs-XML („" + TextOf(f.key) +
                         "“); eine zweite wird nicht eingebettet." + kNothingWritten);
 
     // PDF/A: the catalog's XMP claims it.
-    const Object metadata_ref = catalog.Get("Metadata");  // a copy: the catalog changes below
-    Object metadata = metadata_ref.Is(Type::Ref) ? doc.Get(metadata_ref.ref) : Object();
-    std::string xmp = metadata.Is(Type::Stream) ? doc.Decode(metadata) : std::string();
-    if (!ClaimsPdfA(xmp))
+    c.metadata_ref = c.catalog.Get("Metadata");
+    Object metadata = c.metadata_ref.Is(Type::Ref) ? doc.Get(c.metadata_ref.ref) : Object();
+    c.xmp = metadata.Is(Type::Stream) ? doc.Decode(metadata) : std::string();
+    if (!ClaimsPdfA(c.xmp))
         throw NotPdfA(
             std::string("Die PDF-Datei ist kein PDF/A: ihre XMP-Metadaten nennen keine "
                         "PDF/A-Konformität (pdfaid). Eine E-Rechnung wird nur in ein PDF/A "
                         "eingebettet; bitte die PDF-Datei als PDF/A exportieren.") +
             kNothingWritten);
+}
+
+std::string Build(HybridBase::Checked& c, const EmbedRequest& r) {
+    Document& doc = c.doc;
+    const std::string_view input = c.input;
+    Object catalog = c.catalog;  // changed below; the checked one stays for another build
+    const Ref root = c.root;
+    std::vector<NamedFile> files = c.files;
+    const Object& metadata_ref = c.metadata_ref;
+    const std::string& xmp = c.xmp;
 
     Update update(doc.Size());
     const std::string pdf_date = PdfDate(r);
@@ -376,13 +403,31 @@ std::string Embed(std::string_view input, const EmbedRequest& r) {
 
 }  // namespace
 
-std::string EmbedInvoice(std::string_view pdf_a, const EmbedRequest& request) {
-    CheckRequest(request);
+HybridBase::HybridBase(std::string_view pdf_a) {
     try {
-        return Embed(pdf_a, request);
+        checked_ = std::make_unique<Checked>(pdf_a);
+        Check(*checked_);
     } catch (const ParseError& e) {
         Damaged(e.what());
     }
+}
+
+HybridBase::HybridBase(HybridBase&&) noexcept = default;
+HybridBase& HybridBase::operator=(HybridBase&&) noexcept = default;
+HybridBase::~HybridBase() = default;
+
+std::string HybridBase::Embed(const EmbedRequest& request) const {
+    CheckRequest(request);
+    try {
+        return Build(*checked_, request);
+    } catch (const ParseError& e) {
+        Damaged(e.what());
+    }
+}
+
+std::string EmbedInvoice(std::string_view pdf_a, const EmbedRequest& request) {
+    CheckRequest(request);
+    return HybridBase(pdf_a).Embed(request);
 }
 
 std::string ExtractInvoice(std::string_view pdf) {

@@ -3,6 +3,7 @@
 // The hybrid e-invoice (ZUGFeRD/Factur-X): an invoice XML embedded into a PDF/A by one
 // incremental update that makes it a PDF/A-3b. Portable, zlib only.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,24 @@ struct EmbedRequest {
 // caller may explain, such as how Office is set to export PDF/A.
 struct NotPdfA : Error {
     using Error::Error;
+};
+
+// A PDF/A opened and checked once for carrying an invoice: refused as EmbedInvoice refuses it
+// when it is built, so that nothing need be drawn before the PDF is known to serve. It views
+// `pdf_a`, which must outlive it.
+class HybridBase {
+public:
+    explicit HybridBase(std::string_view pdf_a);
+    HybridBase(HybridBase&&) noexcept;
+    HybridBase& operator=(HybridBase&&) noexcept;
+    ~HybridBase();
+    // The hybrid of `request` (as EmbedInvoice).
+    std::string Embed(const EmbedRequest& request) const;
+
+    struct Checked;
+
+private:
+    std::unique_ptr<Checked> checked_;
 };
 
 // The hybrid: the input's bytes unchanged and one incremental update appended. Throws

@@ -1,5 +1,6 @@
 // Files and folders on POSIX: the data folder, whole-file reads, the atomic replacement of
 // the settings and the log's appends, each flushed with its folder.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -272,6 +273,20 @@ bool Exists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* d = readdir(dir)) {
+        struct stat st {};
+        std::string name = d->d_name;
+        if (stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.push_back(std::move(name));
+    }
+    closedir(dir);
+    return names;
 }
 
 bool CreateDirectories(const std::string& path) {

@@ -14,6 +14,7 @@
 #include "number_source.h"
 #include "pdf.h"
 #include "sha256.h"
+#include "support/archive.h"
 
 namespace vexo::testing {
 namespace {
@@ -85,10 +86,10 @@ TEST_F(EInvoicePdfTest, WordsPdfABecomesTheRecordedHybrid) {
     EXPECT_TRUE(ExportGone());
 
     const std::string hybrid = Read(pdf_path);
-    const std::string archived_xml = platform.ReadDataFile("E-Rechnungen/RE-2008_03-0017.xml");
+    const std::string archived_xml = testing::Archived("RE-2008_03-0017.xml");
     EXPECT_EQ(pdf::ExtractInvoice(hybrid), archived_xml);
     EXPECT_EQ(Read(xml_path), archived_xml);
-    EXPECT_EQ(platform.ReadDataFile("E-Rechnungen/RE-2008_03-0017.pdf"), hybrid);
+    EXPECT_EQ(testing::Archived("RE-2008_03-0017.pdf"), hybrid);
     const std::string journal = platform.ReadDataFile("vexojournal.csv");
     EXPECT_NE(journal.find("\"RE-2008_03-0017.pdf\";" + Sha256Hex(hybrid) + ";"), std::string::npos)
         << journal;
@@ -115,10 +116,7 @@ TEST_F(EInvoicePdfTest, WordsPdfABecomesTheRecordedHybrid) {
 #endif
 
     for (const char* spoil : {"changed", "missing"}) {
-        if (std::string(spoil) == "changed")
-            platform.WriteDataFile("E-Rechnungen/RE-2008_03-0017.pdf", hybrid + "%");
-        else
-            files::Remove(DataFolder() + "E-Rechnungen/RE-2008_03-0017.pdf");
+        testing::ChangeArchived("RE-2008_03-0017.pdf", std::string(spoil) == "missing");
         report = OpenNumberSource()->Check();
         EXPECT_FALSE(report.Passed()) << spoil;
         ASSERT_EQ(report.archive_problems.size(), 1u) << spoil;
@@ -205,9 +203,9 @@ TEST_F(EInvoicePdfTest, APdfLaterJoinsTheXmlOnRecord) {
     ASSERT_TRUE(ui.errors.empty()) << ui.errors[0];
     ASSERT_EQ(platform.messages.size(), 2u);
     EXPECT_EQ(host.exports, 1);  // numbered already: one export
-    EXPECT_EQ(platform.ReadDataFile("E-Rechnungen/RE-2008_03-0017 (2).xml"),
-              platform.ReadDataFile("E-Rechnungen/RE-2008_03-0017.xml"));
-    EXPECT_EQ(platform.ReadDataFile("E-Rechnungen/RE-2008_03-0017 (2).pdf"),
+    EXPECT_EQ(testing::Archived("RE-2008_03-0017 (2).xml"),
+              testing::Archived("RE-2008_03-0017.xml"));
+    EXPECT_EQ(testing::Archived("RE-2008_03-0017 (2).pdf"),
               Read(Out(std::string(kFirstName) + ".pdf")));
     EXPECT_NE(platform.ReadDataFile("vexojournal.csv").find(ToAnsi(kPdfAddedReason)),
               std::string::npos);

@@ -12,6 +12,7 @@
 #include "journal_export.h"
 #include "journal_file.h"
 #include "number_source.h"
+#include "support/archive.h"
 #include "support/test_platform.h"
 
 namespace vexo {
@@ -47,7 +48,12 @@ protected:
     }
 
     std::string Archive(const std::string& name) {
-        return platform.ReadDataFile(std::string(kArchiveFolderName) + "/" + name);
+        return ReadArchivedFile(name).value_or("(fehlt)");
+    }
+    std::string ArchiveFile() { return files::ReadAll(ArchiveFilePath()).value_or(""); }
+
+    void Tamper(const std::string& name, bool remove = false) {
+        testing::ChangeArchived(name, remove);
     }
 };
 
@@ -104,7 +110,12 @@ TEST_F(EInvoiceLedger, TheHybridsChecksumStandsBesideTheXmls) {
     // Every field that stands only when set reads back as written, the period among them.
     journal::Entry full = entry;
     full.period = "2027";
-    for (const journal::Entry& written : {entry, full}) {
+    // A number drawn for an e-invoice carries its input's checksum, with and without a period.
+    journal::Entry drawn = Entries().front();
+    drawn.input_sha256 = Sha256Hex("{}");
+    journal::Entry drawn_in_period = drawn;
+    drawn_in_period.period = "2027-01";
+    for (const journal::Entry& written : {entry, full, drawn, drawn_in_period}) {
         std::string line = journal::FileLine(written);
         auto read = journal::ParseFileLine(line.substr(0, line.size() - 2));  // without CR LF
         ASSERT_TRUE(read);
@@ -133,32 +144,30 @@ TEST_F(EInvoiceLedger, TheHybridsChecksumStandsBesideTheXmls) {
         << out.einvoice_table;
 
     // XML and PDF both changed: two findings, one e-invoice that differs.
-    platform.WriteDataFile("E-Rechnungen/0002.pdf", "%PDF");
-    platform.WriteDataFile("E-Rechnungen/0002.xml", "<Invoice/>");
+    Tamper("0002.pdf");
+    Tamper("0002.xml");
     journal::CheckReport report = source->Check();
     EXPECT_EQ(report.archive_problems.size(), 2u);
     EXPECT_NE(journal::FormatReport(report).find("0 unverändert, 1 abweichend"), std::string::npos)
         << journal::FormatReport(report);
 }
 
-TEST_F(EInvoiceLedger, AnArchiveFileChangedOrRemovedFailsTheCheckByName) {
+TEST_F(EInvoiceLedger, AnArchivedXmlChangedOrRemovedFailsTheCheckByName) {
     Bind("0001", "<Invoice>1</Invoice>");
     Bind("0003", "<Invoice>3</Invoice>");
-    const std::string folder = platform.DataFolder() + "/" + kArchiveFolderName + "/";
+    const std::string intact = ArchiveFile();
     struct Case {
         const char* name;
         std::function<void()> damage;
         const char* what;
     };
     const Case cases[] = {
-        {"changed",
-         [&] { platform.WriteDataFile("E-Rechnungen/0003.xml", "<Invoice>30</Invoice>"); },
-         "wurde geändert"},
-        {"removed", [&] { std::filesystem::remove(folder + "0003.xml"); }, "fehlt im Archiv"},
+        {"changed", [&] { Tamper("0003.xml"); }, "wurde geändert"},
+        {"removed", [&] { Tamper("0003.xml", true); }, "fehlt im Archiv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        platform.WriteDataFile("E-Rechnungen/0003.xml", "<Invoice>3</Invoice>");
+        ASSERT_TRUE(files::ReplaceAtomically(ArchiveFilePath(), intact));
         ASSERT_TRUE(source->Check().Passed());
         c.damage();
         journal::CheckReport report = source->Check();
@@ -173,6 +182,72 @@ TEST_F(EInvoiceLedger, AnArchiveFileChangedOrRemovedFailsTheCheckByName) {
             << text;
         EXPECT_NE(journal::FormatReportCsv(report).find("E-Rechnung weicht ab;5;"),
                   std::string::npos);
+    }
+}
+
+// Earlier versions archived each file on its own in the folder: such an archive, and one that
+// holds both forms, verifies, reads and exports as before, and a change to a file is found.
+TEST_F(EInvoiceLedger, ArchivesOfEarlierVersionsKeepVerifyingAndExporting) {
+    Bind("0001", "<Invoice>1</Invoice>");
+    Bind("0002", "<Invoice>2</Invoice>");
+    // The form an earlier version left: the same entries, each archived file on its own.
+    const std::string bytes = ArchiveFile();
+    for (const auto& [name, content] : ArchiveRecords(bytes))
+        platform.WriteDataFile(std::string(kArchiveFolderName) + "/" + name, std::string(content));
+    std::filesystem::remove(ArchiveFilePath());
+    journal::CheckReport report = source->Check();
+    EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
+    EXPECT_EQ(report.einvoices, 2);
+    Bind("0003", "<Invoice>3</Invoice>");  // then this version's archive file beside them
+    for (const char* name : {"0001.xml", "0002.json", "0003.xml"})
+        EXPECT_NE(Archive(name), "(fehlt)") << name;
+    report = source->Check();
+    EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
+
+    testing::TempFolder out;
+    source->Export(out.path(), {});
+    EXPECT_EQ(files::ReadAll(out.path() + "/E-Rechnungen/0001.xml").value_or("(fehlt)"),
+              "<Invoice>1</Invoice>");
+    EXPECT_EQ(files::ReadAll(out.path() + "/E-Rechnungen/0003.xml").value_or("(fehlt)"),
+              "<Invoice>3</Invoice>");
+
+    platform.WriteDataFile("E-Rechnungen/0001.xml", "<Invoice>10</Invoice>");
+    report = source->Check();
+    ASSERT_EQ(report.archive_problems.size(), 1u) << journal::FormatReport(report);
+    EXPECT_EQ(report.archive_problems[0].file, "0001.xml");
+    EXPECT_NE(report.archive_problems[0].what.find("wurde geändert"), std::string::npos);
+}
+
+// A crash while appending tears the archive's last record: it is not read, and the next
+// append cuts it off, so that every record after it stands whole.
+TEST_F(EInvoiceLedger, ATornRecordAtTheArchivesEndIsCutOffByTheNextAppend) {
+    Bind("0001", "<Invoice>1</Invoice>");
+    source->DrawFrom(kStandardRange, "Makro ");  // 0004
+    struct Case {
+        const char* number;
+        size_t torn_after;  // bytes of the record that reached the disk; from its end when < 0
+        bool from_end;
+    };
+    const Case cases[] = {{"0002", 5, false}, {"0003", 12, true}, {"0004", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string name = std::string(c.number) + ".xml";
+        const std::string xml = "<Invoice>" + std::string(c.number) + "</Invoice>";
+        const std::string whole = ArchiveFile();
+        ASSERT_TRUE(AppendToArchive({{name, xml}}));
+        const std::string appended = ArchiveFile();
+        const size_t cut =
+            c.from_end ? appended.size() - c.torn_after : whole.size() + c.torn_after;
+        ASSERT_TRUE(files::ReplaceAtomically(ArchiveFilePath(), appended.substr(0, cut)));
+        EXPECT_EQ(ArchiveRecords(ArchiveFile()).count(name), 0u);
+        EXPECT_EQ(Archive(name), "(fehlt)");
+        EXPECT_EQ(Archive("0001.xml"), "<Invoice>1</Invoice>");
+
+        EXPECT_FALSE(Bind(c.number, xml).same);
+        EXPECT_EQ(ArchiveFile().substr(0, whole.size()), whole);
+        EXPECT_EQ(Archive(name), xml);
+        journal::CheckReport report = source->Check();
+        EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
     }
 }
 
@@ -198,6 +273,7 @@ TEST_F(EInvoiceLedger, WhatMayNotBeBoundIsRefusedAndChangesNothing) {
     };
     const std::string journal = platform.ReadDataFile("vexojournal.csv");
     const std::string ini = platform.ReadDataFile("vexo.ini");
+    const std::string archive = ArchiveFile();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         std::string message = Message([&] { Bind(c.number, c.xml, c.replace, c.reason); });
@@ -206,10 +282,7 @@ TEST_F(EInvoiceLedger, WhatMayNotBeBoundIsRefusedAndChangesNothing) {
                   std::string::npos);
         EXPECT_EQ(platform.ReadDataFile("vexojournal.csv"), journal);
         EXPECT_EQ(platform.ReadDataFile("vexo.ini"), ini);
-        EXPECT_EQ(Archive("0001.xml"), "<Invoice>1</Invoice>");
-        EXPECT_FALSE(platform.DataFileExists("E-Rechnungen/0001 (2).xml"));
-        EXPECT_FALSE(platform.DataFileExists("E-Rechnungen/0009.xml"));
-        EXPECT_FALSE(platform.DataFileExists("E-Rechnungen/0003.xml"));
+        EXPECT_EQ(ArchiveFile(), archive);
     }
 }
 

@@ -11,8 +11,14 @@
 #include <random>
 #include <thread>
 
+#include <map>
+#include <set>
+
 #include "data_check.h"
+#include "files.h"
 #include "journal_check.h"
+#include "journal_file.h"
+#include "pdf/hand_made.h"
 #include "support/process.h"
 
 #ifdef _WIN32
@@ -143,6 +149,144 @@ TEST(Crash, KillsDuringConcurrentDrawsLoseNothingReported) {
     ExpectNothingLost("vexo draw", k, kKills, 0);
     auto check = testing::Run({SiblingProgram("vexo"), "--app-data", platform.app_data, "check"});
     EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+}
+
+// E-invoices killed at random moments, plain and hybrid, several at once, each slot with an
+// input of its own (so one input is never written twice at the same moment).
+class EInvoiceCrash : public ::testing::Test {
+protected:
+    TestPlatform platform;
+    TempFolder work;
+    const std::string exe = SiblingProgram("vexo");
+
+    void SetUp() override {
+        platform.WriteDataFile("vexo.ini", ReliabilitySettings(1));
+        std::vector<std::string> seller = {exe, "--app-data", platform.app_data,
+                                           "rechnungssteller"};
+        for (const char* term :
+             {"BT-27=Muster Beratung GmbH", "BT-31=DE123456789", "BT-34=rechnung@muster.de",
+              "BT-35=Hauptstraße 1", "BT-37=Berlin", "BT-38=10115", "BT-40=DE", "BT-41=Max Muster",
+              "BT-42=+49 30 123456", "BT-43=max@muster.de", "BT-81=58",
+              "BT-84=DE02120300000000202051"})
+            seller.insert(seller.end(), {"--set", term});
+        auto r = testing::Run(seller);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::ofstream(fs::u8path(Pdf()), std::ios::binary) << HandMadePdf({});
+    }
+
+    std::string Pdf() { return work.path() + "/rechnung.pdf"; }
+    std::string Out(int slot) { return work.path() + "/ausgang" + std::to_string(slot); }
+
+    // Slot `slot`'s command: its own input and folder, every second one a hybrid.
+    std::vector<std::string> Command(int slot) {
+        const std::string input = work.path() + "/rechnung" + std::to_string(slot) + ".json";
+        if (!fs::exists(fs::u8path(input))) {
+            fs::create_directories(fs::u8path(Out(slot)));
+            std::ofstream(fs::u8path(input), std::ios::binary)
+                << R"({"BT-10": "04011000-12345-34", "BT-72": "2027-01-10",
+  "BG-7": {"BT-44": "Käufer )"
+                << slot << R"( AG", "BT-49": "einkauf@kaeufer.de",
+           "BG-8": {"BT-50": "Nebenstraße 2", "BT-53": "20095", "BT-52": "Hamburg", "BT-55": "DE"}},
+  "BG-25": [{"BT-153": "Beratung", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00",
+             "BT-151": "S", "BT-152": "19"}]})";
+        }
+        std::vector<std::string> c = {exe,   "--app-data", platform.app_data, "erechnung",
+                                      input, "--ordner",   Out(slot)};
+        if (slot % 2 == 1) c.insert(c.end(), {"--pdf", Pdf()});
+        return c;
+    }
+
+    // The ledger as the kills left it, read apart from the check: nothing bound twice, no
+    // number issued twice, at most one open number per input, and the check (in process and
+    // "vexo check") naming exactly the open numbers.
+    void ExpectLedgerAccountsForEveryNumber(int round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        EXPECT_EQ(CheckDataFolder(platform).faults, "");
+        std::string bytes = files::ReadAll(journal::JournalPath()).value_or("");
+        std::map<std::string, int> bound, issued;
+        std::set<std::string> voided;
+        std::map<std::string, std::string> drawn_for;  // number -> input
+        for (const journal::Entry& e : journal::ReadEntries(bytes)) {
+            if (e.kind == journal::Kind::EInvoice) ++bound[e.number];
+            if (e.kind == journal::Kind::Voided) voided.insert(e.number);
+            if (journal::IssuesNumber(e.kind, e.refers_to)) ++issued[e.number];
+            if (!e.input_sha256.empty()) drawn_for[e.number] = e.input_sha256;
+        }
+        for (const auto& [number, times] : bound) EXPECT_EQ(times, 1) << number << " bound twice";
+        for (const auto& [number, times] : issued) EXPECT_EQ(times, 1) << number << " drawn twice";
+        std::set<std::string> open;
+        std::map<std::string, int> open_per_input;
+        for (const auto& [number, input] : drawn_for)
+            if (!bound.count(number) && !voided.count(number)) {
+                open.insert(number);
+                EXPECT_EQ(++open_per_input[input], 1) << number << ": a second open number";
+            }
+        journal::CheckReport report = journal::CheckFileJournal();
+        EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
+        std::set<std::string> named;
+        for (const journal::OpenDraw& d : report.open_draws) named.insert(d.number);
+        EXPECT_EQ(named, open);
+        auto check = testing::Run({exe, "--app-data", platform.app_data, "check"});
+        EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+        for (const std::string& number : open)
+            EXPECT_NE(check.out.find("vexo erechnung DATEI --nummer " + number), std::string::npos)
+                << check.out;
+        open_seen_ += open.size();
+    }
+
+    size_t open_seen_ = 0;
+};
+
+TEST_F(EInvoiceCrash, EveryNumberIsBoundOrNamedAndTheSameInputClosesIt) {
+    constexpr int kKills = 200;
+    // How long one e-invoice takes here, plain and hybrid: the kills fall within it.
+    std::vector<std::chrono::microseconds> takes;
+    for (int slot = 0; slot < 2; ++slot) {
+        auto begin = Clock::now();
+        auto r = testing::Run(Command(slot));
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        takes.push_back(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin));
+    }
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    int kills = 0, rounds = 0, spawned = 0;
+    auto begin = Clock::now();
+    while (kills < kKills && Clock::now() - begin < kKillBudget && !HasFailure()) {
+        struct Running {
+            std::unique_ptr<ChildProcess> process;
+            Clock::time_point kill_at;
+        };
+        std::vector<Running> running(kAtOnce);
+        for (int slot = 0; slot < kAtOnce; ++slot) {
+            std::uniform_int_distribution<int64_t> delay(0, takes[slot % 2].count() * 6 / 5);
+            running[slot].process = std::make_unique<ChildProcess>(
+                Command(slot), work.path() + "/out" + std::to_string(spawned++) + ".txt");
+            ASSERT_TRUE(running[slot].process->started());
+            running[slot].kill_at = Clock::now() + std::chrono::microseconds(delay(random));
+        }
+        for (Running& r : running) {
+            std::this_thread::sleep_until(r.kill_at);
+            kills += r.process->Kill();
+            r.process->Wait();
+        }
+        ExpectLedgerAccountsForEveryNumber(++rounds);
+    }
+    EXPECT_GE(kills, kKills);
+    // The same inputs again, to their end: every open number bound, no temporary file left.
+    for (int slot = 0; slot < kAtOnce; ++slot) {
+        auto r = testing::Run(Command(slot));
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        for (const auto& f : fs::directory_iterator(fs::u8path(Out(slot))))
+            EXPECT_NE(f.path().extension(), ".tmp") << f.path().u8string();
+    }
+    journal::CheckReport report = journal::CheckFileJournal();
+    EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
+    EXPECT_TRUE(report.open_draws.empty()) << journal::FormatReport(report);
+    std::cout << "[ CRASH    ] vexo erechnung: " << kills << " kills of " << spawned
+              << " processes in " << rounds << " rounds; " << open_seen_
+              << " open numbers named along the way, " << report.einvoices << " e-invoices bound\n";
 }
 
 #ifdef _WIN32

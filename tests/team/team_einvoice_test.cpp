@@ -6,6 +6,8 @@
 
 #include "file_names.h"
 #include "files.h"
+#include "log_rows.h"
+#include "number_source.h"
 #include "odbc.h"
 #include "pdf/hand_made.h"
 #include "sha256.h"
@@ -171,6 +173,43 @@ TEST_F(TeamEInvoice, ACreditNoteCancelsAnInvoiceOfTheTeam) {
     EXPECT_NE(check.out.find("Archiv der E-Rechnungen: 2 unverändert, 0 abweichend"),
               std::string::npos)
         << check.out;
+}
+
+// A number drawn for an e-invoice and never bound, as a crash between the draw and the binding
+// leaves it: what it was drawn for stands beside its entry and in its hash; the check and the
+// log viewer name it, and the same input binds it instead of drawing another.
+TEST_F(TeamEInvoice, TheSameInputBindsTheNumberDrawnForIt) {
+    team::TeamStore(config).ranges.Init(config.range, {});
+    UseConnection(admin);
+    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    const std::string number =
+        OpenNumberSource()->DrawFor(kStandardRange, "E-Rechnung", Sha256Hex(kInvoice)).number;
+    ASSERT_EQ(number, "RE-0001");
+    auto check = Vexo({"check"});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("\"vexo erechnung DATEI --nummer RE-0001\""), std::string::npos)
+        << check.out;
+    auto status = [] {
+        std::unique_ptr<LogRows> rows = OpenNumberSource()->OpenLog();
+        return rows && rows->RowCount() > 0 ? rows->Cell(0, 5) : std::string("(keine Zeile)");
+    };
+    EXPECT_EQ(status(), kOpenDrawStatus);
+
+    auto written = Vexo({"erechnung", Input(), "--ordner", work.path()});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    EXPECT_EQ(written.out, JoinPath(work.path(), "RE-0001.xml") + "\n");
+    check = Vexo({"check"});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_EQ(check.out.find("Offene Nummern"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("vergeben 1,"), std::string::npos) << check.out;
+    EXPECT_NE(status(), kOpenDrawStatus);
+
+    // What it was drawn for is part of the chain.
+    Sql("UPDATE vexo_einvoice_draws SET input_sha256 = '" + Sha256Hex("{}") +
+        "' WHERE range_name = " + Quoted());
+    check = Vexo({"check"});
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_NE(check.out.find("Kette: unterbrochen bei Eintrag 1"), std::string::npos) << check.out;
 }
 
 // The hybrid PDF: refused by an archive from before it before any number is drawn, until

@@ -74,6 +74,7 @@ protected:
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())
                       .substr(0, 40)};
         Sql("DELETE FROM vexo_einvoices WHERE range_name = '" + config.range + "'", true);
+        Sql("DELETE FROM vexo_einvoice_draws WHERE range_name = '" + config.range + "'", true);
         Sql("DELETE FROM vexo_issue_log WHERE range_name = '" + config.range + "'", true);
         Sql("DELETE FROM vexo_journal WHERE range_name = '" + config.range + "'", true);
         Sql("DELETE FROM vexo_ranges WHERE name = '" + config.range + "'", true);

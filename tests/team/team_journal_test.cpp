@@ -123,8 +123,11 @@ TEST_F(TeamJournal, ANumberInTheJournalIsNeverIssuedAgain) {
     team::TeamStore store(config);
     std::string text = Message([&] { store.issue.Draw(config.range, "Makro "); });
     EXPECT_NE(text.find("RE-0002"), std::string::npos) << text;
-    EXPECT_NE(text.find("2026-01-02 08:00:00"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"Nächster Zähler\" auf mindestens 4"), std::string::npos) << text;
+    EXPECT_NE(text.find("am 02.01.2026 um 08:00:00 vergeben (Journal, Bereich " + config.range +
+                        ", Eintrag 2)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("über dem höchsten vergebenen (3)"), std::string::npos) << text;
     EXPECT_EQ(Number("SELECT next_counter FROM vexo_ranges WHERE name = " + Quoted()), 2);
     EXPECT_EQ(Entries().size(), 3u);
     EXPECT_EQ(store.log.LogSize(config.range), 2);
@@ -200,7 +203,7 @@ TEST_F(TeamJournal, GapsAreExplainedByACounterSetOrANumberNotPlacedButNotByAHand
 // next "vexo team init", so a number logged then is refused too.
 TEST_F(TeamJournal, InitTakesAnOlderLogIntoTheJournal) {
     Draws(3);
-    team::TeamStore(config).issue.MarkNotPlaced({config.range, "RE-0003", 3, 3, "", ""},
+    team::TeamStore(config).issue.MarkNotPlaced({config.range, "RE-0003", 3, 3, "", "", {}},
                                                 "Zelle gesperrt");
     Sql("DELETE FROM vexo_journal WHERE range_name = " + Quoted());
     team::TeamStore(config).ranges.Init(config.range, {});

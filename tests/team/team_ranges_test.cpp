@@ -156,7 +156,7 @@ TEST_F(TeamRanges, ClockSetBackAfterARestartRepeatsNoNumber) {
     platform.now = {2026, 12, 31, 23, 59, 0};
     EXPECT_NE(Message([&] {
                   source->DrawFrom("Zurueck", "");
-              }).find("Die Nummer RE-2026-0002 des Nummernkreises"),
+              }).find("Die Nummer RE-2026-0002 wurde bereits am"),
               std::string::npos);
     platform.now = {2027, 1, 1, 0, 1, 0};
     EXPECT_EQ(source->DrawFrom("Zurueck", "").number, "RE-2027-0002");

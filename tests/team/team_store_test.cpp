@@ -101,7 +101,12 @@ TEST_F(TeamTest, ACounterSetBackByHandNeverGivesADuplicate) {
     store.issue.Draw(config.range, "Makro ");
     Sql("UPDATE vexo_ranges SET next_counter = 2 WHERE name = " + Quoted());
     std::string text = Message([&] { store.issue.Draw(config.range, "Makro "); });
-    EXPECT_NE(text.find("bereits im Team-Log vergeben"), std::string::npos) << text;
+    // The files' text: the entry named by its range, the counter to set above.
+    EXPECT_NE(text.find("Die Nummer RE-0002 wurde bereits am "), std::string::npos) << text;
+    EXPECT_NE(text.find("vergeben (Journal, Bereich " + config.range + ", Eintrag 2)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("über dem höchsten vergebenen (2)"), std::string::npos) << text;
     EXPECT_EQ(store.log.LogSize(config.range), 2);
     EXPECT_EQ(Number("SELECT next_counter FROM vexo_ranges WHERE name = " + Quoted()), 2);
 }

@@ -7,8 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include "files.h"
+#include "log_rows.h"
+#include "number_source.h"
+#include "sha256.h"
+#include "support/archive.h"
 #include "support/process.h"
 #include "support/test_platform.h"
 
@@ -91,7 +96,7 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
 #else
     EXPECT_EQ(cii.out, out + "/0002.xml\n");
 #endif
-    EXPECT_EQ(Out("0002.xml"), platform.ReadDataFile("E-Rechnungen/0002.xml"));
+    EXPECT_EQ(Out("0002.xml"), testing::Archived("0002.xml"));
     ASSERT_EQ(Vexo({"erechnung", input, "--syntax", "ubl", "--ordner", out}).exit_code, 0);
     // A ZUGFeRD invoice whose note speaks of XRechnung stays ZUGFeRD in its credit note.
     std::string noted = kInvoice;
@@ -223,6 +228,16 @@ TEST_F(EInvoiceTool, ARefusedInputChangesNothing) {
     EXPECT_NE(summary.out.find("238,00"), std::string::npos) << summary.out;
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(Vexo({"next"}).out, "0002\n");
+
+    // An archive that cannot take the e-invoice: on the files the number is drawn and bound in
+    // one write, so none is drawn and the counter stays.
+    fs::create_directories(platform.DataFolder() + "/E-Rechnungen/Archiv.vexo");
+    auto unarchived = Vexo({"erechnung", Input("gut.json", kInvoice), "--ordner", out});
+    EXPECT_EQ(unarchived.exit_code, 1);
+    EXPECT_NE(unarchived.err.find("In das Archiv der E-Rechnungen"), std::string::npos)
+        << unarchived.err;
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Vexo({"next"}).out, "0002\n");
 }
 
 // § 14 Abs. 4 Nr. 6 UStG: an input without a time of supply is refused until the seller says
@@ -291,13 +306,11 @@ TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoic
         EXPECT_EQ(r.exit_code, c.status) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
-    EXPECT_NE(platform.ReadDataFile("E-Rechnungen/0001.xml")
-                  .find("<ram:BilledQuantity unitCode=\"HUR\">2"),
+    EXPECT_NE(testing::Archived("0001.xml").find("<ram:BilledQuantity unitCode=\"HUR\">2"),
               std::string::npos);
-    EXPECT_NE(platform.ReadDataFile("E-Rechnungen/0001 (2).xml")
-                  .find("<ram:BilledQuantity unitCode=\"HUR\">3"),
+    EXPECT_NE(testing::Archived("0001 (2).xml").find("<ram:BilledQuantity unitCode=\"HUR\">3"),
               std::string::npos);
-    EXPECT_EQ(Out("0001.xml"), platform.ReadDataFile("E-Rechnungen/0001 (2).xml"));
+    EXPECT_EQ(Out("0001.xml"), testing::Archived("0001 (2).xml"));
     std::string journal = platform.ReadDataFile("vexojournal.csv");
     size_t first = journal.find("\"E-Rechnung\";\"0001\"");
     ASSERT_NE(first, std::string::npos);
@@ -309,7 +322,7 @@ TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoic
         << journal;
 
     // The archive proven: a changed file fails the check and is named.
-    platform.WriteDataFile("E-Rechnungen/0001.xml", "<geändert/>");
+    testing::ChangeArchived("0001.xml");
     auto check = Vexo({"check"});
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("0001 (0001.xml, Eintrag 5): wurde geändert"), std::string::npos)
@@ -324,7 +337,7 @@ TEST_F(EInvoiceTool, ACreditNoteIsRefusedWhereThereIsNothingToCancel) {
     ASSERT_EQ(Vexo({"erechnung", input, "--ordner", out}).exit_code, 0);
     ASSERT_EQ(Vexo({"erechnung", input, "--ordner", out}).exit_code, 0);
     ASSERT_EQ(Vexo({"erechnung", "--storno", "0002", "--ordner", out}).exit_code, 0);
-    platform.WriteDataFile("E-Rechnungen/0003.xml", "<geändert/>");
+    testing::ChangeArchived("0003.xml");
     struct Case {
         const char* number;
         const char* says;
@@ -343,6 +356,75 @@ TEST_F(EInvoiceTool, ACreditNoteIsRefusedWhereThereIsNothingToCancel) {
             << r.err;
         EXPECT_EQ(Snapshot(), before) << c.number;
     }
+}
+
+// A number drawn for an e-invoice whose run ended before binding it (a crash), as the draw
+// leaves it: named by "vexo check" and the log viewer with what to do, until the same input,
+// another input given its number, or a void closes it.
+TEST_F(EInvoiceTool, ANumberDrawnButNeverBoundStaysNamedUntilClosed) {
+    const std::string input = Input("rechnung.json", kInvoice);
+    const std::string other =
+        Input("andere.json",
+              std::string(kInvoice).replace(std::string(kInvoice).find("\"2\""), 3, "\"3\""));
+    struct Case {
+        const char* closed_by;
+        std::vector<std::string> args;  // "N" stands for the open number
+        std::string written;            // in the folder afterwards, "" for none
+    };
+    const Case cases[] = {
+        {"the same input", {"erechnung", input, "--ordner", out}, "N.xml"},
+        {"another input given the number",
+         {"erechnung", other, "--nummer", "N", "--ordner", out},
+         "N.xml"},
+        {"a void", {"void", "N", "--reason", "Absturz beim Schreiben"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.closed_by);
+        const std::string number = OpenFileNumberSource()
+                                       ->DrawFor(kStandardRange, "E-Rechnung", Sha256Hex(kInvoice))
+                                       .number;
+        auto status = [&] {
+            std::unique_ptr<LogRows> rows = OpenFileNumberSource()->OpenLog();
+            for (size_t i = 0; rows && i < rows->RowCount(); ++i)
+                if (rows->Cell(i, 0) == number) return rows->Cell(i, 4);
+            return std::string("(keine Zeile)");
+        };
+        auto check = Vexo({"check"});
+        EXPECT_EQ(check.exit_code, 0) << check.err;
+        EXPECT_NE(check.out.find("Offene Nummern"), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find("\"vexo erechnung DATEI --nummer " + number + "\""),
+                  std::string::npos)
+            << check.out;
+        EXPECT_NE(check.out.find("\"vexo void " + number), std::string::npos) << check.out;
+        EXPECT_EQ(status(), kOpenDrawStatus);
+
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args)
+            if (a == "N") a = number;
+        const int64_t issued = OpenFileNumberSource()->Check().issued;
+        auto closed = Vexo(args);
+        EXPECT_EQ(closed.exit_code, 0) << closed.err;
+        EXPECT_EQ(OpenFileNumberSource()->Check().issued, issued) << "a number drawn anew";
+        if (!c.written.empty()) {
+            EXPECT_NE(Out(number + ".xml"), "(fehlt)");
+        }
+        check = Vexo({"check"});
+        EXPECT_EQ(check.out.find("Offene Nummern"), std::string::npos) << check.out;
+        EXPECT_NE(status(), kOpenDrawStatus);
+    }
+}
+
+// A run cut off while writing into the folder leaves "<number>.xml.tmp": the next run that
+// writes there removes those of numbers the ledger knows, and leaves other files alone.
+TEST_F(EInvoiceTool, TemporaryFilesOfACutOffRunGoWithTheNextRun) {
+    ASSERT_EQ(Vexo({"draw", "2"}).exit_code, 0);
+    for (const char* name : {"0001.xml.tmp", "0002.pdf.tmp", "angebot.xml.tmp", "0001.txt.tmp"})
+        std::ofstream(out + "/" + name, std::ios::binary) << "<halb";
+    auto r = Vexo({"erechnung", Input("rechnung.json", kInvoice), "--ordner", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::set<std::string> left;
+    for (const auto& f : fs::directory_iterator(out)) left.insert(f.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"0003.xml", "angebot.xml.tmp", "0001.txt.tmp"}));
 }
 
 TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
