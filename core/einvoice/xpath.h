@@ -145,6 +145,8 @@ Sequence Evaluate(const Expression& e, const Environment& env, const Item& conte
 bool EvaluateBoolean(const Expression& e, const Environment& env, const Item& context);
 // Whether the node matches the expression read as an XSLT match pattern.
 bool Matches(const Expression& pattern, const Environment& env, const Node& node);
+// The local names of the elements a match pattern can match; false when it can match any.
+bool PatternLocalNames(const Expression& pattern, std::vector<std::string>& names);
 
 std::string StringValue(const Item& item);
 bool EffectiveBoolean(const Sequence& s);
