@@ -53,6 +53,7 @@ struct CompiledRule {
     int pattern;
     xpath::Expression context;
     std::vector<std::string> context_locals;  // the local names the context can match, empty: any
+    bool name_only = false;                   // whether it matches depends on the name alone
     size_t variable_begin, variable_end;
     std::vector<CompiledCheck> checks;
 };
@@ -122,6 +123,7 @@ CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) 
         rule.context = compile(rd.context);
         if (rule.context && !xpath::PatternLocalNames(rule.context, rule.context_locals))
             rule.context_locals.clear();
+        rule.name_only = rule.context && xpath::PatternDependsOnNameOnly(rule.context);
         rule.variable_begin = rd.variable_begin;
         rule.variable_end = rd.variable_end;
         for (int c = rd.check_begin; c < rd.check_end; ++c) {
@@ -202,6 +204,7 @@ class Run {
 public:
     Run(const CompiledSet& set, const xpath::DocumentIndex& index) : set_(set), index_(index) {
         env_.index = &index_;
+        env_.document_paths = &document_paths_;
         env_.variable = [this](std::string_view name) { return Variable(name); };
         env_.function = [this](std::string_view name, std::vector<xpath::Sequence>& args,
                                xpath::Sequence& out) { return Function(name, args, out); };
@@ -211,26 +214,49 @@ public:
         const xml::Document& doc = index_.document();
         bool fired_any = false;
         std::vector<char> pattern_done(static_cast<size_t>(set_.patterns));
-        // per local name, the rules whose context can match it (in rule order)
-        std::map<std::string_view, std::vector<const CompiledRule*>> candidates;
+        // per element name, the rules whose context can match it (in rule order); those whose
+        // match depends on the name alone are decided once per name
+        struct Candidate {
+            const CompiledRule* rule;
+            bool matched;
+        };
+        std::map<std::string, std::vector<Candidate>, std::less<>> candidates;
+        std::string key;
         for (const xml::Element* e : index_.All()) {
             std::fill(pattern_done.begin(), pattern_done.end(), 0);
             xpath::Node node{xpath::Node::kElement, e, 0};
-            auto found = candidates.find(e->local);
+            key.assign(e->ns).append(1, '\x1f').append(e->prefix).append(1, '\x1f').append(
+                e->local);
+            auto found = candidates.find(key);
             if (found == candidates.end()) {
-                std::vector<const CompiledRule*> list;
+                std::vector<Candidate> list;
                 for (const CompiledRule& rule : set_.rules) {
                     if (!rule.context) continue;
-                    if (rule.context_locals.empty() ||
+                    if (!rule.context_locals.empty() &&
                         std::find(rule.context_locals.begin(), rule.context_locals.end(),
-                                  e->local) != rule.context_locals.end())
-                        list.push_back(&rule);
+                                  e->local) == rule.context_locals.end())
+                        continue;
+                    if (!rule.name_only) {
+                        list.push_back({&rule, false});
+                        continue;
+                    }
+                    try {
+                        if (xpath::Matches(rule.context, env_, node)) list.push_back({&rule, true});
+                    } catch (const xpath::Error&) {
+                        list.push_back({&rule, false});  // reported when matched below
+                    }
                 }
-                found = candidates.emplace(e->local, std::move(list)).first;
+                found = candidates.emplace(key, std::move(list)).first;
             }
-            for (const CompiledRule* candidate : found->second) {
-                const CompiledRule& rule = *candidate;
+            for (const Candidate& candidate : found->second) {
+                const CompiledRule& rule = *candidate.rule;
                 if (pattern_done[rule.pattern]) continue;
+                if (candidate.matched) {
+                    pattern_done[rule.pattern] = 1;
+                    fired_any = true;
+                    Fire(rule, e, findings);
+                    continue;
+                }
                 bool matched;
                 try {
                     matched = xpath::Matches(rule.context, env_, node);
@@ -343,6 +369,7 @@ private:
     const xml::Element* current_ = nullptr;
     std::map<std::string, xpath::Sequence, std::less<>> locals_, globals_;
     std::vector<std::vector<std::pair<std::string, xpath::Sequence>>> frames_;
+    std::map<const void*, xpath::Sequence> document_paths_;
 };
 
 }  // namespace

@@ -209,6 +209,7 @@ struct Ast {
     bool indexed_first = false;
     std::vector<bool> descendant;  // step i read as descendant::
     bool any_positional = false;   // a predicate may select by position
+    bool document_only = false;    // a path from the root that depends on nothing else
 };
 
 Expression::Expression() = default;
@@ -419,6 +420,15 @@ P Binary(K kind, int op, P l, P r) {
     a->kids.push_back(std::move(l));
     a->kids.push_back(std::move(r));
     return a;
+}
+
+bool UsesVariable(const Ast& a) {
+    if (a.kind == K::kVar || (a.kind == K::kCall && a.op == kUser)) return true;
+    for (auto& k : a.kids)
+        if (UsesVariable(*k)) return true;
+    for (auto& k : a.preds)
+        if (UsesVariable(*k)) return true;
+    return false;
 }
 
 bool UsesPosition(const Ast& a) {
@@ -727,6 +737,7 @@ private:
             path->kids.push_back(Step());
         }
         if (path->root == 0 && path->kids.size() == 1) return std::move(path->kids[0]);
+        path->document_only = path->root != 0 && !UsesVariable(*path);
         // a//b[…] is a/descendant::b[…] when no predicate selects by position
         for (size_t i = 0; i < path->kids.size(); ++i) {
             Ast& s = *path->kids[i];
@@ -1465,11 +1476,38 @@ public:
 
     Sequence Eval(const Ast& a, const Focus& f);
     bool Boolean(const Ast& a, const Focus& f) {
-        if (a.kind == K::kStep || a.kind == K::kPath) {
-            int r = Exists(a, f);
-            if (r >= 0) return r == 1;
+        switch (a.kind) {  // the usual tests, without a sequence for their value
+            case K::kStep:
+            case K::kPath: {
+                int r = Exists(a, f);
+                if (r >= 0) return r == 1;
+                break;
+            }
+            case K::kAnd: return Boolean(*a.kids[0], f) && Boolean(*a.kids[1], f);
+            case K::kOr: return Boolean(*a.kids[0], f) || Boolean(*a.kids[1], f);
+            case K::kGeneral: return GeneralComparison(a, f);
+            case K::kCall:
+                if (a.op == kNot && a.kids.size() == 1) return !Boolean(*a.kids[0], f);
+                if (a.op == kTrue) return true;
+                if (a.op == kFalse) return false;
+                break;
+            default: break;
         }
         return EffectiveBoolean(Eval(a, f));
+    }
+    bool GeneralComparison(const Ast& a, const Focus& f) {
+        Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+        for (auto& x : l)
+            if (x.type == Type::kNode) x = Atomize(x);
+        for (auto& y : r)
+            if (y.type == Type::kNode) y = Atomize(y);
+        for (auto& x : l)
+            for (auto& y : r) {
+                bool unordered;
+                int c = Compare(x, y, true, &unordered);
+                if (Holds(c, a.op, unordered)) return true;
+            }
+        return false;
     }
     // Whether a path selects anything, without building its result: 1 or 0, or -1 when a step
     // is no axis step or a predicate may select by position.
@@ -1479,6 +1517,7 @@ public:
             if (!plain(a)) return -1;
             return ExistsFrom(a, nullptr, 0, ContextNode(f)) ? 1 : 0;
         }
+        if (a.document_only && env_.document_paths) return DocumentPath(a).empty() ? 0 : 1;
         for (const P& k : a.kids)
             if (!plain(*k)) return -1;
         if (a.kids.empty()) return 1;  // "/"
@@ -1492,6 +1531,12 @@ public:
             return 0;
         }
         return ExistsFrom(a, &a, 0, Node{}) ? 1 : 0;
+    }
+    const Sequence& DocumentPath(const Ast& a) {
+        auto it = env_.document_paths->find(&a);
+        if (it != env_.document_paths->end()) return it->second;
+        Sequence value = EvalPath(a, Focus{nullptr, 0, 0});
+        return env_.document_paths->emplace(&a, std::move(value)).first->second;
     }
     bool PredicatesHold(const Ast& step, const Node& n) {
         Item ctx = Item::Of(n);
@@ -1511,6 +1556,14 @@ public:
             contexts.push_back(n);
         std::vector<Node> nodes;
         for (const Node& c : contexts) {
+            if (s.op == kChild && c.kind == Node::kElement && !c.element->children.empty()) {
+                for (const xml::Element* child : c.element->children) {
+                    Node x = ElementNode(child);
+                    if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
+                    if (!path || ExistsFrom(single, path, i + 1, x)) return true;
+                }
+                continue;
+            }
             nodes.clear();
             Axis(s.op, c, nodes);
             for (const Node& x : nodes) {
@@ -1857,19 +1910,7 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
         case K::kIf: return Boolean(*a.kids[0], f) ? Eval(*a.kids[1], f) : Eval(*a.kids[2], f);
         case K::kOr: return One(Item::Bool(Boolean(*a.kids[0], f) || Boolean(*a.kids[1], f)));
         case K::kAnd: return One(Item::Bool(Boolean(*a.kids[0], f) && Boolean(*a.kids[1], f)));
-        case K::kGeneral: {
-            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
-            std::vector<Item> la, ra;
-            for (auto& x : l) la.push_back(Atomize(x));
-            for (auto& y : r) ra.push_back(Atomize(y));
-            for (auto& x : la)
-                for (auto& y : ra) {
-                    bool unordered;
-                    int c = Compare(x, y, true, &unordered);
-                    if (Holds(c, a.op, unordered)) return One(Item::Bool(true));
-                }
-            return One(Item::Bool(false));
-        }
+        case K::kGeneral: return One(Item::Bool(GeneralComparison(a, f)));
         case K::kValue: {
             Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
             if (l.empty() || r.empty()) return {};
@@ -1971,7 +2012,9 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
                 return One(Item::Bool(false));
             }
         }
-        case K::kPath: return EvalPath(a, f);
+        case K::kPath:
+            if (a.document_only && env_.document_paths) return DocumentPath(a);
+            return EvalPath(a, f);
         case K::kStep: return Step(a, ContextNode(f), false);
         case K::kFilter: {
             Sequence v = Eval(*a.kids[0], f);
@@ -2449,6 +2492,47 @@ bool CollectNames(const Ast& a, std::vector<std::string>& names) {
     }
 }
 }  // namespace
+
+namespace {
+bool NameOnly(const Ast& a) {
+    switch (a.kind) {
+        case K::kLiteral: return true;
+        case K::kAnd:
+        case K::kOr:
+        case K::kGeneral:
+        case K::kValue: break;
+        case K::kStep: return a.op == kSelf && a.preds.empty();
+        case K::kCall:
+            if ((a.op == kName || a.op == kLocalName || a.op == kNamespaceUri) && a.kids.empty())
+                return true;
+            if (a.op != kEndsWith && a.op != kStartsWith && a.op != kContains && a.op != kNot &&
+                a.op != kTrue && a.op != kFalse && a.op != kConcat && a.op != kUpperCase &&
+                a.op != kLowerCase)
+                return false;
+            break;
+        default: return false;
+    }
+    for (auto& k : a.kids)
+        if (!NameOnly(*k)) return false;
+    return true;
+}
+bool StepNameOnly(const Ast& s) {
+    if (s.kind != K::kStep || s.op != kChild) return false;
+    for (auto& p : s.preds)
+        if (!NameOnly(*p)) return false;
+    return true;
+}
+}  // namespace
+
+bool PatternDependsOnNameOnly(const Expression& pattern) {
+    std::function<bool(const Ast&)> check = [&](const Ast& a) {
+        if (a.kind == K::kUnion) return check(*a.kids[0]) && check(*a.kids[1]);
+        if (a.kind == K::kPath)
+            return a.root == 2 && a.kids.size() == 1 && StepNameOnly(*a.kids[0]);
+        return StepNameOnly(a);
+    };
+    return pattern && check(*pattern.tree());
+}
 
 bool PatternLocalNames(const Expression& pattern, std::vector<std::string>& names) {
     names.clear();
