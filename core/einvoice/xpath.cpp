@@ -1550,6 +1550,16 @@ public:
         const Ast& s = path ? *path->kids[i] : single;
         bool deep = path && path->deep[i];
         std::vector<Node> contexts;
+        if (deep && n.kind == Node::kDocument && s.op == kAttributeAxis && env_.index) {
+            // //@name: the attributes of every element, without a list of them
+            for (const xml::Element* e : env_.index->All())
+                for (uint32_t k = 0; k < e->attributes.size(); ++k) {
+                    Node x{Node::kAttribute, e, k};
+                    if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
+                    if (!path || ExistsFrom(single, path, i + 1, x)) return true;
+                }
+            return false;
+        }
         if (deep)
             Axis(kDescendantOrSelf, n, contexts);
         else
