@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
+#include <list>
 #include <mutex>
 #include <regex>
 #include <unordered_map>
@@ -1776,7 +1776,7 @@ private:
 
     const Environment& env_;
     std::vector<std::pair<std::string, const Sequence*>> locals_;
-    std::deque<Sequence> values_;
+    std::list<Sequence> values_;  // stable addresses; no allocation until used
 };
 
 Sequence Evaluator::EvalPath(const Ast& a, const Focus& f) {
