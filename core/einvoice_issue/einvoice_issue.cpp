@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data_lock.h"
+#include "einvoice/rules.h"
 #include "error.h"
 #include "file_names.h"
 #include "files.h"
@@ -49,7 +50,11 @@ std::string WriteOut(const EInvoiceRequest& r, const std::string& name, const st
 std::string XmlOf(const ei::Prepared& prepared, const journal::Entry& issued) {
     std::string date = prepared.IssueDate();
     if (date.empty()) date = Day(issued.local_time);
-    return prepared.Xml(issued.number, date);
+    std::string xml = prepared.Xml(issued.number, date);
+    // Every XML written is judged by the official rules before it is bound.
+    std::string refusal = ei::RulesRefusal(xml, ei::Info(prepared.profile).german_rules);
+    if (!refusal.empty()) throw Error(refusal);
+    return xml;
 }
 
 pdf::EmbedRequest EmbedRequestOf(const std::string& xml, ei::Profile profile) {
