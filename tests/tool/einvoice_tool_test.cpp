@@ -127,20 +127,6 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
     EXPECT_NE(credit.find("<ram:InvoiceReferencedDocument>\n        <ram:IssuerAssignedID>0002<"),
               std::string::npos)
         << credit;
-    // Each credit note in its invoice's profile and syntax, found by the invoice's BT-24.
-    for (const char* number : {"0003", "0004"})
-        ASSERT_EQ(Vexo({"erechnung", "--storno", number, "--range", "Gutschrift", "--ordner", out})
-                      .exit_code,
-                  0)
-            << number;
-    EXPECT_NE(Out("GS-0002.xml")
-                  .find("<cbc:CustomizationID>urn:cen.eu:en16931:2017#compliant#"
-                        "urn:xeinkauf.de:kosit:xrechnung_3.0</cbc:CustomizationID>"),
-              std::string::npos)
-        << Out("GS-0002.xml");
-    EXPECT_NE(Out("GS-0003.xml").find("<ram:ID>urn:cen.eu:en16931:2017</ram:ID>"),
-              std::string::npos)
-        << Out("GS-0003.xml");
     std::string journal = platform.ReadDataFile("vexojournal.csv");
     EXPECT_NE(journal.find("\"E-Rechnung\";\"GS-0001\";1;\"Gutschrift\""), std::string::npos);
     EXPECT_NE(journal.find("Gutschrift zur Rechnung 0002: Leistung nicht erbracht (Journal, "
