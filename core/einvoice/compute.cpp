@@ -589,10 +589,10 @@ void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Prob
     if (profile == Profile::Zugferd && syntax == Syntax::Ubl)
         problems.push_back({"Syntax", "Syntax der E-Rechnung", "ubl",
                             "ZUGFeRD/Factur-X wird als CII geschrieben, UBL nur für XRechnung"});
-    if (const std::string* spec = invoice.root.Find("BT-24")) {
+    if (std::string spec = TopValue(invoice.root, "BT-24"); !spec.empty()) {
         std::string own(SpecificationId(profile));
-        if (*spec != own)
-            problems.push_back({"BT-24", std::string(GermanName("BT-24")), *spec,
+        if (spec != own)
+            problems.push_back({"BT-24", std::string(GermanName("BT-24")), spec,
                                 "stimmt nicht mit dem Profil überein (" + own + ")"});
     }
     Checker(invoice, profile, problems).Run();
