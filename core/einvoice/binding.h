@@ -105,11 +105,6 @@ public:
 
     // The tree as XML; `document` picks UBL's Invoice or CreditNote.
     std::string Write(const Group& tree, Document document = Document::Invoice) const;
-    // The element's terms into `tree`; elements and attributes the binding does not know are
-    // left, and named in `unknown` (their paths), up to a few.
-    void Read(const xml::Element& root, Document document, Group& tree,
-              std::vector<std::string>& unknown) const;
-
     const Node& Root() const { return root_; }
     // What could not be resolved (a term that is no term, a path through a repeating group):
     // empty for a sound declaration; a test keeps it so.

@@ -261,9 +261,7 @@ const Binding& CiiBinding() {
 }
 
 std::string_view SpecificationId(Profile profile) {
-    return profile == Profile::XRechnung
-               ? "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"
-               : "urn:cen.eu:en16931:2017";
+    return Info(profile).specification;
 }
 
 std::string WriteCii(const Invoice& invoice, Profile profile, std::string_view number,

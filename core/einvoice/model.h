@@ -116,7 +116,8 @@ Group Written(const Invoice& invoice, Profile profile, std::string_view number,
 
 std::string WriteCii(const Invoice& invoice, Profile profile, std::string_view number,
                      std::string_view issue_date);
-std::string WriteUbl(const Invoice& invoice, std::string_view number, std::string_view issue_date);
+std::string WriteUbl(const Invoice& invoice, Profile profile, std::string_view number,
+                     std::string_view issue_date);
 
 // Well-formed UTF-8 of characters XML 1.0 allows: no control characters but tab and line
 // ends, no surrogates, no U+FFFE or U+FFFF. Seller settings come from a file and reach it unparsed.
@@ -125,7 +126,7 @@ bool XmlText(std::string_view text);
 // An IBAN with its check digits right (ISO 13616, mod 97); blanks between groups allowed.
 bool IbanValid(const std::string& iban);
 
-// BT-24 of the profile.
+// BT-24 of the profile (its row's).
 std::string_view SpecificationId(Profile profile);
 
 // "2024-02-29" is a date, "2023-02-29" is not.

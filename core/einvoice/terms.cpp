@@ -1,5 +1,7 @@
 #include "terms.h"
 
+#include "vat_categories.h"
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -368,7 +370,7 @@ bool InCodeList(CodeList list, std::string_view code) {
         case CodeList::Unit: return VEXO_LIST(kUnitCodes);
         case CodeList::ElectronicAddressScheme: return VEXO_LIST(kElectronicAddressSchemes);
         case CodeList::DocumentType: return VEXO_LIST(kDocumentTypes);
-        case CodeList::VatCategory: return VEXO_LIST(kVatCategories);
+        case CodeList::VatCategory: return FindVatCategory(code) != nullptr;
         case CodeList::Mime: return VEXO_LIST(kMimeCodes);
         case CodeList::None: return true;
     }

@@ -251,9 +251,10 @@ const Binding& UblBinding() {
     return binding;
 }
 
-std::string WriteUbl(const Invoice& invoice, std::string_view number, std::string_view issue_date) {
+std::string WriteUbl(const Invoice& invoice, Profile profile, std::string_view number,
+                     std::string_view issue_date) {
     bool credit = invoice.root.Value("BT-3") == "381";
-    return UblBinding().Write(Written(invoice, Profile::XRechnung, number, issue_date),
+    return UblBinding().Write(Written(invoice, profile, number, issue_date),
                               credit ? Document::CreditNote : Document::Invoice);
 }
 

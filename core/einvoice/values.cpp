@@ -5,6 +5,7 @@
 
 #include "model.h"
 #include "terms.h"
+#include "vat_categories.h"
 
 namespace vexo::einvoice {
 
@@ -68,7 +69,7 @@ bool IbanValid(const std::string& raw) {
 namespace {
 
 // What a code outside its term's list is, by the list.
-std::string_view NotInList(CodeList list) {
+std::string NotInList(CodeList list) {
     switch (list) {
         case CodeList::Currency: return "ist kein Währungscode nach ISO 4217";
         case CodeList::Country: return "ist kein Ländercode nach ISO 3166-1";
@@ -82,7 +83,8 @@ std::string_view NotInList(CodeList list) {
         case CodeList::DocumentType:
             return "ist kein Rechnungstyp, den Vexo schreibt (326, 380 Rechnung, 381 Gutschrift, "
                    "384 Rechnungskorrektur, 389 Gutschriftverfahren, 875, 876, 877)";
-        case CodeList::VatCategory: return "ist keine Umsatzsteuerkategorie (S, Z, E, AE, K, G, O)";
+        case CodeList::VatCategory:
+            return "ist keine Umsatzsteuerkategorie (" + VatCategoryCodes() + ")";
         case CodeList::Mime:
             return "ist kein erlaubter MIME-Code (application/pdf, image/png, image/jpeg, "
                    "text/csv, application/vnd.openxmlformats-officedocument.spreadsheetml.sheet, "
@@ -93,7 +95,7 @@ std::string_view NotInList(CodeList list) {
 }
 
 std::string CheckCode(const Term& t, const std::string& v) {
-    return InCodeList(t.codes, v) ? "" : std::string(NotInList(t.codes));
+    return InCodeList(t.codes, v) ? "" : NotInList(t.codes);
 }
 
 // An embedded document: Base64 (blanks and line ends between the groups allowed), at most

@@ -43,9 +43,9 @@ Group Written(const Invoice& inv, Profile profile, std::string_view number,
     root.terms.erase("BT-24");
     Group& process = root.Ensure("BG-2");
     process.terms.clear();
-    if (profile == Profile::XRechnung)
-        process.terms["BT-23"] = "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0";
-    process.terms["BT-24"] = std::string(SpecificationId(profile));
+    const ProfileInfo& info = Info(profile);
+    if (!info.process.empty()) process.terms["BT-23"] = std::string(info.process);
+    process.terms["BT-24"] = std::string(info.specification);
 
     auto& lines = root.groups["BG-25"];
     for (size_t i = 0; i < lines.size() && i < inv.lines.size(); ++i) {
