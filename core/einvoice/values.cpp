@@ -68,6 +68,10 @@ bool IbanValid(const std::string& raw) {
 
 namespace {
 
+// Quantities and prices stand as given (EN 16931 limits amounts only); a bound keeps the
+// arithmetic short.
+constexpr int kMaxQuantityDecimals = 18;
+
 // What a code outside its term's list is, by the list.
 std::string NotInList(CodeList list) {
     switch (list) {
@@ -145,7 +149,8 @@ std::string CheckValue(const std::string& id, const std::string& value) {
     switch (t->kind) {
         case Kind::Date: return IsDate(value) ? "" : "ist kein Datum (JJJJ-MM-TT)";
         case Kind::Amount: return CheckNumber(value, 2, 15, "kein Betrag (z. B. 1234.50)");
-        case Kind::Quantity: return CheckNumber(value, 6, 15, "keine Dezimalzahl (z. B. 2.5)");
+        case Kind::Quantity:
+            return CheckNumber(value, kMaxQuantityDecimals, 15, "keine Dezimalzahl (z. B. 2.5)");
         case Kind::Percent: return CheckNumber(value, 4, 3, "kein Prozentsatz (z. B. 19)");
         case Kind::Code: return CheckCode(*t, value);
         case Kind::Binary: return CheckBase64(value);
