@@ -56,6 +56,10 @@ Node&& Node::AtLeastOne() && {
     at_least_one = true;
     return std::move(*this);
 }
+Node&& Node::Once() && {
+    once = true;
+    return std::move(*this);
+}
 Node&& Node::Date() && {
     form = Form::Date102;
     return std::move(*this);
@@ -341,6 +345,7 @@ private:
         }
         static const Group empty;
         size_t count = list->empty() && n.at_least_one ? 1 : list->size();
+        if (n.once) count = std::min<size_t>(count, 1);
         for (size_t i = 0; i < count; ++i) {
             scopes_.push_back({list->empty() ? &empty : &(*list)[i], i});
             bool stop = (n.only_if.Empty() || Value(n.only_if)) &&

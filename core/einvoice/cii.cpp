@@ -224,9 +224,11 @@ Node Settlement() {
                    Leaf("ram:TotalPrepaidAmount", "BT-113"),
                    Leaf("ram:DuePayableAmount", "BT-115")})
                    .Always(),
+               // CII holds one preceding invoice; the checker refuses more.
                Each("ram:InvoiceReferencedDocument", "BG-3",
                     {Leaf("ram:IssuerAssignedID", "BT-25"),
-                     DateTime("ram:FormattedIssueDateTime", "BT-26", "qdt:DateTimeString")}),
+                     DateTime("ram:FormattedIssueDateTime", "BT-26", "qdt:DateTimeString")})
+                   .Once(),
                El("ram:ReceivableSpecifiedTradeAccountingAccount", {Leaf("ram:ID", "BT-19")})})
         .Always();
 }

@@ -85,8 +85,8 @@ std::string NotInList(CodeList list) {
         case CodeList::Unit: return "ist keine Einheit nach UN/ECE Empfehlung 20";
         case CodeList::ElectronicAddressScheme: return "ist kein Schema der EAS-Liste";
         case CodeList::DocumentType:
-            return "ist kein Rechnungstyp, den Vexo schreibt (326, 380 Rechnung, 381 Gutschrift, "
-                   "384 Rechnungskorrektur, 389 Gutschriftverfahren, 875, 876, 877)";
+            return "ist kein Rechnungstyp nach UNTDID 1001, den ein Profil erlaubt (z. B. 380 "
+                   "Rechnung, 381 Gutschrift, 384 Rechnungskorrektur, 389 Gutschriftverfahren)";
         case CodeList::VatCategory:
             return "ist keine Umsatzsteuerkategorie (" + VatCategoryCodes() + ")";
         case CodeList::Mime:

@@ -133,6 +133,17 @@ TEST(EinvoiceRoundTrip, TheOfficialSuiteIsWrittenBackTermByTermAndPassesTheRules
         EXPECT_EQ(diff, expected) << shown;
         std::ofstream(out / name, std::ios::binary) << xml;
         written.push_back((out / name).string());
+
+        // The same as a credit note (a UBL CreditNote where the instance is UBL).
+        IncomingInvoice credit = a;
+        credit.root.terms["BT-3"] = "381";
+        Prepared c = Prepare(IncomingJson(credit), {}, a.profile->profile, a.syntax);
+        ASSERT_TRUE(c.Ok()) << c.ProblemsText();
+        std::string credit_xml = c.Xml(a.root.Value("BT-1"), a.root.Value("BT-2"));
+        EXPECT_EQ(a.syntax == Syntax::Ubl, credit_xml.find("<CreditNote") != std::string::npos);
+        const std::string credit_name = "381-" + name;
+        std::ofstream(out / credit_name, std::ios::binary) << credit_xml;
+        written.push_back((out / credit_name).string());
     }
     std::string list;
     for (const auto& w : written) list += " '" + w + "'";
