@@ -4,6 +4,7 @@
 #include "number_commands.h"
 #include "number_format.h"
 #include "range_commands.h"
+#include "receive_commands.h"
 #include "team_commands.h"
 
 namespace vexo::tool {
@@ -64,12 +65,18 @@ constexpr Option kRangeOptions[] = {
     {"--active", nullptr, ""},
 };
 
+constexpr Operand kReceivedFile[] = {{"DATEI", "die Datei (DATEI)"}};
+constexpr Option kReceiveOptions[] = {
+    Required({"--pruefen", nullptr, "liest und prüft die Rechnung; legt nichts ab"}),
+    {"--json", "AUSGABE.json", "schreibt die gelesenen Geschäftsbegriffe als FILE.json"},
+};
+
 constexpr Operand kInvoiceFile[] = {
     {"DATEI.json", "die Datei (DATEI.json)", OperandKind::Text, true}};
 constexpr Option kEInvoiceOptions[] = {
     {"--range", "NAME", "zieht die Nummer aus dem Nummernbereich NAME (Vorgabe \"Standard\")"},
     {"--nummer", "NUMMER", "nimmt die schon vergebene NUMMER statt einer neuen"},
-    {"--profil", "PROFIL", "xrechnung (Vorgabe) oder zugferd", CheckProfile},
+    {"--profil", "PROFIL", "xrechnung (Vorgabe), zugferd oder xrechnung-cvd", CheckProfile},
     {"--syntax", "SYNTAX", "cii (Vorgabe) oder ubl (nur XRechnung)", CheckSyntax},
     {"--ordner", "ORDNER", "schreibt <Nummer>.xml nach ORDNER (Vorgabe: der aktuelle Ordner)"},
     {"--pruefen", nullptr,
@@ -181,6 +188,13 @@ constexpr Command kCommandTable[] = {
      "\"vexo rechnungssteller\"; DATEI.json geht ihnen vor. Status 0 erledigt, 1 abgelehnt\n"
      "(nichts vergeben und nichts geschrieben, außer die Meldung sagt es), 2 falscher Aufruf.\n",
      DataUse::Writes, nullptr, EInvoice},
+    {"", "eingang", kReceivedFile, kReceiveOptions, "liest und prüft eine empfangene E-Rechnung",
+     "Liest eine empfangene E-Rechnung aus DATEI: CII, UBL (Invoice, CreditNote) oder die\n"
+     "XML in einer hybriden PDF (ZUGFeRD/Factur-X, XRechnung) und prüft sie nach den Regeln\n"
+     "ihres Profils (BT-24), wie eine eigene vor dem Schreiben. Gibt Profil, Syntax, Nummer\n"
+     "und Datum aus, nennt Elemente ohne Geschäftsbegriff und jedes Problem nach Begriff.\n"
+     "Status 0 gelesen und ohne Problem, 1 nicht lesbar oder mit Problemen, 2 falscher Aufruf.\n",
+     DataUse::None, nullptr, Receive},
     {"",
      "rechnungssteller",
      {},
