@@ -133,6 +133,8 @@ public:
     void Node(einvoice::Node& n) {
         bool each = n.type == Node::Type::Each;
         Ref(n.ref, each);
+        if (each)
+            if (const Term* t = FindTerm(n.ref.term)) n.repeats = t->repeats;
         // An Each's element, attributes and conditions belong to its instance.
         if (each) scopes_.push_back(n.ref.term);
         Ref(n.subject, false);
@@ -226,9 +228,14 @@ struct Scope {
 
 class Writer {
 public:
-    Writer(const Group& tree, Document document, const std::string& credit_namespace)
-        : document_(document), credit_namespace_(credit_namespace) {
+    Writer(const Group& tree, Document document, const std::string& credit_namespace,
+           std::string_view number, std::string_view issue_date)
+        : document_(document),
+          credit_namespace_(credit_namespace),
+          number_(number),
+          issue_date_(issue_date) {
         scopes_.push_back({&tree, 0});
+        x_.Reserve(16384 + tree.All("BG-25").size() * 1536);
     }
 
     void Write(const Node& n) {
@@ -239,25 +246,38 @@ public:
                 const std::string* v = Value(n.ref);
                 if (!v || v->empty()) return;
                 x_.Leaf(Tag(n), Shown(n, *v), Attributes(n));
+                ++values_;
                 return;
             }
-            case Node::Type::Element:
-                if (!n.always && !n.fixed_only && !HasContent(n)) return;
+            case Node::Type::Element: {
+                // Written, then taken back when nothing inside had a value: one pass.
+                XmlWriter::Mark mark = x_.Here();
+                size_t values = values_;
                 x_.Open(Tag(n), Attributes(n));
                 for (const Node& c : n.children) Write(c);
-                x_.Close();
+                if (values_ == values && !n.always && !n.fixed_only)
+                    x_.Back(mark);
+                else
+                    x_.Close();
                 return;
+            }
             case Node::Type::Each:
                 ForEach(n, [&] {
-                    if (!n.always && !HasContent(n, true)) return false;
                     if (const Node* self = SelfOf(n)) {
-                        if (const std::string* v = Value(self->ref))
+                        if (const std::string* v = Value(self->ref); v && !v->empty()) {
                             x_.Leaf(Tag(n), Shown(*self, *v), Attributes(n));
+                            ++values_;
+                        }
                         return false;
                     }
+                    XmlWriter::Mark mark = x_.Here();
+                    size_t values = values_;
                     x_.Open(Tag(n), Attributes(n));
                     for (const Node& c : n.children) Write(c);
-                    x_.Close();
+                    if (values_ == values && !n.always)
+                        x_.Back(mark);
+                    else
+                        x_.Close();
                     return false;
                 });
                 return;
@@ -284,6 +304,9 @@ private:
         return g;
     }
     const std::string* Value(const TermRef& r) const {
+        if (r.scope == 0 && r.path.empty() && r.term.size() == 4 && r.term[3] <= '2' &&
+            r.term[3] >= '1' && r.term.compare(0, 3, "BT-") == 0)
+            return r.term[3] == '1' ? &number_ : &issue_date_;  // BT-1, BT-2: the caller's
         const Group* g = At(r);
         return g ? g->Find(r.term) : nullptr;
     }
@@ -337,7 +360,7 @@ private:
         static const std::vector<Group> none;
         if (!container) {
             list = &none;
-        } else if (FindTerm(n.ref.term)->repeats) {
+        } else if (n.repeats) {
             occurrences = Occurrences(*container, n.ref.term);
             list = &occurrences;
         } else {
@@ -356,32 +379,10 @@ private:
         return false;
     }
 
-    // Whether anything inside has a value (`inside`: the Each's instance is open already).
-    bool HasContent(const Node& n, bool inside = false) {
-        if (!inside && !Stands(n)) return false;
-        switch (n.type) {
-            case Node::Type::Fixed: return false;
-            case Node::Type::Leaf: {
-                const std::string* v = Value(n.ref);
-                return v && !v->empty();
-            }
-            case Node::Type::Element:
-                for (const Node& c : n.children)
-                    if (HasContent(c)) return true;
-                return false;
-            case Node::Type::Each:
-                if (inside) {
-                    for (const Node& c : n.children)
-                        if (HasContent(c)) return true;
-                    return false;
-                }
-                return ForEach(n, [&] { return HasContent(n, true); });
-        }
-        return false;
-    }
-
     Document document_;
+    size_t values_ = 0;  // the leaves with a value written so far
     const std::string& credit_namespace_;
+    const std::string number_, issue_date_;
     std::vector<Scope> scopes_;
     XmlWriter x_;
 };
@@ -413,8 +414,9 @@ Binding::Binding(Node root, std::vector<std::pair<std::string, std::string>> pre
     root_.attrs.insert(root_.attrs.begin(), declarations.begin(), declarations.end());
 }
 
-std::string Binding::Write(const Group& tree, Document document) const {
-    Writer w(tree, document, credit_namespace_);
+std::string Binding::Write(const Group& tree, Document document, std::string_view number,
+                           std::string_view issue_date) const {
+    Writer w(tree, document, credit_namespace_, number, issue_date);
     w.Write(root_);
     return w.Finish();
 }

@@ -71,6 +71,7 @@ struct Node {
     std::string ns, local, credit_local;
     bool keyed = false;       // a key inside: reading looks before it takes an element
     bool fixed_only = false;  // constants only inside: written whenever the element around is
+    bool repeats = false;     // Each: over a term that repeats (BT-29), not a group
 
     Node&& Attribute(std::string name, std::string term) &&;
     Node&& FixedAttribute(std::string name, std::string value, bool key = false) &&;
@@ -105,8 +106,10 @@ public:
     Binding(Node root, std::vector<std::pair<std::string, std::string>> prefixes,
             std::string credit_namespace = {});
 
-    // The tree as XML; `document` picks UBL's Invoice or CreditNote.
-    std::string Write(const Group& tree, Document document = Document::Invoice) const;
+    // The tree as XML with BT-1 = number and BT-2 = issue_date; `document` picks UBL's Invoice
+    // or CreditNote.
+    std::string Write(const Group& tree, Document document, std::string_view number,
+                      std::string_view issue_date) const;
     const Node& Root() const { return root_; }
     // What could not be resolved (a term that is no term, a path through a repeating group):
     // empty for a sound declaration; a test keeps it so.

@@ -270,7 +270,9 @@ std::string_view SpecificationId(Profile profile) {
 
 std::string WriteCii(const Invoice& invoice, Profile profile, std::string_view number,
                      std::string_view issue_date) {
-    return CiiBinding().Write(Written(invoice, profile, number, issue_date));
+    const Group& tree =
+        invoice.written.Empty() ? Group(Written(invoice, profile)) : invoice.written;
+    return CiiBinding().Write(tree, Document::Invoice, number, issue_date);
 }
 
 }  // namespace vexo::einvoice

@@ -115,6 +115,8 @@ Prepared Prepare(std::string_view json_utf8, const TermValues& seller, Profile p
         if (p.problems_.empty() || !invoice->root.Empty()) {
             MergeSeller(seller, invoice->root, p.problems_);
             Complete(*invoice, profile, syntax, p.problems_);
+            // The tree the writers walk, once: each Xml() only adds the number and the date.
+            if (p.problems_.empty()) invoice->written = Written(*invoice, profile);
         }
         p.invoice_ = std::move(invoice);
     } catch (const std::exception&) {

@@ -89,6 +89,7 @@ struct Invoice {
     Decimal paid;                                      // BT-113
     Decimal rounding;                                  // BT-114
     Decimal due;                                       // BT-115
+    Group written;  // the tree as written (Written), once it is complete and checked
 };
 
 // Reads FILE.json's text into the tree; problems for what does not parse or stand right.
@@ -109,10 +110,10 @@ inline constexpr char kCashDiscountForm[] =
 // Defaults, computation and every rule; fills `invoice` from `invoice.root`.
 void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Problem>& problems);
 
-// The tree as written: the input with BT-1, BT-2, the profile's BT-23 and BT-24, every default
-// and every computed figure in its place and in the form the XML takes (amounts with 2 decimals).
-Group Written(const Invoice& invoice, Profile profile, std::string_view number,
-              std::string_view issue_date);
+// The tree as written: the input with the profile's BT-23 and BT-24, every default and every
+// computed figure in its place and in the form the XML takes (amounts with 2 decimals); the
+// writers add BT-1 and BT-2.
+Group Written(const Invoice& invoice, Profile profile);
 
 std::string WriteCii(const Invoice& invoice, Profile profile, std::string_view number,
                      std::string_view issue_date);

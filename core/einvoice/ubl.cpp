@@ -254,8 +254,10 @@ const Binding& UblBinding() {
 std::string WriteUbl(const Invoice& invoice, Profile profile, std::string_view number,
                      std::string_view issue_date) {
     bool credit = invoice.root.Value("BT-3") == "381";
-    return UblBinding().Write(Written(invoice, profile, number, issue_date),
-                              credit ? Document::CreditNote : Document::Invoice);
+    const Group& tree =
+        invoice.written.Empty() ? Group(Written(invoice, profile)) : invoice.written;
+    return UblBinding().Write(tree, credit ? Document::CreditNote : Document::Invoice, number,
+                              issue_date);
 }
 
 }  // namespace vexo::einvoice

@@ -35,11 +35,10 @@ void PutAllowanceCharge(Group& g, const AllowanceCharge& a, int first, bool docu
 
 }  // namespace
 
-Group Written(const Invoice& inv, Profile profile, std::string_view number,
-              std::string_view issue_date) {
+Group Written(const Invoice& inv, Profile profile) {
     Group root = inv.root;
-    root.terms["BT-1"] = std::string(number);
-    root.terms["BT-2"] = std::string(issue_date);
+    root.terms.erase("BT-1");
+    root.terms.erase("BT-2");
     root.terms.erase("BT-24");
     Group& process = root.Ensure("BG-2");
     process.terms.clear();
@@ -61,12 +60,12 @@ Group Written(const Invoice& inv, Profile profile, std::string_view number,
         Group& vat = g.Ensure("BG-30");
         Put(vat, "BT-151", l.category);
         Put(vat, "BT-152", l.category == "O" ? std::nullopt : l.rate, false);
-        auto& allowances = g.groups["BG-27"];
-        for (size_t k = 0; k < allowances.size() && k < l.allowances.size(); ++k)
-            PutAllowanceCharge(allowances[k], l.allowances[k], 136, false);
-        auto& charges = g.groups["BG-28"];
-        for (size_t k = 0; k < charges.size() && k < l.charges.size(); ++k)
-            PutAllowanceCharge(charges[k], l.charges[k], 141, false);
+        if (auto it = g.groups.find("BG-27"); it != g.groups.end())
+            for (size_t k = 0; k < it->second.size() && k < l.allowances.size(); ++k)
+                PutAllowanceCharge(it->second[k], l.allowances[k], 136, false);
+        if (auto it = g.groups.find("BG-28"); it != g.groups.end())
+            for (size_t k = 0; k < it->second.size() && k < l.charges.size(); ++k)
+                PutAllowanceCharge(it->second[k], l.charges[k], 141, false);
     }
     auto& allowances = root.groups["BG-20"];
     for (size_t k = 0; k < allowances.size() && k < inv.allowances.size(); ++k)
