@@ -53,7 +53,7 @@ TEST(SellerEntries, RefusalsWriteNothing) {
     const std::map<std::string, std::string> kBad[] = {
         {{"BT-84", "DE02120300000000202052"}, {"BT-81", "58"}},     // check digits wrong
         {{"BT-40", "XX"}},                                          // no country
-        {{"BT-81", "77"}},                                          // no payment means
+        {{"BT-81", "99"}},                                          // no payment means
         {{"BT-20", "Zahlbar sofort.\n#SKONTO#TAGE=7#PROZENT=2#"}},  // no cash discount
     };
     for (const auto& bad : kBad) {
