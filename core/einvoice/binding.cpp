@@ -9,7 +9,7 @@
 namespace vexo::einvoice {
 
 Node&& Node::Attribute(std::string name, std::string term) && {
-    attrs.push_back({std::move(name), TermRef{std::move(term), 0, {}}, {}, false, false});
+    attrs.push_back({std::move(name), TermRef{std::move(term), 0, {}, nullptr}, {}, false, false});
     return std::move(*this);
 }
 Node&& Node::FixedAttribute(std::string name, std::string value, bool is_key) && {
@@ -17,11 +17,11 @@ Node&& Node::FixedAttribute(std::string name, std::string value, bool is_key) &&
     return std::move(*this);
 }
 Node&& Node::KeyAttribute(std::string name, std::string term) && {
-    attrs.push_back({std::move(name), TermRef{std::move(term), 0, {}}, {}, true, false});
+    attrs.push_back({std::move(name), TermRef{std::move(term), 0, {}, nullptr}, {}, true, false});
     return std::move(*this);
 }
 Node&& Node::FirstOnlyAttribute(std::string name, std::string term) && {
-    attrs.push_back({std::move(name), TermRef{std::move(term), 0, {}}, {}, false, true});
+    attrs.push_back({std::move(name), TermRef{std::move(term), 0, {}, nullptr}, {}, false, true});
     return std::move(*this);
 }
 Node&& Node::If(std::string term) && {
@@ -167,6 +167,7 @@ private:
             faults_.push_back(r.term + ": kein Begriff");
             return;
         }
+        r.info = t;
         if (group && !(t->kind == Kind::Array || t->repeats)) {
             faults_.push_back(r.term + ": wiederholt sich nicht");
             return;

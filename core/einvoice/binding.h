@@ -23,10 +23,13 @@ enum class Document { Both, Invoice, CreditNote };
 
 // A term as a node finds it: the repeating group around (counted from the root) and the groups
 // that do not repeat below it.
+struct Term;
+
 struct TermRef {
     std::string term;
     size_t scope = 0;
     std::vector<std::string> path;
+    const Term* info = nullptr;  // its row, resolved once
     bool Empty() const { return term.empty(); }
 };
 

@@ -24,9 +24,8 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
-// Numbers as Vexo writes them ("10.000" is 10); dates of CII's format 102 as YYYY-MM-DD.
-std::string Normal(const std::string& term, std::string value) {
-    const Term* t = FindTerm(term);
+// Numbers as Vexo writes them ("10.000" is 10).
+std::string Normal(const Term* t, std::string value) {
     if (!t) return value;
     if (t->kind == Kind::Amount || t->kind == Kind::Quantity || t->kind == Kind::Percent) {
         if (auto d = Decimal::Parse(value)) return d->Text();
@@ -68,7 +67,7 @@ private:
     bool Named(const Node& k, const xml::Element& e) const {
         if (k.tag.empty()) return false;
         if (k.document != Document::Both && k.document != document_) return false;
-        return k.ns == e.ns && Local(k) == e.local;
+        return Local(k) == e.local && k.ns == e.ns;  // the short name first
     }
 
     const Node* Choose(const Node& parent, const xml::Element& e) const {
@@ -130,13 +129,13 @@ private:
     }
     void Set(const TermRef& r, const std::string& value) {
         if (r.Empty() || value.empty()) return;
-        if (Group* g = At(r)) g->terms.emplace(r.term, Normal(r.term, value));
+        if (Group* g = At(r)) g->terms.emplace(r.term, Normal(r.info, value));
     }
 
     void Text(const Node& leaf, const xml::Element& e) {
         // A text stands as written (BT-20's cash discount ends with its line end); codes,
         // numbers and dates without the blanks around them.
-        const Term* t = FindTerm(leaf.ref.term);
+        const Term* t = leaf.ref.info;
         std::string text = t && t->kind == Kind::Text ? e.text : Trim(e.text);
         if (leaf.form == Node::Form::Date102) {
             if (text.size() == 8 && std::all_of(text.begin(), text.end(), ::isdigit))
