@@ -3,6 +3,7 @@
 
 #include "binding.h"
 #include "model.h"
+#include "parties.h"
 
 namespace vexo::einvoice {
 namespace cii_syntax {
@@ -21,19 +22,22 @@ std::vector<Node> Identifier(const std::string& term) {
     return out;
 }
 
-Node Address(const char* l1, const char* l2, const char* l3, const char* city, const char* postcode,
-             const char* subdivision, const char* country) {
-    return El("ram:PostalTradeAddress",
-              {Leaf("ram:PostcodeCode", postcode), Leaf("ram:LineOne", l1), Leaf("ram:LineTwo", l2),
-               Leaf("ram:LineThree", l3), Leaf("ram:CityName", city),
-               Leaf("ram:CountryID", country), Leaf("ram:CountrySubDivisionName", subdivision)});
+Node Address(const PartyRole& p) {
+    auto leaf = [](const char* tag, std::string_view term) { return Leaf(tag, std::string(term)); };
+    return El(
+        "ram:PostalTradeAddress",
+        {leaf("ram:PostcodeCode", p.postcode), leaf("ram:LineOne", p.line1),
+         leaf("ram:LineTwo", p.line2), leaf("ram:LineThree", p.line3), leaf("ram:CityName", p.city),
+         leaf("ram:CountryID", p.country), leaf("ram:CountrySubDivisionName", p.subdivision)});
 }
 
-Node Contact(const char* name, const char* phone, const char* mail) {
+Node Contact(const PartyRole& p) {
+    std::string name(p.contact_name);
     return El("ram:DefinedTradeContact",
               {Leaf("ram:PersonName", name), Leaf("ram:DepartmentName", name).ReadOnly(),
-               El("ram:TelephoneUniversalCommunication", {Leaf("ram:CompleteNumber", phone)}),
-               El("ram:EmailURIUniversalCommunication", {Leaf("ram:URIID", mail)})});
+               El("ram:TelephoneUniversalCommunication",
+                  {Leaf("ram:CompleteNumber", std::string(p.phone))}),
+               El("ram:EmailURIUniversalCommunication", {Leaf("ram:URIID", std::string(p.mail))})});
 }
 
 Node TaxRegistration(const char* term, const char* scheme) {
@@ -119,8 +123,7 @@ Node Agreement() {
                            El("ram:SpecifiedLegalOrganization",
                               {Leaf("ram:ID", "BT-30").Attribute("schemeID", "BT-30-1"),
                                Leaf("ram:TradingBusinessName", "BT-28")}),
-                           Contact("BT-41", "BT-42", "BT-43"),
-                           Address("BT-35", "BT-36", "BT-162", "BT-37", "BT-38", "BT-39", "BT-40"),
+                           Contact(kSeller), Address(kSeller),
                            El("ram:URIUniversalCommunication",
                               {Leaf("ram:URIID", "BT-34").Attribute("schemeID", "BT-34-1")}),
                            TaxRegistration("BT-31", "VA"), TaxRegistration("BT-32", "FC")})
@@ -132,8 +135,7 @@ Node Agreement() {
                            El("ram:SpecifiedLegalOrganization",
                               {Leaf("ram:ID", "BT-47").Attribute("schemeID", "BT-47-1"),
                                Leaf("ram:TradingBusinessName", "BT-45")}),
-                           Contact("BT-56", "BT-57", "BT-58"),
-                           Address("BT-50", "BT-51", "BT-163", "BT-52", "BT-53", "BT-54", "BT-55"),
+                           Contact(kBuyer), Address(kBuyer),
                            El("ram:URIUniversalCommunication",
                               {Leaf("ram:URIID", "BT-49").Attribute("schemeID", "BT-49-1")}),
                            TaxRegistration("BT-48", "VA")})
@@ -144,8 +146,7 @@ Node Agreement() {
                El("ram:SellerTradeParty", std::move(seller)).Always(),
                El("ram:BuyerTradeParty", std::move(buyer)).Always(),
                El("ram:SellerTaxRepresentativeTradeParty",
-                  {Leaf("ram:Name", "BT-62"),
-                   Address("BT-64", "BT-65", "BT-164", "BT-66", "BT-67", "BT-68", "BT-69"),
+                  {Leaf("ram:Name", "BT-62"), Address(kTaxRepresentative),
                    TaxRegistration("BT-63", "VA")}),
                El("ram:SellerOrderReferencedDocument", {Leaf("ram:IssuerAssignedID", "BT-14")}),
                El("ram:BuyerOrderReferencedDocument", {Leaf("ram:IssuerAssignedID", "BT-13")}),
@@ -168,7 +169,7 @@ Node Agreement() {
 Node Delivery() {
     std::vector<Node> ship_to = Identifier("BT-71");
     ship_to.push_back(Leaf("ram:Name", "BT-70"));
-    ship_to.push_back(Address("BT-75", "BT-76", "BT-165", "BT-77", "BT-78", "BT-79", "BT-80"));
+    ship_to.push_back(Address(kDeliverTo));
     return El("ram:ApplicableHeaderTradeDelivery",
               {El("ram:ShipToTradeParty", std::move(ship_to)),
                El("ram:ActualDeliverySupplyChainEvent",

@@ -3,6 +3,7 @@
 
 #include "binding.h"
 #include "model.h"
+#include "parties.h"
 
 namespace vexo::einvoice {
 namespace ubl_syntax {
@@ -14,13 +15,20 @@ Node Amount(std::string tag, std::string term) {
     return Leaf(std::move(tag), std::move(term)).Attribute("currencyID", "BT-5");
 }
 
-Node Address(std::string tag, const char* l1, const char* l2, const char* l3, const char* city,
-             const char* postcode, const char* subdivision, const char* country) {
-    return El(std::move(tag), {Leaf("cbc:StreetName", l1), Leaf("cbc:AdditionalStreetName", l2),
-                               Leaf("cbc:CityName", city), Leaf("cbc:PostalZone", postcode),
-                               Leaf("cbc:CountrySubentity", subdivision),
-                               El("cac:AddressLine", {Leaf("cbc:Line", l3)}),
-                               El("cac:Country", {Leaf("cbc:IdentificationCode", country)})});
+Node Address(std::string tag, const PartyRole& p) {
+    auto leaf = [](const char* t, std::string_view term) { return Leaf(t, std::string(term)); };
+    return El(std::move(tag),
+              {leaf("cbc:StreetName", p.line1), leaf("cbc:AdditionalStreetName", p.line2),
+               leaf("cbc:CityName", p.city), leaf("cbc:PostalZone", p.postcode),
+               leaf("cbc:CountrySubentity", p.subdivision),
+               El("cac:AddressLine", {leaf("cbc:Line", p.line3)}),
+               El("cac:Country", {leaf("cbc:IdentificationCode", p.country)})});
+}
+
+Node Contact(const PartyRole& p) {
+    auto leaf = [](const char* t, std::string_view term) { return Leaf(t, std::string(term)); };
+    return El("cac:Contact", {leaf("cbc:Name", p.contact_name), leaf("cbc:Telephone", p.phone),
+                              leaf("cbc:ElectronicMail", p.mail)});
 }
 
 Node TaxScheme(const char* scheme) {
@@ -98,15 +106,13 @@ Node Supplier() {
                    El("cac:PartyIdentification",
                       {Leaf("cbc:ID", "BT-90").FixedAttribute("schemeID", "SEPA", true)}),
                    El("cac:PartyName", {Leaf("cbc:Name", "BT-28")}),
-                   Address("cac:PostalAddress", "BT-35", "BT-36", "BT-162", "BT-37", "BT-38",
-                           "BT-39", "BT-40"),
-                   PartyTaxScheme("BT-31", "VAT"), PartyTaxScheme("BT-32", "FC"),
+                   Address("cac:PostalAddress", kSeller), PartyTaxScheme("BT-31", "VAT"),
+                   PartyTaxScheme("BT-32", "FC"),
                    El("cac:PartyLegalEntity",
                       {Leaf("cbc:RegistrationName", "BT-27"),
                        Leaf("cbc:CompanyID", "BT-30").Attribute("schemeID", "BT-30-1"),
                        Leaf("cbc:CompanyLegalForm", "BT-33")}),
-                   El("cac:Contact", {Leaf("cbc:Name", "BT-41"), Leaf("cbc:Telephone", "BT-42"),
-                                      Leaf("cbc:ElectronicMail", "BT-43")})})
+                   Contact(kSeller)})
                    .Always()})
         .Always();
 }
@@ -118,14 +124,11 @@ Node Customer() {
                    El("cac:PartyIdentification",
                       {Leaf("cbc:ID", "BT-46").Attribute("schemeID", "BT-46-1")}),
                    El("cac:PartyName", {Leaf("cbc:Name", "BT-45")}),
-                   Address("cac:PostalAddress", "BT-50", "BT-51", "BT-163", "BT-52", "BT-53",
-                           "BT-54", "BT-55"),
-                   PartyTaxScheme("BT-48", "VAT"),
+                   Address("cac:PostalAddress", kBuyer), PartyTaxScheme("BT-48", "VAT"),
                    El("cac:PartyLegalEntity",
                       {Leaf("cbc:RegistrationName", "BT-44"),
                        Leaf("cbc:CompanyID", "BT-47").Attribute("schemeID", "BT-47-1")}),
-                   El("cac:Contact", {Leaf("cbc:Name", "BT-56"), Leaf("cbc:Telephone", "BT-57"),
-                                      Leaf("cbc:ElectronicMail", "BT-58")})})
+                   Contact(kBuyer)})
                    .Always()})
         .Always();
 }
@@ -203,15 +206,13 @@ Binding Make() {
             El("cac:PartyName", {Leaf("cbc:Name", "BT-59")}),
             El("cac:PartyLegalEntity",
                {Leaf("cbc:CompanyID", "BT-61").Attribute("schemeID", "BT-61-1")})}),
-        El("cac:TaxRepresentativeParty", {El("cac:PartyName", {Leaf("cbc:Name", "BT-62")}),
-                                          Address("cac:PostalAddress", "BT-64", "BT-65", "BT-164",
-                                                  "BT-66", "BT-67", "BT-68", "BT-69"),
-                                          PartyTaxScheme("BT-63", "VAT")}),
+        El("cac:TaxRepresentativeParty",
+           {El("cac:PartyName", {Leaf("cbc:Name", "BT-62")}),
+            Address("cac:PostalAddress", kTaxRepresentative), PartyTaxScheme("BT-63", "VAT")}),
         El("cac:Delivery",
            {Leaf("cbc:ActualDeliveryDate", "BT-72"),
             El("cac:DeliveryLocation", {Leaf("cbc:ID", "BT-71").Attribute("schemeID", "BT-71-1"),
-                                        Address("cac:Address", "BT-75", "BT-76", "BT-165", "BT-77",
-                                                "BT-78", "BT-79", "BT-80")}),
+                                        Address("cac:Address", kDeliverTo)}),
             El("cac:DeliveryParty", {El("cac:PartyName", {Leaf("cbc:Name", "BT-70")})})}),
         PaymentMeans(),
         El("cac:PaymentTerms", {Leaf("cbc:Note", "BT-20")}),
