@@ -1,8 +1,10 @@
 // A 1,000-line e-invoice composed: FILE.json read, computed, checked and written as XML
-// (target < 20 ms), and the XML alone.
+// (target < 20 ms), and the XML alone (no slower than before the writers walked the bindings,
+// about 5 ms); and received: the XML read into the terms and checked (target < 10 ms).
 #include <benchmark/benchmark.h>
 
 #include "einvoice.h"
+#include "incoming.h"
 #include "matrix.h"
 
 namespace {
@@ -37,6 +39,19 @@ void BM_ThousandLineXmlWritten(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(p.Xml("RE-2025-0042", "2025-03-01"));
 }
 BENCHMARK(BM_ThousandLineXmlWritten)->Unit(benchmark::kMillisecond);
+
+void BM_ThousandLineXmlReadAndChecked(benchmark::State& state) {
+    auto syntax = state.range(0) ? Syntax::Ubl : Syntax::Cii;
+    Prepared p = Prepare(ThousandLines(), {}, Profile::XRechnung, syntax);
+    const std::string xml = p.Xml("RE-2025-0042", "2025-03-01");
+    for (auto _ : state) {
+        IncomingInvoice in = ReadInvoiceXml(xml);
+        std::vector<Problem> problems = CheckIncoming(in, Profile::XRechnung);
+        if (!in.Ok() || !problems.empty()) state.SkipWithError("not read or not checked clean");
+        benchmark::DoNotOptimize(problems);
+    }
+}
+BENCHMARK(BM_ThousandLineXmlReadAndChecked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "number_commands.h"
 #include "number_format.h"
 #include "range_commands.h"
+#include "receive_commands.h"
 #include "team_commands.h"
 
 namespace vexo::tool {
@@ -64,8 +65,14 @@ constexpr Option kRangeOptions[] = {
     {"--active", nullptr, ""},
 };
 
+constexpr Operand kReceivedFile[] = {{"DATEI", "die Datei (DATEI)"}};
+constexpr Option kReceiveOptions[] = {
+    Required({"--pruefen", nullptr, "liest und prüft die Rechnung; legt nichts ab"}),
+    {"--json", "AUSGABE.json", "schreibt die gelesenen Geschäftsbegriffe als FILE.json"},
+};
+
 constexpr Operand kInvoiceFile[] = {{"DATEI.json", "die Datei (DATEI.json)"}};
-constexpr Option kProfileOption = {"--profil", "PROFIL", "xrechnung (Vorgabe) oder zugferd",
+constexpr Option kProfileOption = {"--profil", "PROFIL", "xrechnung (Vorgabe), zugferd oder xrechnung-cvd",
                                    CheckProfile};
 constexpr Option kSyntaxOption = {"--syntax", "SYNTAX", "cii (Vorgabe) oder ubl (nur XRechnung)",
                                   CheckSyntax};
@@ -226,6 +233,13 @@ constexpr Command kCommandTable[] = {
      DataUse::None,
      nullptr,
      ExtractEInvoice},
+    {"", "eingang", kReceivedFile, kReceiveOptions, "liest und prüft eine empfangene E-Rechnung",
+     "Liest eine empfangene E-Rechnung aus DATEI: CII, UBL (Invoice, CreditNote) oder die\n"
+     "XML in einer hybriden PDF (ZUGFeRD/Factur-X, XRechnung) und prüft sie nach den Regeln\n"
+     "ihres Profils (BT-24), wie eine eigene vor dem Schreiben. Gibt Profil, Syntax, Nummer\n"
+     "und Datum aus, nennt Elemente ohne Geschäftsbegriff und jedes Problem nach Begriff.\n"
+     "Status 0 gelesen und ohne Problem, 1 nicht lesbar oder mit Problemen, 2 falscher Aufruf.\n",
+     DataUse::None, nullptr, Receive},
     {"",
      "rechnungssteller",
      {},

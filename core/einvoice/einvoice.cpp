@@ -99,11 +99,12 @@ std::string Prepared::Xml(std::string_view number, std::string_view issue_date) 
     try {
         if (invoice_->supplied_on_issue_date) {
             Invoice dated = *invoice_;
-            dated.root.Ensure("BG-13").terms["BT-72"] = std::string(issue_date);
-            return syntax == Syntax::Ubl ? WriteUbl(dated, number, issue_date)
+            Group& tree = dated.written.Empty() ? dated.root : dated.written;
+            tree.Ensure("BG-13").terms["BT-72"] = std::string(issue_date);
+            return syntax == Syntax::Ubl ? WriteUbl(dated, profile, number, issue_date)
                                          : WriteCii(dated, profile, number, issue_date);
         }
-        return syntax == Syntax::Ubl ? WriteUbl(*invoice_, number, issue_date)
+        return syntax == Syntax::Ubl ? WriteUbl(*invoice_, profile, number, issue_date)
                                      : WriteCii(*invoice_, profile, number, issue_date);
     } catch (const std::exception&) {
         return {};
@@ -121,6 +122,8 @@ Prepared Prepare(std::string_view json_utf8, const TermValues& seller, Profile p
         if (p.problems_.empty() || !invoice->root.Empty()) {
             MergeSeller(seller, invoice->root, p.problems_);
             Complete(*invoice, profile, syntax, p.problems_);
+            // The tree the writers walk, once: each Xml() only adds the number and the date.
+            if (p.problems_.empty()) invoice->written = Written(*invoice, profile);
         }
         p.invoice_ = std::move(invoice);
     } catch (const std::exception&) {

@@ -21,6 +21,17 @@ public:
     void Leaf(std::string_view tag, std::string_view text, const Attributes& attributes = {});
     std::string Finish();
 
+    // Where the output stands, to take back an element that turned out empty.
+    struct Mark {
+        size_t size, depth;
+    };
+    void Reserve(size_t bytes) { out_.reserve(bytes); }
+    Mark Here() const { return {out_.size(), open_.size()}; }
+    void Back(const Mark& mark) {
+        out_.resize(mark.size);
+        open_.resize(mark.depth);
+    }
+
 private:
     void Start(std::string_view tag, const Attributes& attributes);
     std::string out_;
