@@ -25,7 +25,7 @@ TEST(EinvoiceBinding, EveryTermHasItsPlaceInBothSyntaxes) {
         std::vector<std::string> bound = binding->Terms();
         for (const Term* t = TermsBegin(); t != TermsEnd(); ++t) {
             if (t->kind == Kind::Group || t->kind == Kind::Array) continue;
-            if (t->id == "Kleinunternehmer") continue;  // Vexo's switch, no business term
+            if (t->id.substr(0, 3) != "BT-") continue;  // Vexo's switches, no business terms
             EXPECT_TRUE(std::binary_search(bound.begin(), bound.end(), std::string(t->id)))
                 << t->id << " has no place in " << name;
         }

@@ -115,7 +115,10 @@ TEST(EinvoiceRoundTrip, TheOfficialSuiteIsWrittenBackTermByTermAndPassesTheRules
             continue;
         }
         std::string json = IncomingJson(a);
-        Prepared p = Prepare(json, {}, a.profile->profile, a.syntax);
+        // § 14 Abs. 4 Nr. 6 UStG: where an instance names no time of supply, the seller's setting
+        // makes it the invoice date, and BT-72 = BT-2 is the one term Vexo adds.
+        const TermValues seller = {{"Leistungszeitpunkt", "Rechnungsdatum"}};
+        Prepared p = Prepare(json, seller, a.profile->profile, a.syntax);
         if (!p.Ok()) {
             ADD_FAILURE() << p.ProblemsText() << "\n" << json.substr(0, 3000);
             continue;
@@ -128,6 +131,8 @@ TEST(EinvoiceRoundTrip, TheOfficialSuiteIsWrittenBackTermByTermAndPassesTheRules
         for (const auto& c : kOffByACent)
             if (name.rfind(c.file, 0) == 0) expected = c.differences;
         std::vector<std::string> diff = Differences(a.root, b.root);
+        const std::string supplied = "BG-13[0]/BT-72: (fehlt) → " + a.root.Value("BT-2");
+        diff.erase(std::remove(diff.begin(), diff.end(), supplied), diff.end());
         std::string shown;
         for (const auto& d : diff) shown += "\n  " + d;
         EXPECT_EQ(diff, expected) << shown;
@@ -137,7 +142,7 @@ TEST(EinvoiceRoundTrip, TheOfficialSuiteIsWrittenBackTermByTermAndPassesTheRules
         // The same as a credit note (a UBL CreditNote where the instance is UBL).
         IncomingInvoice credit = a;
         credit.root.terms["BT-3"] = "381";
-        Prepared c = Prepare(IncomingJson(credit), {}, a.profile->profile, a.syntax);
+        Prepared c = Prepare(IncomingJson(credit), seller, a.profile->profile, a.syntax);
         ASSERT_TRUE(c.Ok()) << c.ProblemsText();
         std::string credit_xml = c.Xml(a.root.Value("BT-1"), a.root.Value("BT-2"));
         EXPECT_EQ(a.syntax == Syntax::Ubl, credit_xml.find("<CreditNote") != std::string::npos);
