@@ -1,10 +1,12 @@
-// Incoming XML read: the 1,000-line invoice Vexo writes, in CII and UBL, parsed into a tree; and
+// Incoming XML read: the 1,000-line invoice Vexo writes, in CII and UBL, parsed into a tree and
+// checked against the official schemas; and
 // hostile input (a 50 MB text node, 100,000 nested elements) refused, which must take well
 // under a second.
 #include <benchmark/benchmark.h>
 
 #include "einvoice.h"
 #include "matrix.h"
+#include "schema_check.h"
 #include "xml_document.h"
 
 namespace {
@@ -37,6 +39,21 @@ void BM_ThousandLineXmlParsed(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
 }
 BENCHMARK(BM_ThousandLineXmlParsed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ThousandLineXmlSchemaChecked(benchmark::State& state) {
+    const std::string& xml = ThousandLineXml(state.range(0) ? Syntax::Ubl : Syntax::Cii);
+    for (auto _ : state) {
+        xml::ParseResult result = xml::Parse(xml);
+        if (!result.document) {
+            state.SkipWithError(result.error.c_str());
+            break;
+        }
+        std::vector<SchemaFinding> findings = CheckSchema(*result.document);
+        if (!findings.empty()) state.SkipWithError(findings.front().text.c_str());
+        benchmark::DoNotOptimize(findings);
+    }
+}
+BENCHMARK(BM_ThousandLineXmlSchemaChecked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_HostileXmlRefused(benchmark::State& state) {
     std::string bytes;

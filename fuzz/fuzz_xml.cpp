@@ -1,12 +1,14 @@
 // The reader of untrusted XML: a tree or a German message with its line, never both; a tree is
 // consistent (parents, document order, lines, text offsets) and, written out again, reads back
-// as the same tree.
+// as the same tree. The schema check takes any tree: each finding names the rule and a line of
+// the document.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "schema_check.h"
 #include "xml_document.h"
 
 namespace {
@@ -115,6 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t order = 0, line = 1;
     CheckTree(*root, order, line);
     FUZZ_CHECK(order == result.document->ElementCount());
+
+    for (const vexo::einvoice::SchemaFinding& finding :
+         vexo::einvoice::CheckSchema(*result.document)) {
+        FUZZ_CHECK(finding.rule == "XSD" && !finding.text.empty());
+        FUZZ_CHECK(finding.line >= 1 && finding.line <= line);
+    }
 
     std::string written;
     Write(*root, written);

@@ -228,6 +228,7 @@ private:
     struct Open {
         Element* element;
         std::string_view qname;  // as written, for the end tag
+        size_t first_child;      // its children so far stand in children_ from here
     };
     struct RawAttribute {
         std::string_view qname;
@@ -639,8 +640,13 @@ private:
         return true;
     }
 
+    // The children, gathered while the element was open, get a vector of their exact size.
     void Close() {
-        for (const auto& declaration : open_.back().element->namespace_declarations) {
+        const Open& open = open_.back();
+        open.element->children.assign(children_.begin() + static_cast<ptrdiff_t>(open.first_child),
+                                      children_.end());
+        children_.resize(open.first_child);
+        for (const auto& declaration : open.element->namespace_declarations) {
             auto& stack = scope_[declaration.first];
             stack.pop_back();
         }
@@ -796,9 +802,9 @@ private:
         element.parent = parent;
         if (parent != nullptr) {
             element.text_offset = parent->text.size();
-            parent->children.push_back(&element);
+            children_.push_back(&element);
         }
-        open_.push_back({&element, qname});
+        open_.push_back({&element, qname, children_.size()});
 
         // Declarations first: they hold for the element's own name and attributes.
         for (const RawAttribute& attribute : raw) {
@@ -873,7 +879,8 @@ private:
     uint32_t error_line_ = 0;
     xml::Document document_;
     std::vector<Open> open_;
-    std::vector<RawAttribute> raw_;  // the start tag's attributes, kept for their capacity
+    std::vector<const Element*> children_;  // of the open elements, outermost first
+    std::vector<RawAttribute> raw_;         // the start tag's attributes, kept for their capacity
     std::unordered_map<std::string, std::vector<std::string_view>> scope_;
 };
 

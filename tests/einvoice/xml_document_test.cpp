@@ -303,5 +303,98 @@ TEST(XmlDocument, RefusesHostileAndBrokenInput) {
     fs::remove(SecretFile());
 }
 
+// Where XML 1.0 and its namespaces draw the line, the reader draws it where libxml2 does (one
+// xmllint call over all cases); only a DOCTYPE, which libxml2 reads, is refused on purpose.
+struct Edge {
+    const char* name;
+    const char* bytes;
+};
+const Edge kEdges[] = {
+    {"NonAsciiNames", "<\xC3\xA4:R\xC3\xB6 xmlns:\xC3\xA4='urn:a' \xC3\xBC='1'/>"},
+    {"NameWithDotsAndDashes", "<a.b-c_d:e-f xmlns:a.b-c_d='urn:a'/>"},
+    {"NameStartingWithCombiningMark", "<\xCC\x80" "a/>"},
+    {"NameWithMultiplicationSign", "<a\xC3\x97" "b/>"},
+    {"NameStartingWithDot", "<.a/>"},
+    {"ColonAtNameStart", "<:a/>"},
+    {"ColonAtNameEnd", "<a: xmlns:a='urn:a'/>"},
+    {"EmptyEndTagName", "<a></>"},
+    {"SpaceBeforeEndTagClose", "<a></a  >"},
+    {"SpaceInsideEndTag", "<a></ a>"},
+    {"SpaceAroundEquals", "<a b = '1'/>"},
+    {"AttributeWithoutValue", "<a b/>"},
+    {"XmlLangWithoutDeclaration", "<a xml:lang='de'/>"},
+    {"XmlPrefixElement", "<xml:a/>"},
+    {"XmlPrefixDeclaredRight", "<a xmlns:xml='http://www.w3.org/XML/1998/namespace'/>"},
+    {"XmlNamespaceOtherPrefix", "<a xmlns:x='http://www.w3.org/XML/1998/namespace'/>"},
+    {"DefaultUndeclared", "<a xmlns='urn:a'><b xmlns=''/></a>"},
+    {"SameUriTwoPrefixesDifferentNames", "<a xmlns:p='urn:u' xmlns:q='urn:u' p:x='1' q:y='2'/>"},
+    {"PrefixedAndUnprefixedSameName", "<a xmlns:p='urn:u' x='1' p:x='2'/>"},
+    {"CharacterReferences", "<a>&#65;&#x42;&#x10FFFF;&#xE000;</a>"},
+    {"ReferenceToFFFE", "<a>&#xFFFE;</a>"},
+    {"ReferenceWithUpperX", "<a>&#X41;</a>"},
+    {"ReferenceToTab", "<a b='&#9;'>&#9;</a>"},
+    {"GreaterThanInText", "<a>></a>"},
+    {"BracketsInText", "<a>]]</a>"},
+    {"BracketsBeforeGreater", "<a>]] ></a>"},
+    {"CDataWithBrackets", "<a><![CDATA[]]]]><![CDATA[>]]></a>"},
+    {"CDataOutsideRoot", "<![CDATA[x]]><a/>"},
+    {"CommentEndingWithDash", "<a><!-- x ---></a>"},
+    {"EmptyComment", "<a><!----></a>"},
+    {"CommentBeforeDeclaration", "<!-- x --><?xml version='1.0'?><a/>"},
+    {"PiWithoutData", "<a><?pi?></a>"},
+    {"PiNamedXmlUpper", "<a><?XML x?></a>"},
+    {"PiNamedXmlFoo", "<a><?xml-stylesheet href='x'?></a>"},
+    {"DeclarationWithStandalone", "<?xml version='1.0' encoding='UTF-8' standalone='yes'?><a/>"},
+    {"DeclarationOutOfOrder", "<?xml encoding='UTF-8' version='1.0'?><a/>"},
+    {"DeclarationWithoutVersion", "<?xml encoding='UTF-8'?><a/>"},
+    {"DeclarationVersion11", "<?xml version='1.1'?><a/>"},
+    {"DeclarationUpperCase", "<?XML version='1.0'?><a/>"},
+    {"EncodingLowerCase", "<?xml version='1.0' encoding='utf-8'?><a/>"},
+    {"BomThenDeclaration", "\xEF\xBB\xBF<?xml version='1.0'?><a/>"},
+    {"SpaceBeforeDeclaration", " <?xml version='1.0'?><a/>"},
+    {"TrailingWhiteSpaceAndComments", "<a/>\n<!-- x -->\n<?pi x?>\n"},
+    {"LoneCarriageReturns", "<a>\rx\r</a>\r"},
+    {"TabInAttribute", "<a b='\t'/>"},
+    {"QuoteInsideOtherQuotes", "<a b=\"'\" c='\"'/>"},
+    {"AmpersandInAttribute", "<a b='&'/>"},
+    {"DuplicateNamespaceDeclaration", "<a xmlns:p='urn:a' xmlns:p='urn:b'/>"},
+    {"RelativeNamespaceUri", "<a xmlns='relative'/>"},
+};
+
+TEST(XmlDocument, DrawsTheLineWhereLibxml2Does) {
+#ifdef _WIN32
+    GTEST_SKIP() << "xmllint runs natively";
+#else
+    const fs::path dir = fs::temp_directory_path() / "vexo-xml-edges";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string command = "cd '" + dir.string() + "' && xmllint --noout --nonet";
+    for (const Edge& edge : kEdges) {
+        std::ofstream(dir / edge.name, std::ios::binary) << edge.bytes;
+        command += std::string(" ") + edge.name;
+    }
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+        pclose(pipe);
+    }
+    fs::remove_all(dir);
+    for (const Edge& edge : kEdges) {
+        SCOPED_TRACE(edge.name);
+        // xmllint names a refused file at the start of its error lines; warnings refuse nothing.
+        bool refused = false;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(std::string(edge.name) + ":", 0) == 0 &&
+                line.find("warning") == std::string::npos)
+                refused = true;
+        }
+        const ParseResult result = Parse(edge.bytes);
+        EXPECT_EQ(!result.document, refused) << (refused ? output : result.error);
+    }
+#endif
+}
+
 }  // namespace
 }  // namespace vexo::einvoice::xml
