@@ -1,46 +1,64 @@
 // The checks of a received invoice: the schema, the official rules, and § 14 Abs. 4 UStG.
+#include <regex>
+
 #include "receive.h"
+#include "rules.h"
+#include "schema_check.h"
 #include "terms.h"
 
 namespace vexo::receive {
 namespace {
 
-constexpr std::string_view kCii = "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100";
-constexpr std::string_view kUblInvoice = "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2";
-constexpr std::string_view kUblCreditNote =
-    "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2";
-
-std::string_view NamespaceOf(Format format) {
-    switch (format) {
-        case Format::Cii: return kCii;
-        case Format::UblInvoice: return kUblInvoice;
-        case Format::UblCreditNote: return kUblCreditNote;
-    }
-    return {};
-}
+// The versions of the official rules the tables were generated from (shared/einvoice's
+// artefacts, README there): named with every verdict.
+constexpr char kEn16931Rules[] = "EN 16931 1.3.16";
+constexpr char kXRechnungRules[] = "XRechnung 3.0.2";
 
 Finding Warning(std::string rule, std::string term, std::string expected) {
     return {Severity::Warning, std::move(rule), std::move(term), "", std::move(expected), 0};
 }
 
+Severity SeverityOf(einvoice::Severity severity) {
+    switch (severity) {
+        case einvoice::Severity::kError: return Severity::Error;
+        case einvoice::Severity::kWarning: return Severity::Warning;
+        case einvoice::Severity::kInformation: return Severity::Hint;
+    }
+    return Severity::Error;
+}
+
+// The business term a rule's text names first ("… (BT-112) …"); empty when none.
+std::string TermOf(const std::string& text) {
+    static const std::regex term(R"(\b(B[TG]-\d+)\b)");
+    std::smatch m;
+    return std::regex_search(text, m, term) ? m[1].str() : std::string();
+}
+
 }  // namespace
 
-std::vector<Finding> SchemaFindings(const einvoice::xml::Document& document, Format format) {
+std::vector<Finding> SchemaFindings(const einvoice::xml::Document& document) {
     std::vector<Finding> findings;
-    const auto* root = document.Root();
-    if (root->ns != NamespaceOf(format))
-        findings.push_back({Severity::Error, "XSD", "", root->ns,
-                            "das Wurzelelement " + root->local + " im Namensraum " +
-                                std::string(NamespaceOf(format)),
-                            root->line});
+    for (einvoice::SchemaFinding& f : einvoice::CheckSchema(document))
+        findings.push_back({Severity::Error, f.rule, "", "", std::move(f.text), f.line});
     return findings;
 }
 
-std::vector<Finding> RuleFindings(const einvoice::xml::Document&, Format,
-                                  const einvoice::ProfileInfo*, std::string& rules) {
-    // The official rules are not evaluated natively yet: no finding, and none named as applied.
-    rules.clear();
-    return {};
+std::vector<Finding> RuleFindings(const einvoice::xml::Document& document,
+                                  const einvoice::Group& invoice, std::string& rules) {
+    const bool xrechnung = einvoice::IsXRechnung(einvoice::SpecificationIdentifier(document));
+    rules = std::string(kEn16931Rules) + (xrechnung ? std::string(", ") + kXRechnungRules : "");
+    std::vector<Finding> findings;
+    for (einvoice::Finding& f : einvoice::CheckRules(document, xrechnung)) {
+        Finding finding{SeverityOf(f.severity), std::move(f.rule),
+                        TermOf(f.text),         "",
+                        std::move(f.text),      f.line};
+        // The value found, where the term stands once in the invoice.
+        const einvoice::Term* term = einvoice::FindTerm(finding.term);
+        if (term && term->kind != einvoice::Kind::Group && term->kind != einvoice::Kind::Array)
+            finding.value = einvoice::TopValue(invoice, finding.term);
+        findings.push_back(std::move(finding));
+    }
+    return findings;
 }
 
 std::vector<Finding> TaxLawFindings(const einvoice::Group& invoice) {

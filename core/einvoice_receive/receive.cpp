@@ -102,10 +102,10 @@ Received Judge(std::string_view bytes) {
     r.format = *format;
     r.invoice = ReadTerms(document, r.format);
     r.profile = einvoice::ProfileOfSpecification(TopValue(r.invoice, "BT-24"));
-    r.findings = SchemaFindings(document, r.format);
+    r.findings = SchemaFindings(document);
     const bool format_error = r.Count(Severity::Error) > 0;
     if (!format_error) {
-        for (Finding& f : RuleFindings(document, r.format, r.profile, r.rules))
+        for (Finding& f : RuleFindings(document, r.invoice, r.rules))
             r.findings.push_back(std::move(f));
         for (Finding& f : TaxLawFindings(r.invoice)) r.findings.push_back(std::move(f));
     }
@@ -142,7 +142,7 @@ std::string VerdictName(const Received& r) {
 }
 
 std::string RulesText(const Received& r) {
-    return r.rules.empty() ? "Schema und § 14 UStG (die Geschäftsregeln wurden nicht geprüft)"
+    return r.rules.empty() ? "Schema (die Geschäftsregeln gelten erst für ein gültiges Schema)"
                            : r.rules;
 }
 

@@ -86,11 +86,12 @@ std::string ValueIn(const einvoice::Group& instance, std::string_view group_id,
 // The XML's terms into the tree (the bindings of CII and UBL, read backwards).
 einvoice::Group ReadTerms(const einvoice::xml::Document& document, Format format);
 // The schema's findings (rule "XSD").
-std::vector<Finding> SchemaFindings(const einvoice::xml::Document& document, Format format);
-// The official rules' findings, with the severities the official validator applies to the
-// profile; `rules` receives the rules and versions applied.
-std::vector<Finding> RuleFindings(const einvoice::xml::Document& document, Format format,
-                                  const einvoice::ProfileInfo* profile, std::string& rules);
+std::vector<Finding> SchemaFindings(const einvoice::xml::Document& document);
+// The official rules' findings, with the severities the official validator applies by BT-24
+// (the XRechnung rules only for XRechnung's BT-24); `rules` receives the rules and versions
+// applied.
+std::vector<Finding> RuleFindings(const einvoice::xml::Document& document,
+                                  const einvoice::Group& invoice, std::string& rules);
 // What § 14 Abs. 4 UStG asks beside the rules: warnings that the input-tax deduction is at risk.
 std::vector<Finding> TaxLawFindings(const einvoice::Group& invoice);
 
