@@ -123,9 +123,10 @@ Received Judge(std::string_view bytes) {
 std::string FindingLine(const Finding& f) {
     std::string line = std::string(SeverityText(f.severity)) + " " + f.rule;
     if (!f.term.empty()) line += " " + Named(f.term);
-    line += ": ";
-    line += f.value.empty() ? "nicht angegeben" : "gefunden \"" + f.value + "\"";
-    if (!f.expected.empty()) line += "; erwartet: " + f.expected;
+    std::string found;
+    if (f.value) found = f.value->empty() ? "nicht angegeben" : "gefunden \"" + *f.value + "\"";
+    if (!f.expected.empty()) found += (found.empty() ? "erwartet: " : "; erwartet: ") + f.expected;
+    line += ": " + found;
     if (f.line > 0) line += " (Zeile " + std::to_string(f.line) + ")";
     return line;
 }

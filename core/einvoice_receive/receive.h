@@ -5,6 +5,7 @@
 // rules and by what § 14 Abs. 4 UStG asks of an invoice, and the verdict put together. Portable;
 // nothing here writes anything.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,10 @@ std::string_view SeverityText(Severity severity);
 struct Finding {
     Severity severity = Severity::Error;
     std::string rule;
-    std::string term;      // "BT-112"; empty when the finding concerns no single term
-    std::string value;     // as found; empty when missing
+    std::string term;  // "BT-112"; empty when the finding concerns no single term
+    // As found; empty when missing; nullopt where the check cannot tell one value (a term of a
+    // group that repeats, the schema's findings).
+    std::optional<std::string> value;
     std::string expected;  // German
     uint32_t line = 0;     // of the XML; 0 when unknown
 };
