@@ -9,11 +9,6 @@
 namespace vexo::receive {
 namespace {
 
-// The versions of the official rules the tables were generated from (shared/einvoice's
-// artefacts, README there): named with every verdict.
-constexpr char kEn16931Rules[] = "EN 16931 1.3.16";
-constexpr char kXRechnungRules[] = "XRechnung 3.0.2";
-
 Finding Warning(std::string rule, std::string term, std::string expected) {
     return {Severity::Warning, std::move(rule),     std::move(term),
             std::string(),     std::move(expected), 0};
@@ -47,7 +42,9 @@ std::vector<Finding> SchemaFindings(const einvoice::xml::Document& document) {
 std::vector<Finding> RuleFindings(const einvoice::xml::Document& document,
                                   const einvoice::Group& invoice, std::string& rules) {
     const bool xrechnung = einvoice::IsXRechnung(einvoice::SpecificationIdentifier(document));
-    rules = std::string(kEn16931Rules) + (xrechnung ? std::string(", ") + kXRechnungRules : "");
+    // "EN 16931 …, XRechnung …": the XRechnung rules' version only where they were applied.
+    rules = einvoice::RuleVersions();
+    if (!xrechnung) rules = rules.substr(0, rules.find(", "));
     std::vector<Finding> findings;
     for (einvoice::Finding& f : einvoice::CheckRules(document, xrechnung)) {
         Finding finding{SeverityOf(f.severity), std::move(f.rule), TermOf(f.text),
