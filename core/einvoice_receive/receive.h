@@ -50,6 +50,7 @@ struct Received {
     einvoice::Group invoice;                         // the terms by their EN 16931 ids
     const einvoice::ProfileInfo* profile = nullptr;  // by BT-24; nullptr when unknown
     std::vector<Finding> findings;                   // in the order the checks found them
+    std::vector<Finding> unread;                     // while judging: content read past
     Verdict verdict = Verdict::Valid;
     std::string rules;  // the rules and versions applied: "EN 16931 1.3.16, XRechnung 3.0.2"
 
@@ -86,8 +87,6 @@ std::string ValueIn(const einvoice::Group& instance, std::string_view group_id,
 
 // --- The steps, each replaceable on its own
 
-// The XML's terms into the tree (the bindings of CII and UBL, read backwards).
-einvoice::Group ReadTerms(const einvoice::xml::Document& document, Format format);
 // The schema's findings (rule "XSD").
 std::vector<Finding> SchemaFindings(const einvoice::xml::Document& document);
 // The official rules' findings, with the severities the official validator applies by BT-24
