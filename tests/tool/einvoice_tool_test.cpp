@@ -93,7 +93,9 @@ TEST_F(EInvoiceTool, ReceivedInvoicesAreReadCheckedAndGivenAsJson) {
         std::string json = work.path() + "/eingang-" + syntax + ".json";
         auto r = Vexo({"eingang", xml, "--pruefen", "--json", json});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-        EXPECT_NE(r.out.find("XRechnung, " + std::string(syntax[0] == 'c' ? "CII" : "UBL Invoice")),
+        EXPECT_EQ(r.out.rfind(syntax[0] == 'c' ? "UN/CEFACT CII\n" : "UBL Invoice\n", 0), 0u)
+            << r.out;
+        EXPECT_NE(r.out.find("\nErgebnis: E-Rechnung ohne Fehler; Profil: XRechnung;"),
                   std::string::npos)
             << r.out;
         std::string read = files::ReadAll(json).value_or("");
