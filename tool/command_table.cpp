@@ -4,6 +4,7 @@
 #include "number_commands.h"
 #include "number_format.h"
 #include "range_commands.h"
+#include "receive_commands.h"
 #include "team_commands.h"
 
 namespace vexo::tool {
@@ -65,8 +66,8 @@ constexpr Option kRangeOptions[] = {
 };
 
 constexpr Operand kInvoiceFile[] = {{"DATEI.json", "die Datei (DATEI.json)"}};
-constexpr Option kProfileOption = {"--profil", "PROFIL", "xrechnung (Vorgabe) oder zugferd",
-                                   CheckProfile};
+constexpr Option kProfileOption = {"--profil", "PROFIL",
+                                   "xrechnung (Vorgabe), zugferd oder xrechnung-cvd", CheckProfile};
 constexpr Option kSyntaxOption = {"--syntax", "SYNTAX", "cii (Vorgabe) oder ubl (nur XRechnung)",
                                   CheckSyntax};
 constexpr Option kFolderOption = {
@@ -104,6 +105,21 @@ constexpr Option kCancelOptions[] = {
 constexpr Operand kHybridFile[] = {{"DATEI.pdf", "die PDF-Datei (DATEI.pdf)"}};
 constexpr Option kSellerOptions[] = {
     {"--set", "BT-ID=WERT", "setzt eine Angabe (mehrmals möglich); ein leerer WERT löscht sie"},
+};
+
+constexpr Operand kIncomingFile[] = {
+    {"DATEI", "die Datei (XML oder PDF)", OperandKind::Text, true}};
+constexpr Option kIncomingOptions[] = {
+    {"--pruefen", nullptr, "prüft nur: archiviert nichts und legt keinen Datenordner an"},
+    {"--json", "AUSGABE.json", "schreibt die Rechnung als AUSGABE.json (wie DATEI.json)"},
+    {"--html", "AUSGABE.html",
+     "schreibt die Rechnung als druckbare Seite AUSGABE.html (ohne Skript,\nohne Verweis nach "
+     "außen)"},
+    {"--liste", nullptr,
+     "zeigt die archivierten Eingänge: archiviert am, Absender, Nummer,\nDatum, Betrag, Ergebnis"},
+    {"--csv", nullptr, "die Liste als Tabelle für Excel"},
+    {"--von", "DATUM", "die Liste ab DATUM (Tag der Archivierung)", CheckDate},
+    {"--bis", "DATUM", "die Liste bis DATUM", CheckDate},
 };
 
 constexpr Operand kConnectOperands[] = {
@@ -226,6 +242,17 @@ constexpr Command kCommandTable[] = {
      DataUse::None,
      nullptr,
      ExtractEInvoice},
+    {"", "eingang", kIncomingFile, kIncomingOptions,
+     "prüft, zeigt und archiviert eine empfangene E-Rechnung",
+     "Öffnet eine empfangene E-Rechnung (XML in CII oder UBL, oder eine hybride PDF-Datei mit\n"
+     "ihrer XML), zeigt Verkäufer, Erwerber, Nummer, Positionen, Umsatzsteuer, Summen und\n"
+     "Zahlung, dann jeden Befund auf einer Zeile (Fehler, Warnung, Hinweis mit der Kennung der\n"
+     "Regel) und zuletzt \"Ergebnis: ...\". Ohne --pruefen wird die Datei, wie sie kam, im\n"
+     "Ordner Eingang archiviert und im Journal verbucht, auch mit Fehlern; dieselbe Datei\n"
+     "noch einmal wird nicht wieder archiviert. DATUM als TT.MM.JJJJ oder JJJJ-MM-TT.\n"
+     "Status 0 ohne Fehler, 1 bei einem Fehler (auch dann archiviert) oder einer Datei, die\n"
+     "nicht lesbar ist (nichts archiviert), 2 falscher Aufruf.\n",
+     DataUse::None, nullptr, Receive},
     {"",
      "rechnungssteller",
      {},

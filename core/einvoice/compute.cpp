@@ -672,12 +672,15 @@ void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Prob
                             syntax == Syntax::Ubl ? "ubl" : "cii",
                             std::string(info.label) + " wird nur als " +
                                 (info.cii ? "CII" : "UBL") + " geschrieben"});
-    if (const std::string* spec = invoice.root.Find("BT-24")) {
+    if (std::string spec = TopValue(invoice.root, "BT-24"); !spec.empty()) {
         std::string own(info.specification);
-        if (*spec != own)
-            problems.push_back({"BT-24", std::string(GermanName("BT-24")), *spec,
+        if (spec != own)
+            problems.push_back({"BT-24", std::string(GermanName("BT-24")), spec,
                                 "stimmt nicht mit dem Profil überein (" + own + ")"});
     }
+    if (syntax == Syntax::Cii && invoice.root.All("BG-3").size() > 1)
+        problems.push_back({"BG-3", std::string(GermanName("BG-3")), "",
+                            "CII nennt nur eine vorausgegangene Rechnung; mehrere stehen in UBL"});
     Checker(invoice, profile, problems).Run();
 }
 

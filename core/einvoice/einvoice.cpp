@@ -100,10 +100,10 @@ std::string Prepared::Xml(std::string_view number, std::string_view issue_date) 
         if (invoice_->supplied_on_issue_date) {
             Invoice dated = *invoice_;
             dated.root.Ensure("BG-13").terms["BT-72"] = std::string(issue_date);
-            return syntax == Syntax::Ubl ? WriteUbl(dated, number, issue_date)
+            return syntax == Syntax::Ubl ? WriteUbl(dated, profile, number, issue_date)
                                          : WriteCii(dated, profile, number, issue_date);
         }
-        return syntax == Syntax::Ubl ? WriteUbl(*invoice_, number, issue_date)
+        return syntax == Syntax::Ubl ? WriteUbl(*invoice_, profile, number, issue_date)
                                      : WriteCii(*invoice_, profile, number, issue_date);
     } catch (const std::exception&) {
         return {};

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data_lock.h"
+#include "einvoice/rules.h"
 #include "error.h"
 #include "file_names.h"
 #include "files.h"
@@ -46,10 +47,14 @@ std::string WriteOut(const EInvoiceRequest& r, const std::string& name, const st
 }
 
 // The XML of the number its issuing entry holds: BT-2 from the input, else the entry's date.
+// Every XML written is judged by the official rules before it is bound.
 std::string XmlOf(const ei::Prepared& prepared, const journal::Entry& issued) {
     std::string date = prepared.IssueDate();
     if (date.empty()) date = Day(issued.local_time);
-    return prepared.Xml(issued.number, date);
+    std::string xml = prepared.Xml(issued.number, date);
+    std::string refusal = ei::RulesRefusal(xml, prepared.profile == ei::Profile::XRechnung);
+    if (!refusal.empty()) throw Error(refusal);
+    return xml;
 }
 
 pdf::EmbedRequest EmbedRequestOf(const std::string& xml, ei::Profile profile) {
