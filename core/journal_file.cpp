@@ -134,7 +134,7 @@ bool PlaceFileFields(const std::string_view* f, size_t n, EntryFields& out,
     // Entries with neither a period nor a file have 13 fields. The period is one field, an
     // e-invoice's file and checksum two, its hybrid PDF's two more: the count tells them apart.
     // Only a number drawn for an e-invoice carries its input's checksum, one field of 64 hex
-    // digits, which no period is; an "E-Rechnung" entry never does.
+    // digits, which no period is; an entry with files ("E-Rechnung", "Eingang") never does.
     if (n < 13 || n > kMaxFileFields) return false;
     out = EntryFields{f[0], f[1],  f[2],  f[3], f[4], f[5], f[6], f[7], f[8],
                       f[9], f[10], f[11], {},   {},   {},   {},   {},   {}};
@@ -142,7 +142,7 @@ bool PlaceFileFields(const std::string_view* f, size_t n, EntryFields& out,
         return t.size() == 64 && t.find_first_not_of("0123456789abcdef") == std::string_view::npos;
     };
     size_t at = 12;
-    if (f[1] != KindText(Kind::EInvoice)) {
+    if (f[1] != KindText(Kind::EInvoice) && f[1] != KindText(Kind::Incoming)) {
         if (n > 15) return false;
         if (n >= 14 && !hex64(f[at])) {
             if (f[at].empty()) return false;

@@ -9,6 +9,7 @@
 
 #include "einvoice_ledger.h"
 #include "error.h"
+#include "incoming_ledger.h"
 #include "journal.h"
 #include "log_rows.h"
 #include "number_format.h"
@@ -157,6 +158,13 @@ public:
     // Why the seller settings cannot be changed here (the team's are kept centrally), in
     // German; empty where they can.
     virtual std::string SellerTermsKeptBy() = 0;
+
+    // Received e-invoices (incoming_ledger.h): the original archived and its "Eingang" entry
+    // recorded, all or nothing (the team: in the chain of the PC's range); the same bytes
+    // again write nothing.
+    virtual IncomingArchived ArchiveIncoming(const IncomingFile& file) = 0;
+    // The "Eingang" entries on record, oldest first.
+    virtual std::vector<journal::Entry> IncomingOnRecord() = 0;
 };
 
 // The files' implementation: vexo.ini, vexojournal.csv and vexolog.csv in the data folder.

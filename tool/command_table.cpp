@@ -65,15 +65,9 @@ constexpr Option kRangeOptions[] = {
     {"--active", nullptr, ""},
 };
 
-constexpr Operand kReceivedFile[] = {{"DATEI", "die Datei (DATEI)"}};
-constexpr Option kReceiveOptions[] = {
-    Required({"--pruefen", nullptr, "liest und prüft die Rechnung; legt nichts ab"}),
-    {"--json", "AUSGABE.json", "schreibt die gelesenen Geschäftsbegriffe als FILE.json"},
-};
-
 constexpr Operand kInvoiceFile[] = {{"DATEI.json", "die Datei (DATEI.json)"}};
-constexpr Option kProfileOption = {"--profil", "PROFIL", "xrechnung (Vorgabe), zugferd oder xrechnung-cvd",
-                                   CheckProfile};
+constexpr Option kProfileOption = {"--profil", "PROFIL",
+                                   "xrechnung (Vorgabe), zugferd oder xrechnung-cvd", CheckProfile};
 constexpr Option kSyntaxOption = {"--syntax", "SYNTAX", "cii (Vorgabe) oder ubl (nur XRechnung)",
                                   CheckSyntax};
 constexpr Option kFolderOption = {
@@ -111,6 +105,21 @@ constexpr Option kCancelOptions[] = {
 constexpr Operand kHybridFile[] = {{"DATEI.pdf", "die PDF-Datei (DATEI.pdf)"}};
 constexpr Option kSellerOptions[] = {
     {"--set", "BT-ID=WERT", "setzt eine Angabe (mehrmals möglich); ein leerer WERT löscht sie"},
+};
+
+constexpr Operand kIncomingFile[] = {
+    {"DATEI", "die Datei (XML oder PDF)", OperandKind::Text, true}};
+constexpr Option kIncomingOptions[] = {
+    {"--pruefen", nullptr, "prüft nur: archiviert nichts und legt keinen Datenordner an"},
+    {"--json", "AUSGABE.json", "schreibt die Rechnung als AUSGABE.json (wie DATEI.json)"},
+    {"--html", "AUSGABE.html",
+     "schreibt die Rechnung als druckbare Seite AUSGABE.html (ohne Skript,\nohne Verweis nach "
+     "außen)"},
+    {"--liste", nullptr,
+     "zeigt die archivierten Eingänge: archiviert am, Absender, Nummer,\nDatum, Betrag, Ergebnis"},
+    {"--csv", nullptr, "die Liste als Tabelle für Excel"},
+    {"--von", "DATUM", "die Liste ab DATUM (Tag der Archivierung)", CheckDate},
+    {"--bis", "DATUM", "die Liste bis DATUM", CheckDate},
 };
 
 constexpr Operand kConnectOperands[] = {
@@ -233,12 +242,16 @@ constexpr Command kCommandTable[] = {
      DataUse::None,
      nullptr,
      ExtractEInvoice},
-    {"", "eingang", kReceivedFile, kReceiveOptions, "liest und prüft eine empfangene E-Rechnung",
-     "Liest eine empfangene E-Rechnung aus DATEI: CII, UBL (Invoice, CreditNote) oder die\n"
-     "XML in einer hybriden PDF (ZUGFeRD/Factur-X, XRechnung) und prüft sie nach den Regeln\n"
-     "ihres Profils (BT-24), wie eine eigene vor dem Schreiben. Gibt Profil, Syntax, Nummer\n"
-     "und Datum aus, nennt Elemente ohne Geschäftsbegriff und jedes Problem nach Begriff.\n"
-     "Status 0 gelesen und ohne Problem, 1 nicht lesbar oder mit Problemen, 2 falscher Aufruf.\n",
+    {"", "eingang", kIncomingFile, kIncomingOptions,
+     "prüft, zeigt und archiviert eine empfangene E-Rechnung",
+     "Öffnet eine empfangene E-Rechnung (XML in CII oder UBL, oder eine hybride PDF-Datei mit\n"
+     "ihrer XML), zeigt Verkäufer, Erwerber, Nummer, Positionen, Umsatzsteuer, Summen und\n"
+     "Zahlung, dann jeden Befund auf einer Zeile (Fehler, Warnung, Hinweis mit der Kennung der\n"
+     "Regel) und zuletzt \"Ergebnis: ...\". Ohne --pruefen wird die Datei, wie sie kam, im\n"
+     "Ordner Eingang archiviert und im Journal verbucht, auch mit Fehlern; dieselbe Datei\n"
+     "noch einmal wird nicht wieder archiviert. DATUM als TT.MM.JJJJ oder JJJJ-MM-TT.\n"
+     "Status 0 ohne Fehler, 1 bei einem Fehler (auch dann archiviert) oder einer Datei, die\n"
+     "nicht lesbar ist (nichts archiviert), 2 falscher Aufruf.\n",
      DataUse::None, nullptr, Receive},
     {"",
      "rechnungssteller",

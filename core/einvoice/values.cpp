@@ -94,8 +94,19 @@ std::string NotInList(CodeList list) {
     return "";
 }
 
+std::string Capitals(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string CheckCode(const Term& t, const std::string& v) {
-    return InCodeList(t.codes, v) ? "" : NotInList(t.codes);
+    if (t.id == "Leistungszeitpunkt")  // the seller's "Leistungszeitpunkt=Rechnungsdatum"
+        return v == "Rechnungsdatum" ? ""
+                                     : "kennt nur den Wert Rechnungsdatum (ein Lieferdatum selbst "
+                                       "steht in BT-72)";
+    // The official rules compare exemption codes in capitals (BR-CL-22).
+    std::string code = t.codes == CodeList::ExemptionReason ? Capitals(v) : v;
+    return InCodeList(t.codes, code) ? "" : NotInList(t.codes);
 }
 
 // An embedded document: Base64 (blanks and line ends between the groups allowed), at most

@@ -47,6 +47,7 @@ std::string WriteOut(const EInvoiceRequest& r, const std::string& name, const st
 }
 
 // The XML of the number its issuing entry holds: BT-2 from the input, else the entry's date.
+// Every XML written is judged by the official rules before it is bound.
 std::string XmlOf(const ei::Prepared& prepared, const journal::Entry& issued) {
     std::string date = prepared.IssueDate();
     if (date.empty()) date = Day(issued.local_time);

@@ -98,7 +98,9 @@ TEST_F(EInvoiceTool, ReceivedInvoicesAreReadCheckedAndGivenAsJson) {
         std::string json = work.path() + "/eingang-" + syntax + ".json";
         auto r = Vexo({"eingang", xml, "--pruefen", "--json", json});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-        EXPECT_NE(r.out.find("XRechnung, " + std::string(syntax[0] == 'c' ? "CII" : "UBL Invoice")),
+        EXPECT_EQ(r.out.rfind(syntax[0] == 'c' ? "UN/CEFACT CII\n" : "UBL Invoice\n", 0), 0u)
+            << r.out;
+        EXPECT_NE(r.out.find("\nErgebnis: E-Rechnung ohne Fehler; Profil: XRechnung;"),
                   std::string::npos)
             << r.out;
         std::string read = files::ReadAll(json).value_or("");
@@ -164,12 +166,7 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
               std::string::npos)
         << journal;
 
-    // Each credit note in the profile and syntax of the invoice it cancels, as archived: UBL
-    // gives a UBL CreditNote, ZUGFeRD stays ZUGFeRD.
-    for (const char* number : {"0003", "0004"}) {
-        auto r = Vexo({"erechnung", "--storno", number, "--range", "Gutschrift", "--ordner", out});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-    }
+    // As archived: UBL gives a UBL CreditNote, ZUGFeRD stays ZUGFeRD.
     EXPECT_NE(Out("GS-0002.xml")
                   .find("<CreditNote xmlns=\"urn:oasis:names:specification:ubl:"
                         "schema:xsd:CreditNote-2\""),

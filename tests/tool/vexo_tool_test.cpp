@@ -310,6 +310,7 @@ TEST_F(VexoTool, EveryCommandStartsOnAFreshPc) {
          "vexo: "},
         {{"erechnung", "--storno", "0001"}, 1, "vexo: Die Nummer 0001 trägt keine E-Rechnung"},
         {{"eingang", exported.path() + "/gibt-es-nicht.xml", "--pruefen"}, 1, "vexo: "},
+        {{"eingang", "--liste"}, 0, "Es ist keine eingegangene E-Rechnung archiviert.\n"},
         {{"rechnungssteller"}, 0, "Es sind noch keine Angaben zum Rechnungssteller gesetzt"},
         {{"team", "connect", "DSN=VexoGibtEsNicht"}, 1, "vexo: "},
         {{"team", "test"}, 1, "vexo: In vexo.ini ist keine Team-Verbindung eingetragen."},
