@@ -166,7 +166,12 @@ TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
               std::string::npos)
         << journal;
 
-    // As archived: UBL gives a UBL CreditNote, ZUGFeRD stays ZUGFeRD.
+    // Each credit note in the profile and syntax of the invoice it cancels, as archived: UBL
+    // gives a UBL CreditNote, ZUGFeRD stays ZUGFeRD.
+    for (const char* number : {"0003", "0004"}) {
+        auto r = Vexo({"erechnung", "--storno", number, "--range", "Gutschrift", "--ordner", out});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
     EXPECT_NE(Out("GS-0002.xml")
                   .find("<CreditNote xmlns=\"urn:oasis:names:specification:ubl:"
                         "schema:xsd:CreditNote-2\""),
