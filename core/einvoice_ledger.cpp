@@ -45,7 +45,8 @@ NumberRecord RecordOf(const std::vector<journal::Entry>& entries) {
                 if (!r.voided) r.voided = e;
                 break;
             case journal::Kind::EInvoice: r.einvoices.push_back(e); break;
-            case journal::Kind::CounterSet: break;
+            case journal::Kind::CounterSet:
+            case journal::Kind::Incoming: break;
         }
     }
     return r;

@@ -6,6 +6,7 @@
 #include "einvoice_ledger.h"
 #include "error.h"
 #include "file_journal.h"
+#include "incoming_ledger.h"
 #include "issue.h"
 #include "issue_log.h"
 #include "journal_check.h"
@@ -131,6 +132,7 @@ public:
         files::ReadAll(LogPath(), log);
         journal::CheckReport report = journal::CheckJournalBytes(bytes, log, 0, period.range);
         CheckFileArchive(bytes, report);
+        CheckFileIncoming(bytes, report);
         std::vector<journal::Entry> entries = journal::ReadEntries(bytes);
         if (!period.range.empty())
             entries.erase(std::remove_if(entries.begin(), entries.end(),
@@ -188,10 +190,27 @@ public:
     }
 
     Archived ReadArchived(const journal::Entry& entry) override {
+        if (entry.kind == journal::Kind::Incoming)
+            return {files::ReadAll(IncomingFolder() + entry.file), std::nullopt, std::nullopt};
         const std::string folder = ArchiveFolder();
         return {files::ReadAll(folder + entry.file),
                 files::ReadAll(folder + JsonNameOf(entry.file)),
                 entry.pdf_file.empty() ? std::nullopt : files::ReadAll(folder + entry.pdf_file)};
+    }
+
+    IncomingArchived ArchiveIncoming(const IncomingFile& file) override {
+        return ArchiveFileIncoming(file);
+    }
+
+    std::vector<journal::Entry> IncomingOnRecord() override {
+        files::FileView journal;
+        {
+            DataLock lock;  // whole lines only
+            if (journal.Open(journal::JournalPath()) == files::ReadResult::Failed)
+                throw Error("Das Journal " + journal::JournalPath() +
+                            " kann nicht gelesen werden.");
+        }
+        return IncomingEntries(journal.bytes());
     }
 
     SellerTerms ReadSellerTerms() override { return ReadFileSellerTerms(); }
@@ -249,6 +268,14 @@ private:
 };
 
 }  // namespace
+
+IncomingArchived NumberSource::ArchiveIncoming(const IncomingFile&) {
+    throw Error(kIncomingNotInTeam);
+}
+
+std::vector<journal::Entry> NumberSource::IncomingOnRecord() {
+    throw Error(kIncomingNotInTeam);
+}
 
 std::unique_ptr<NumberSource> OpenFileNumberSource() {
     return std::make_unique<FileNumberSource>();

@@ -29,6 +29,9 @@ enum class Kind {
     EInvoice,    // an e-invoice bound to an issued number: refers_to the issuing entry, file
                  // and file_sha256 name the XML (pdf_file and pdf_sha256 its hybrid PDF);
                  // reason says why it replaces an earlier one
+    Incoming,    // an e-invoice received and archived: number is the sender's own number
+                 // (BT-1), file and file_sha256 name the original bytes, reason holds what
+                 // was read and judged (incoming_ledger.h); no range, no counter
 };
 
 // The kind as stored, in German; the texts are part of the hashed record and never change.
@@ -40,28 +43,31 @@ inline std::string_view KindText(Kind kind) {
         case Kind::CounterSet: return "Zähler gesetzt";
         case Kind::TakenOver: return "übernommen";
         case Kind::EInvoice: return "E-Rechnung";
+        case Kind::Incoming: return "Eingang";
     }
     return "";
 }
 
 inline std::optional<Kind> KindOfText(std::string_view text) {
     for (Kind k : {Kind::Issued, Kind::NotPlaced, Kind::Voided, Kind::CounterSet, Kind::TakenOver,
-                   Kind::EInvoice})
+                   Kind::EInvoice, Kind::Incoming})
         if (KindText(k) == text) return k;
     return std::nullopt;
 }
 
 // Whether an entry of this kind carries a number. Every such entry either issues it or refers
 // to the entry that did, so a number any of them holds is never issued again (invariant 2 of
-// docs/architecture.md). An e-invoice names a number its issuing entry holds already.
+// docs/architecture.md). An e-invoice names a number its issuing entry holds already; an
+// incoming one names the sender's number, never one of ours.
 inline bool HoldsNumber(Kind kind) {
-    return kind != Kind::CounterSet && kind != Kind::EInvoice;
+    return kind != Kind::CounterSet && kind != Kind::EInvoice && kind != Kind::Incoming;
 }
 
-// Whether an entry of this kind names a number that the index finds: every kind but a counter
-// set, so that an e-invoice is found by its number too.
+// Whether an entry of this kind names a number that the index finds: every kind of ours but a
+// counter set, so that an e-invoice is found by its number too. A sender's number is not ours
+// to find.
 inline bool NamesNumber(Kind kind) {
-    return kind != Kind::CounterSet;
+    return kind != Kind::CounterSet && kind != Kind::Incoming;
 }
 
 // Whether an entry issues its number (invariant 4): "vergeben", "übernommen", and "nicht
@@ -227,10 +233,11 @@ struct BrokenChain {
 // line is missing.
 // An archived e-invoice that does not match its journal entry.
 struct ArchiveProblem {
-    int64_t sequence = 0;  // the "E-Rechnung" entry
+    int64_t sequence = 0;  // the "E-Rechnung" or "Eingang" entry
     std::string number;
     std::string file;
-    std::string what;  // German: "fehlt im Archiv", "wurde geändert (SHA-256 ...)"
+    std::string what;       // German: "fehlt im Archiv", "wurde geändert (SHA-256 ...)"
+    bool incoming = false;  // a received e-invoice's original
 };
 
 struct LogDifference {
@@ -247,6 +254,7 @@ struct CheckReport {
     int64_t voided = 0;
     int64_t counter_sets = 0;
     int64_t einvoices = 0;
+    int64_t incoming = 0;  // "Eingang": received e-invoices, outside every range
     std::vector<std::string> ranges;
     std::string first_number;  // the numbers of the first and last issuing entry
     std::string last_number;

@@ -16,6 +16,7 @@
 #include "error.h"
 #include "file_journal.h"
 #include "files.h"
+#include "incoming_ledger.h"
 #include "journal_file.h"
 #include "journal_index.h"
 #include "log_line.h"
@@ -400,6 +401,7 @@ CheckReport CheckFileJournal(const std::string& only_range) {
     }
     CheckReport report = CheckJournalBytes(journal.bytes(), log.bytes(), 0, only_range);
     CheckFileArchive(journal.bytes(), report);  // the e-invoices its entries name
+    if (only_range.empty()) CheckFileIncoming(journal.bytes(), report);  // and those received
     return report;
 }
 
@@ -420,6 +422,15 @@ void Analysis::AddLogDifference(LogDifference difference) {
 }
 
 void Analysis::Add(const Fact& e, size_t at) {
+    if (e.kind == Kind::Incoming) {
+        // A received e-invoice belongs to no range and issues nothing; a range's check leaves
+        // it out.
+        if (!only_.empty()) return;
+        ++report_.entries;
+        ++report_.incoming;
+        ++fed_;
+        return;
+    }
     if (!Covers(e.range)) return;
     ++report_.entries;
     ++fed_;
@@ -436,6 +447,7 @@ void Analysis::Add(const Fact& e, size_t at) {
         case Kind::Voided: ++report_.voided; break;
         case Kind::CounterSet: ++report_.counter_sets; break;
         case Kind::EInvoice: ++report_.einvoices; break;  // names a number, issues none
+        case Kind::Incoming: break;                       // counted above
     }
     auto gap = [&](int64_t from, int64_t to, GapReason why) {
         report_.gaps.push_back({run_key_->first, from, to, why, run_key_->second});
@@ -536,11 +548,12 @@ std::string FormatReport(const CheckReport& r) {
     int64_t unexplained = std::count_if(r.gaps.begin(), r.gaps.end(), [](const Gap& g) {
         return g.reason == GapReason::Unexplained;
     });
-    std::string out =
-        "Einträge: " + std::to_string(r.entries) + " (vergeben " + std::to_string(r.issued) +
-        ", storniert " + std::to_string(r.voided) + ", nicht eingefügt " +
-        std::to_string(r.not_placed) + ", Zähler gesetzt " + std::to_string(r.counter_sets) +
-        (r.einvoices > 0 ? ", E-Rechnung " + std::to_string(r.einvoices) : "") + ")\n";
+    std::string out = "Einträge: " + std::to_string(r.entries) + " (vergeben " +
+                      std::to_string(r.issued) + ", storniert " + std::to_string(r.voided) +
+                      ", nicht eingefügt " + std::to_string(r.not_placed) + ", Zähler gesetzt " +
+                      std::to_string(r.counter_sets) +
+                      (r.einvoices > 0 ? ", E-Rechnung " + std::to_string(r.einvoices) : "") +
+                      (r.incoming > 0 ? ", Eingang " + std::to_string(r.incoming) : "") + ")\n";
     out += "Bereiche: " + (ranges.empty() ? std::string("(keine)") : ranges) + "\n";
     out += "Erste Nummer: " + r.first_number + "\nLetzte Nummer: " + r.last_number + "\n";
     out += r.broken ? "Kette: unterbrochen bei Eintrag " + std::to_string(r.broken->sequence) +
@@ -560,17 +573,22 @@ std::string FormatReport(const CheckReport& r) {
         out += "  " + (d.log_line > 0 ? "Zeile " + std::to_string(d.log_line) + ": " : "") +
                d.what + (d.sequence > 0 ? " (Eintrag " + std::to_string(d.sequence) + ")" : "") +
                "\n";
-    if (r.einvoices > 0 || !r.archive_problems.empty()) {
+    auto archive = [&](bool incoming, int64_t archived, std::string_view title) {
         // An e-invoice whose XML and PDF both differ counts once.
         std::set<int64_t> differing;
-        for (const ArchiveProblem& p : r.archive_problems) differing.insert(p.sequence);
-        out += "Archiv der E-Rechnungen: " +
-               std::to_string(r.einvoices - static_cast<int64_t>(differing.size())) +
+        for (const ArchiveProblem& p : r.archive_problems)
+            if (p.incoming == incoming) differing.insert(p.sequence);
+        if (archived == 0 && differing.empty()) return;
+        out += std::string(title) + ": " +
+               std::to_string(archived - static_cast<int64_t>(differing.size())) +
                " unverändert, " + std::to_string(differing.size()) + " abweichend\n";
         for (const ArchiveProblem& p : r.archive_problems)
-            out += "  " + p.number + " (" + p.file + ", Eintrag " + std::to_string(p.sequence) +
-                   "): " + p.what + "\n";
-    }
+            if (p.incoming == incoming)
+                out += "  " + p.number + " (" + p.file + ", Eintrag " + std::to_string(p.sequence) +
+                       "): " + p.what + "\n";
+    };
+    archive(false, r.einvoices, "Archiv der E-Rechnungen");
+    archive(true, r.incoming, "Archiv der eingegangenen E-Rechnungen");
     out += r.Passed() ? "Ergebnis: in Ordnung\n" : "Ergebnis: NICHT in Ordnung\n";
     return out;
 }
@@ -597,7 +615,8 @@ std::string FormatReportCsv(const CheckReport& r) {
     for (const LogDifference& d : r.log_differences)
         row("Logfile weicht ab", d.sequence, d.log_line, "", "", "", "", d.what);
     for (const ArchiveProblem& p : r.archive_problems)
-        row("E-Rechnung weicht ab", p.sequence, 0, "", p.number, "", "", p.file + ": " + p.what);
+        row(p.incoming ? "Eingang weicht ab" : "E-Rechnung weicht ab", p.sequence, 0, "", p.number,
+            "", "", p.file + ": " + p.what);
     row(r.Passed() ? "Ergebnis in Ordnung" : "Ergebnis nicht in Ordnung", 0, 0, "", "", "", "", "");
     return out;
 }

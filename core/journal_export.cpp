@@ -5,6 +5,7 @@
 #include "einvoice_ledger.h"
 #include "error.h"
 #include "files.h"
+#include "incoming_ledger.h"
 #include "journal_check.h"
 #include "journal_file.h"
 #include "platform.h"
@@ -32,7 +33,9 @@ struct Column {
 // The table's columns in file order; the first is the primary key.
 const Column kColumns[] = {
     {"Folge", "Laufende Nummer des Eintrags im Journal", Column::Numeric},
-    {"Art", "vergeben, nicht eingefügt, storniert, Zähler gesetzt, übernommen oder E-Rechnung",
+    {"Art",
+     "vergeben, nicht eingefügt, storniert, Zähler gesetzt, übernommen, E-Rechnung oder Eingang "
+     "(eine empfangene E-Rechnung)",
      Column::Text},
     {"Nummer", "Rechnungsnummer", Column::Text},
     {"Zaehler", "Zählerstand, aus dem die Nummer gebildet wurde", Column::Numeric},
@@ -81,6 +84,33 @@ std::string EInvoiceRow(const Entry& e) {
         (e.pdf_file.empty()
              ? std::string(";")
              : Quote(std::string(kArchiveFolderName) + "/" + e.pdf_file) + ";" + e.pdf_sha256);
+    return ToAnsi(row) + "\r\n";
+}
+
+// The received e-invoices' table: one row per "Eingang" entry of the period, the original by
+// its path.
+const Column kIncomingColumns[] = {
+    {"Folge", "Laufende Nummer des Eintrags \"Eingang\" im Journal", Column::Numeric},
+    {"Datum", "Tag der Archivierung (Ortszeit)", Column::Date},
+    {"Absender", "Verkäufer (BT-27)", Column::Text},
+    {"Nummer", "Rechnungsnummer des Absenders (BT-1)", Column::Text},
+    {"Rechnungsdatum", "Rechnungsdatum (BT-2, JJJJ-MM-TT)", Column::Text},
+    {"Betrag", "Rechnungsbetrag einschließlich Umsatzsteuer (BT-112)", Column::Text},
+    {"Waehrung", "Währung (BT-5)", Column::Text},
+    {"Profil", "Profil nach der Spezifikationskennung (BT-24)", Column::Text},
+    {"Ergebnis", "Ergebnis der Prüfung beim Eingang", Column::Text},
+    {"Regeln", "Die angewandten Regeln und ihre Versionen", Column::Text},
+    {"Datei", "Die Datei, wie sie einging, Pfad relativ zu index.xml", Column::Text},
+    {"SHA256", "SHA-256 der Datei, wie im Journal verbucht", Column::Text},
+};
+
+std::string IncomingRow(const Entry& e) {
+    const IncomingFacts f = FactsOf(e);
+    std::string row = std::to_string(e.sequence) + ";" + GermanDay(e.local_time) + ";" +
+                      Quote(f.sender) + ";" + Quote(e.number) + ";" + Quote(f.date) + ";" +
+                      Quote(f.total) + ";" + Quote(f.currency) + ";" + Quote(f.profile) + ";" +
+                      Quote(f.verdict) + ";" + Quote(f.rules) + ";" +
+                      Quote(std::string(kIncomingFolderName) + "/" + e.file) + ";" + e.file_sha256;
     return ToAnsi(row) + "\r\n";
 }
 
@@ -136,7 +166,7 @@ std::string TableXml(const char* url, const char* name, const char* description,
 }
 
 std::string IndexXml(const std::string& from, const std::string& to, size_t header_bytes,
-                     const ExportExtras& extras, bool einvoices) {
+                     const ExportExtras& extras, bool einvoices, bool incoming) {
     // The business, when the seller settings name it; else who and where exported.
     bool business = !extras.supplier_name.empty();
     std::string x =
@@ -166,6 +196,11 @@ std::string IndexXml(const std::string& from, const std::string& to, size_t head
                       "Die verbuchten E-Rechnungen (XML im Ordner E-Rechnungen) mit ihrer "
                       "Prüfsumme aus dem Journal",
                       from, to, HeaderOf(kEInvoiceColumns).size(), kEInvoiceColumns);
+    if (incoming)
+        x += TableXml(kExportIncoming, "Eingang",
+                      "Die empfangenen E-Rechnungen (im Ordner Eingang, wie sie eingingen) mit "
+                      "ihrer Prüfsumme und dem Ergebnis der Prüfung aus dem Journal",
+                      from, to, HeaderOf(kIncomingColumns).size(), kIncomingColumns);
     x += "  </Media>\r\n</DataSet>\r\n";
     return x;
 }
@@ -203,13 +238,20 @@ ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod&
     ExportFiles out;
     out.table = HeaderOf(kColumns);
     size_t header_bytes = out.table.size();
-    std::string einvoices;
+    std::string einvoices, incoming;
     for (const Entry& e : entries) {
         int day = DayKey(e.local_time);
         if (period.from && day < DayKey(*period.from)) continue;
         if (period.to && day > DayKey(*period.to)) continue;
         out.table += TableRow(e);
         ++out.entries;
+        if (e.kind == Kind::Incoming && extras.read_archived) {
+            incoming += IncomingRow(e);
+            if (auto original = extras.read_archived(e).xml)
+                out.documents.push_back(
+                    {std::string(kIncomingFolderName) + "/" + e.file, *original});
+            continue;
+        }
         if (e.kind != Kind::EInvoice || !extras.read_archived) continue;
         einvoices += EInvoiceRow(e);
         Archived archived = extras.read_archived(e);
@@ -221,10 +263,11 @@ ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod&
                 {std::string(kArchiveFolderName) + "/" + e.pdf_file, *archived.pdf});
     }
     if (!einvoices.empty()) out.einvoice_table = HeaderOf(kEInvoiceColumns) + einvoices;
+    if (!incoming.empty()) out.incoming_table = HeaderOf(kIncomingColumns) + incoming;
     std::string from = period.from ? GermanDay(*period.from) : "";
     std::string to = period.to ? GermanDay(*period.to) : "";
     if (from.empty() && !to.empty()) from = "01.01.1900";
-    out.index_xml = IndexXml(from, to, header_bytes, extras, !einvoices.empty());
+    out.index_xml = IndexXml(from, to, header_bytes, extras, !einvoices.empty(), !incoming.empty());
     out.report = ToAnsi("Prüfbericht des Vexo-Journals (alle Einträge)\n\n" + FormatReport(report));
     std::string crlf;
     for (char ch : out.report) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
@@ -259,8 +302,12 @@ ExportResult WriteExport(const std::string& folder, const ExportFiles& files,
         {kExportReport, &files.report},
         {kExportDtd, &dtd}};
     if (!files.einvoice_table.empty()) written.push_back({kExportEInvoices, &files.einvoice_table});
-    if (!files.documents.empty() && !files::CreateDirectories(base + kArchiveFolderName))
-        throw Error("Der Ordner " + base + kArchiveFolderName + " kann nicht angelegt werden.");
+    if (!files.incoming_table.empty()) written.push_back({kExportIncoming, &files.incoming_table});
+    for (const auto& [name, content] : files.documents) {
+        const std::string sub = base + name.substr(0, name.find('/'));
+        if (!files::CreateDirectories(sub))
+            throw Error("Der Ordner " + sub + " kann nicht angelegt werden.");
+    }
     for (const auto& [name, content] : files.documents) written.push_back({name, &content});
     for (const auto& [name, content] : written) {
         std::string path = base + name;

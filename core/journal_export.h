@@ -17,6 +17,7 @@ inline constexpr char kExportTable[] = "vexojournal.csv";
 inline constexpr char kExportIndex[] = "index.xml";
 inline constexpr char kExportReport[] = "pruefbericht.txt";
 inline constexpr char kExportEInvoices[] = "erechnungen.csv";
+inline constexpr char kExportIncoming[] = "eingang.csv";
 // The DTD index.xml names, written beside it: auditors' import tools look for it there.
 inline constexpr char kExportDtd[] = "gdpdu-01-09-2004.dtd";
 extern const char kGdpduDtd[];
@@ -31,6 +32,9 @@ struct ExportFiles {
     // The e-invoices: their table (empty when there are none) and each XML (and hybrid PDF) by
     // its path relative to the folder ("E-Rechnungen/RE-0001.xml").
     std::string einvoice_table;
+    // The received e-invoices' table (empty when there are none); their originals stand
+    // among `documents` ("Eingang/000012 RE-4711.xml").
+    std::string incoming_table;
     std::vector<std::pair<std::string, std::string>> documents;
 };
 ExportFiles ComposeExport(const std::vector<Entry>& entries, const ExportPeriod& period,

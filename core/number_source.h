@@ -9,6 +9,7 @@
 
 #include "einvoice_ledger.h"
 #include "error.h"
+#include "incoming_ledger.h"
 #include "journal.h"
 #include "log_rows.h"
 #include "number_format.h"
@@ -137,6 +138,13 @@ public:
     // Why the seller settings cannot be changed here (the team's are kept centrally), in
     // German; empty where they can.
     virtual std::string SellerTermsKeptBy() = 0;
+
+    // Received e-invoices (incoming_ledger.h): the original archived and its "Eingang" entry
+    // recorded, all or nothing; the same bytes again write nothing. A store that cannot keep
+    // them refuses in German and changes nothing.
+    virtual IncomingArchived ArchiveIncoming(const IncomingFile& file);
+    // The "Eingang" entries on record, in journal order.
+    virtual std::vector<journal::Entry> IncomingOnRecord();
 };
 
 // The files' implementation: vexo.ini, vexojournal.csv and vexolog.csv in the data folder.

@@ -42,7 +42,8 @@ inline constexpr std::string_view kActive = "Active";
 // named by its id ("BT-27=Muster GmbH"). Which ids are allowed is the invoice model's rule
 // (einvoice::CheckSellerTerms), so the keys are not listed here.
 inline constexpr std::string_view kSeller = "Rechnungssteller";
-// The e-invoice's profile when none is asked for: "xrechnung" or "zugferd".
+// The e-invoice's profile when none is asked for: its word in the profile table ("xrechnung",
+// "zugferd", …: einvoice::ProfileOfWord).
 inline constexpr std::string_view kEInvoice = "E-Rechnung";
 inline constexpr std::string_view kProfile = "Profil";
 // Whether the plain "E-Rechnung" of Word and Excel writes the hybrid PDF too: 1, or 0 for XML.

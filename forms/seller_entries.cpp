@@ -6,6 +6,13 @@
 
 namespace vexo::forms {
 
+std::vector<einvoice::Profile> OfferedProfiles() {
+    std::vector<einvoice::Profile> offered;
+    for (const einvoice::ProfileInfo& p : einvoice::Profiles())
+        if (p.written) offered.push_back(p.profile);
+    return offered;
+}
+
 SellerEntries LoadSellerEntries() {
     SellerEntries e;
     std::unique_ptr<NumberSource> source = OpenNumberSource();

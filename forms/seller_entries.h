@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "einvoice/einvoice.h"
 
@@ -40,7 +41,8 @@ inline constexpr MeansItem kMeansItems[] = {
     {"10", L"Bar (10)"},
     {"48", L"Karte (48)"},
 };
-inline constexpr const wchar_t* kProfileItems[] = {L"XRechnung", L"ZUGFeRD (EN 16931)"};
+// The profiles offered: those Vexo writes, in the profile table's order, by their label.
+std::vector<einvoice::Profile> OfferedProfiles();
 
 struct SellerEntries {
     std::map<std::string, std::string> values;  // by term; BT-81 its code; "Kleinunternehmer"

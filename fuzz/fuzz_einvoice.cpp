@@ -52,7 +52,8 @@ bool WellFormed(std::string_view xml) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    Profile profile = data[0] & 1 ? Profile::Zugferd : Profile::XRechnung;
+    // Bits 0 and 3 pick one of the first four rows: written or refused as only read.
+    Profile profile = static_cast<Profile>((data[0] & 1) | (data[0] >> 2 & 2));
     Syntax syntax = data[0] & 2 ? Syntax::Ubl : Syntax::Cii;
     std::string_view json(reinterpret_cast<const char*>(data) + 1, size - 1);
     TermValues seller;

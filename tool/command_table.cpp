@@ -4,6 +4,7 @@
 #include "number_commands.h"
 #include "number_format.h"
 #include "range_commands.h"
+#include "receive_commands.h"
 #include "team_commands.h"
 
 namespace vexo::tool {
@@ -90,6 +91,21 @@ constexpr Option kEInvoiceOptions[] = {
 };
 constexpr Option kSellerOptions[] = {
     {"--set", "BT-ID=WERT", "setzt eine Angabe (mehrmals möglich); ein leerer WERT löscht sie"},
+};
+
+constexpr Operand kIncomingFile[] = {
+    {"DATEI", "die Datei (XML oder PDF)", OperandKind::Text, true}};
+constexpr Option kIncomingOptions[] = {
+    {"--pruefen", nullptr, "prüft nur: archiviert nichts und legt keinen Datenordner an"},
+    {"--json", "AUSGABE.json", "schreibt die Rechnung als AUSGABE.json (wie DATEI.json)"},
+    {"--html", "AUSGABE.html",
+     "schreibt die Rechnung als druckbare Seite AUSGABE.html (ohne Skript,\nohne Verweis nach "
+     "außen)"},
+    {"--liste", nullptr,
+     "zeigt die archivierten Eingänge: archiviert am, Absender, Nummer,\nDatum, Betrag, Ergebnis"},
+    {"--csv", nullptr, "die Liste als Tabelle für Excel"},
+    {"--von", "DATUM", "die Liste ab DATUM (Tag der Archivierung)", CheckDate},
+    {"--bis", "DATUM", "die Liste bis DATUM", CheckDate},
 };
 
 constexpr Operand kConnectOperands[] = {
@@ -181,6 +197,17 @@ constexpr Command kCommandTable[] = {
      "\"vexo rechnungssteller\"; DATEI.json geht ihnen vor. Status 0 erledigt, 1 abgelehnt\n"
      "(nichts vergeben und nichts geschrieben, außer die Meldung sagt es), 2 falscher Aufruf.\n",
      DataUse::Writes, nullptr, EInvoice},
+    {"", "eingang", kIncomingFile, kIncomingOptions,
+     "prüft, zeigt und archiviert eine empfangene E-Rechnung",
+     "Öffnet eine empfangene E-Rechnung (XML in CII oder UBL, oder eine hybride PDF-Datei mit\n"
+     "ihrer XML), zeigt Verkäufer, Erwerber, Nummer, Positionen, Umsatzsteuer, Summen und\n"
+     "Zahlung, dann jeden Befund auf einer Zeile (Fehler, Warnung, Hinweis mit der Kennung der\n"
+     "Regel) und zuletzt \"Ergebnis: ...\". Ohne --pruefen wird die Datei, wie sie kam, im\n"
+     "Ordner Eingang archiviert und im Journal verbucht, auch mit Fehlern; dieselbe Datei\n"
+     "noch einmal wird nicht wieder archiviert. DATUM als TT.MM.JJJJ oder JJJJ-MM-TT.\n"
+     "Status 0 ohne Fehler, 1 bei einem Fehler (auch dann archiviert) oder einer Datei, die\n"
+     "nicht lesbar ist (nichts archiviert), 2 falscher Aufruf.\n",
+     DataUse::None, nullptr, Receive},
     {"",
      "rechnungssteller",
      {},

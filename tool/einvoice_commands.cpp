@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -72,7 +73,7 @@ std::string Parse(const Invocation& call, Options& o) {
             o.replace = true;
         } else if (option == "--profil") {
             profile_given = true;
-            o.profile = value == "zugferd" ? ei::Profile::Zugferd : ei::Profile::XRechnung;
+            o.profile = ei::ProfileOfWord(value)->profile;  // CheckProfile let only a word in
         } else if (option == "--syntax") {
             syntax_given = true;
             o.syntax = value == "ubl" ? ei::Syntax::Ubl : ei::Syntax::Cii;
@@ -139,13 +140,34 @@ int WriteEInvoice(const Options& o) {
         r.pdf = std::move(pdf);
     }
     r.again = [&](const std::string& number) {
-        return "Schreiben Sie sie erneut mit: vexo erechnung " + ArgumentText(o.file) + " --nummer " +
-               ArgumentText(number) + " --ordner " + ArgumentText(o.folder);
+        return "Schreiben Sie sie erneut mit: vexo erechnung " + ArgumentText(o.file) +
+               " --nummer " + ArgumentText(number) + " --ordner " + ArgumentText(o.folder);
     };
     EInvoiceIssued issued = IssueEInvoice(*source, prepared, r);
     std::cout << issued.path << '\n';
     if (!issued.pdf_path.empty()) std::cout << issued.pdf_path << '\n';
     return 0;
+}
+
+// The profile of an e-invoice Vexo wrote, by its BT-24: CII's guideline parameter or UBL's
+// customization id. Throws when it names none of the table.
+ei::Profile ProfileOfXml(const std::string& xml) {
+    std::string bt24;
+    for (auto [open, close] : {std::pair{"<ram:GuidelineSpecifiedDocumentContextParameter>",
+                                         "</ram:GuidelineSpecifiedDocumentContextParameter>"},
+                               std::pair{"<cbc:CustomizationID>", "</cbc:CustomizationID>"}}) {
+        size_t at = xml.find(open), end = xml.find(close);
+        if (at == std::string::npos || end == std::string::npos || end < at) continue;
+        std::string inner = xml.substr(at + std::strlen(open), end - at - std::strlen(open));
+        size_t id = inner.find("<ram:ID>"), id_end = inner.find("</ram:ID>");
+        if (id != std::string::npos && id_end != std::string::npos && id < id_end)
+            inner = inner.substr(id + 8, id_end - id - 8);
+        bt24 = inner;
+        break;
+    }
+    if (const ei::ProfileInfo* info = ei::ProfileOfSpecification(bt24)) return info->profile;
+    throw Error("Die archivierte E-Rechnung nennt kein Profil, das Vexo kennt (BT-24 „" + bt24 +
+                "“); es wurde nichts geschrieben.");
 }
 
 // The credit note that cancels NUMBER's e-invoice: its archived input with type 381 and the
@@ -171,8 +193,7 @@ int Cancel(const Options& o) {
     const std::string& xml = *archived.xml;
     ei::Syntax syntax =
         xml.find("CrossIndustryInvoice") != std::string::npos ? ei::Syntax::Cii : ei::Syntax::Ubl;
-    ei::Profile profile =
-        xml.find("xrechnung") != std::string::npos ? ei::Profile::XRechnung : ei::Profile::Zugferd;
+    ei::Profile profile = ProfileOfXml(xml);
     // The invoice's own date, as its XML carries it.
     ei::Prepared before = ei::Prepare(*archived.json, {}, profile, syntax);
     std::string date = before.IssueDate();
@@ -224,8 +245,10 @@ int Extract(const Options& o) {
 }  // namespace
 
 std::string CheckProfile(const std::string& option, const std::string& value) {
-    if (value == "xrechnung" || value == "zugferd") return "";
-    return "Ungültiger Wert \"" + value + "\" für " + option + ". Erlaubt: xrechnung, zugferd.";
+    const ei::ProfileInfo* info = ei::ProfileOfWord(value);
+    if (info && info->written) return "";
+    return "Ungültiger Wert \"" + value + "\" für " + option + ". Erlaubt: " + ei::WrittenWords() +
+           ".";
 }
 
 std::string CheckSyntax(const std::string& option, const std::string& value) {

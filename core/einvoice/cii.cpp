@@ -338,9 +338,7 @@ std::string Cii::Write(std::string_view number, std::string_view issue_date) {
 }  // namespace
 
 std::string_view SpecificationId(Profile profile) {
-    return profile == Profile::XRechnung
-               ? "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"
-               : "urn:cen.eu:en16931:2017";
+    return Info(profile).specification;
 }
 
 std::string WriteCii(const Invoice& invoice, Profile profile, std::string_view number,

@@ -13,7 +13,11 @@ namespace {
 class Checker {
 public:
     Checker(Invoice& inv, Profile profile, std::vector<Problem>& problems)
-        : inv_(inv), root_(inv.root), xr_(profile == Profile::XRechnung), problems_(problems) {}
+        : inv_(inv),
+          root_(inv.root),
+          profile_(Info(profile)),
+          xr_(profile_.german_rules),
+          problems_(problems) {}
 
     void Run();
 
@@ -42,7 +46,8 @@ private:
 
     Invoice& inv_;
     Group& root_;
-    bool xr_;
+    const ProfileInfo& profile_;
+    bool xr_;  // XRechnung's rules hold
     std::vector<Problem>& problems_;
 };
 
@@ -125,7 +130,7 @@ void Checker::CheckRequired(const Group& g, std::string_view id, const std::stri
     static const std::set<std::string_view> elsewhere = {"BT-1",  "BT-2",   "BT-24", "BT-92",
                                                          "BT-99", "BT-136", "BT-141"};
     for (const Term* t : Children(id)) {
-        bool needed = t->need == Need::Both || (xr_ && t->need == Need::XRechnung);
+        bool needed = Needs(profile_, t->need);
         std::string key(t->id);
         if (t->kind == Kind::Group) {
             const Group* sub = g.Sub(key);
@@ -586,11 +591,20 @@ void Checker::Run() {
 }  // namespace
 
 void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Problem>& problems) {
-    if (profile == Profile::Zugferd && syntax == Syntax::Ubl)
-        problems.push_back({"Syntax", "Syntax der E-Rechnung", "ubl",
-                            "ZUGFeRD/Factur-X wird als CII geschrieben, UBL nur für XRechnung"});
+    const ProfileInfo& info = Info(profile);
+    if (!info.written)
+        problems.push_back(
+            {"Profil", "Profil der E-Rechnung", std::string(info.word),
+             std::string(info.label) +
+                 " wird von Vexo nur gelesen, nicht geschrieben; geschrieben werden " +
+                 WrittenWords()});
+    if (!Allows(info, syntax))
+        problems.push_back({"Syntax", "Syntax der E-Rechnung",
+                            syntax == Syntax::Ubl ? "ubl" : "cii",
+                            std::string(info.label) + " wird nur als " +
+                                (info.cii ? "CII" : "UBL") + " geschrieben"});
     if (const std::string* spec = invoice.root.Find("BT-24")) {
-        std::string own(SpecificationId(profile));
+        std::string own(info.specification);
         if (*spec != own)
             problems.push_back({"BT-24", std::string(GermanName("BT-24")), *spec,
                                 "stimmt nicht mit dem Profil überein (" + own + ")"});

@@ -13,9 +13,13 @@ std::string Trim(std::string s) {
     return first == std::string::npos ? "0" : s.substr(first);
 }
 
+// Digit strings, possibly with leading zeros (zero scaled up is "000").
 int CompareMagnitude(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    int c = a.compare(b);
+    size_t za = std::min(a.find_first_not_of('0'), a.size());
+    size_t zb = std::min(b.find_first_not_of('0'), b.size());
+    size_t la = a.size() - za, lb = b.size() - zb;
+    if (la != lb) return la < lb ? -1 : 1;
+    int c = a.compare(za, la, b, zb, lb);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

@@ -12,10 +12,9 @@
 #include <utility>
 #include <vector>
 
-namespace vexo::einvoice {
+#include "profiles.h"
 
-enum class Profile { XRechnung, Zugferd };
-enum class Syntax { Cii, Ubl };
+namespace vexo::einvoice {
 
 // One thing wrong with an input, by business term: "BT-44", its German name, the value found
 // (empty when missing) and what is wrong, in German.

@@ -112,7 +112,7 @@ bool XmlText(std::string_view text);
 // An IBAN with its check digits right (ISO 13616, mod 97); blanks between groups allowed.
 bool IbanValid(const std::string& iban);
 
-// BT-24 of the profile.
+// BT-24 of the profile (its row's).
 std::string_view SpecificationId(Profile profile);
 
 // "2024-02-29" is a date, "2023-02-29" is not.

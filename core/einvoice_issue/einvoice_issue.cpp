@@ -88,9 +88,9 @@ ei::Prepared PrepareEInvoice(NumberSource& source, const std::string& json, ei::
 std::string EmbedEInvoice(const std::string& pdf_a, const std::string& xml, ei::Profile profile) {
     pdf::EmbedRequest e;
     e.xml = xml;
-    bool zugferd = profile == ei::Profile::Zugferd;
-    e.file_name = zugferd ? pdf::kFacturXFileName : pdf::kXRechnungFileName;
-    e.conformance_level = zugferd ? pdf::kLevelEn16931 : pdf::kLevelXRechnung;
+    const ei::ProfileInfo& info = ei::Info(profile);
+    e.file_name = info.attachment_name;
+    e.conformance_level = info.conformance_level;
     Platform& p = CurrentPlatform();
     e.mod_date = p.Now();
     e.utc_offset_minutes = static_cast<int>(MinutesOf(e.mod_date) - MinutesOf(p.UtcNow()));
@@ -188,14 +188,16 @@ std::string SellerRefusalText(const std::vector<ei::Problem>& problems) {
 }
 
 ei::Profile DefaultProfile() {
-    return Settings::Load().Get(setting::kEInvoiceProfile) == "zugferd" ? ei::Profile::Zugferd
-                                                                        : ei::Profile::XRechnung;
+    // A word no written profile has (an older or edited file) means the default.
+    const ei::ProfileInfo* info =
+        ei::ProfileOfWord(Settings::Load().Get(setting::kEInvoiceProfile));
+    return info && info->written ? info->profile : ei::Profile::XRechnung;
 }
 
 void SaveDefaultProfile(ei::Profile profile) {
     files::CreateDirectories(GetDataFolder());
     UpdateSettings([&](Settings& s) {
-        s.Set(setting::kEInvoiceProfile, profile == ei::Profile::Zugferd ? "zugferd" : "xrechnung");
+        s.Set(setting::kEInvoiceProfile, std::string(ei::Info(profile).word));
     });
 }
 

@@ -92,10 +92,14 @@ private:
                              reinterpret_cast<LPARAM>(Wide(other_means_).c_str())));
         }
         SendMessageW(Item(kSellerMeans), CB_SETCURSEL, means, 0);
-        for (const wchar_t* text : kProfileItems)
-            SendMessageW(Item(kSellerProfile), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-        SendMessageW(Item(kSellerProfile), CB_SETCURSEL,
-                     loaded_.profile == einvoice::Profile::Zugferd ? 1 : 0, 0);
+        int profile = 0;
+        for (einvoice::Profile p : profiles_) {
+            if (p == loaded_.profile)
+                profile = static_cast<int>(SendMessageW(Item(kSellerProfile), CB_GETCOUNT, 0, 0));
+            SendMessageW(Item(kSellerProfile), CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(Wide(einvoice::Info(p).label).c_str()));
+        }
+        SendMessageW(Item(kSellerProfile), CB_SETCURSEL, profile, 0);
         auto flag = loaded_.values.find(kSmallBusinessTerm);
         CheckDlgButton(
             hwnd(), kSellerSmallBusiness,
@@ -137,9 +141,8 @@ private:
         e.values[kSmallBusinessTerm] =
             IsDlgButtonChecked(hwnd(), kSellerSmallBusiness) == BST_CHECKED ? "true" : "";
         e.hybrid_pdf = IsDlgButtonChecked(hwnd(), kSellerHybridPdf) == BST_CHECKED;
-        e.profile = SendMessageW(Item(kSellerProfile), CB_GETCURSEL, 0, 0) == 1
-                        ? einvoice::Profile::Zugferd
-                        : einvoice::Profile::XRechnung;
+        auto profile = static_cast<size_t>(SendMessageW(Item(kSellerProfile), CB_GETCURSEL, 0, 0));
+        e.profile = profile < profiles_.size() ? profiles_[profile] : loaded_.profile;
         return e;
     }
 
@@ -156,6 +159,7 @@ private:
 
     SellerEntries loaded_;
     std::string other_means_;
+    const std::vector<einvoice::Profile> profiles_ = OfferedProfiles();  // the list's items
 };
 
 }  // namespace

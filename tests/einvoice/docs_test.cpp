@@ -49,6 +49,24 @@ TEST(EinvoiceDocs, TheKeyTableIsTheTermTable) {
                                                                << Row(*t);
 }
 
+// The row of docs/einvoice.md's profile table for a profile.
+std::string Row(const ProfileInfo& p) {
+    std::string syntax = p.cii && p.ubl ? "CII, UBL" : p.cii ? "CII" : "UBL";
+    std::string hybrid = p.attachment_name.empty() ? "—"
+                                                   : "`" + std::string(p.attachment_name) + "`, " +
+                                                         std::string(p.conformance_level);
+    return "| " + std::string(p.label) + " | `" + std::string(p.word) + "` | `" +
+           std::string(p.specification) + "` | " + syntax + " | " + hybrid + " | " +
+           (p.written ? "ja" : "") + " | " + (p.einvoice_ustg ? "ja" : "nein") + " |";
+}
+
+TEST(EinvoiceDocs, TheProfileTableIsTheProfileTable) {
+    std::string doc = Doc();
+    for (const ProfileInfo& p : Profiles())
+        EXPECT_NE(doc.find(Row(p) + "\n"), std::string::npos) << "missing or different:\n"
+                                                               << Row(p);
+}
+
 TEST(EinvoiceDocs, EveryExampleIsAnInvoiceVexoWrites) {
     std::string doc = Doc();
     int examples = 0;

@@ -291,6 +291,7 @@ TEST_F(VexoTool, EveryCommandStartsOnAFreshPc) {
         {{"void", "0001", "--reason", "Test"}, 1, "vexo: Die Nummer 0001 steht nicht im Journal"},
         {{"export", exported.path() + "/pruefung"}, 0, "Es wurde noch keine Nummer vergeben"},
         {{"erechnung", exported.path() + "/gibt-es-nicht.json"}, 1, "vexo: "},
+        {{"eingang", "--liste"}, 0, "Es ist keine eingegangene E-Rechnung archiviert.\n"},
         {{"rechnungssteller"}, 0, "Es sind noch keine Angaben zum Rechnungssteller gesetzt"},
         {{"team", "connect", "DSN=VexoGibtEsNicht"}, 1, "vexo: "},
         {{"team", "test"}, 1, "vexo: In vexo.ini ist keine Team-Verbindung eingetragen."},

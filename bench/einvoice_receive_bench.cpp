@@ -1,0 +1,65 @@
+// A received e-invoice judged in-process as "vexo eingang" judges it: read, the schema, the
+// official rules, § 14 UStG and the verdict. The 1,000-line invoice Vexo writes (CII and UBL),
+// and every instance of the official suite in one pass (the time per file is the pass's time
+// over the count in "files").
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "einvoice.h"
+#include "files.h"
+#include "matrix.h"
+#include "receive.h"
+#include "support/test_platform.h"
+
+namespace {
+
+using namespace vexo::einvoice;
+
+const std::string& ThousandLineXml(Syntax syntax) {
+    static const auto make = [](Syntax s) {
+        for (const auto& c : testing::Matrix()) {
+            if (c.name == "thousand-lines")
+                return Prepare(c.json, {}, Profile::XRechnung, s).Xml("RE-2025-0042", "2025-03-01");
+        }
+        return std::string();
+    };
+    static const std::string cii = make(Syntax::Cii), ubl = make(Syntax::Ubl);
+    return syntax == Syntax::Ubl ? ubl : cii;
+}
+
+void BM_ThousandLineInvoiceJudged(benchmark::State& state) {
+    const std::string& xml = ThousandLineXml(state.range(0) ? Syntax::Ubl : Syntax::Cii);
+    for (auto _ : state) {
+        vexo::receive::Received r = vexo::receive::Judge(xml);
+        if (r.invoice.All("BG-25").size() != 1000) state.SkipWithError("not 1,000 lines read");
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_ThousandLineInvoiceJudged)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_OfficialSuiteJudged(benchmark::State& state) {
+    std::vector<std::string> suite;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(
+             std::string(VEXO_EINVOICE_DIR) + "/testsuite"))
+        if (f.path().extension() == ".xml")
+            suite.push_back(vexo::files::ReadAll(f.path().string()).value_or(""));
+    int rejected = 0;
+    for (auto _ : state) {
+        rejected = 0;
+        for (const std::string& xml : suite)
+            if (!vexo::receive::Judge(xml).Accepted()) ++rejected;
+    }
+    state.counters["files"] = static_cast<double>(suite.size());
+    if (rejected > 0) state.SkipWithError("an official instance was not accepted");
+}
+BENCHMARK(BM_OfficialSuiteJudged)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vexo::testing::TestPlatform platform;  // the seam, for reading the suite's files
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,417 @@
+#include "rules.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "rules_internal.h"
+#include "xpath.h"
+
+namespace vexo::einvoice {
+namespace rule_tables {
+#include "rule_tables.inc"
+}  // namespace rule_tables
+
+namespace {
+
+using namespace rule_tables;
+
+constexpr std::string_view kCii = "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100";
+constexpr std::string_view kRam =
+    "urn:un:unece:uncefact:data:standard:ReusableAggregateBusinessInformationEntity:100";
+constexpr std::string_view kCbc =
+    "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
+constexpr std::string_view kUblInvoice = "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2";
+constexpr std::string_view kUblCreditNote =
+    "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2";
+
+constexpr std::string_view kXRechnung =
+    "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0";
+constexpr std::string_view kXRechnungExtension =
+    "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"
+    "#conformant#urn:xeinkauf.de:kosit:extension:xrechnung_3.0";
+constexpr std::string_view kXRechnungCvd =
+    "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0"
+    "#compliant#urn:xeinkauf.de:kosit:xrechnung:cvd_0.9";
+
+struct TextPart {
+    std::string literal;
+    std::optional<xpath::Expression> expression;
+};
+
+struct CompiledCheck {
+    const CheckDefinition* definition;
+    xpath::Expression fires_when;
+    std::vector<TextPart> text;
+    Severity severity;
+};
+
+struct CompiledRule {
+    int pattern;
+    xpath::Expression context;
+    std::string context_local;  // the local name the context's last step asks for, "" for any
+    size_t variable_begin, variable_end;
+    std::vector<CompiledCheck> checks;
+};
+
+struct CompiledFunction {
+    std::vector<std::pair<std::string, std::string>> parameters;  // name, declared type
+    std::string type;
+    xpath::Expression body;
+};
+
+struct CompiledSet {
+    std::string rule_set;
+    int patterns = 0;
+    std::vector<std::pair<std::string, xpath::Expression>> globals;
+    std::map<std::string, CompiledFunction, std::less<>> functions;
+    std::vector<std::pair<std::string, xpath::Expression>> variables;
+    std::vector<CompiledRule> rules;
+    std::vector<std::string> problems;  // expressions that did not compile
+};
+
+Severity SeverityOf(std::string_view flag) {
+    if (flag == "warning") return Severity::kWarning;
+    if (flag == "information" || flag == "info") return Severity::kInformation;
+    return Severity::kError;  // fatal, error, or none
+}
+
+// The local name of the element a match pattern's last step names, for a quick refusal.
+std::string LastLocalName(std::string_view pattern) {
+    if (pattern.find('|') != std::string_view::npos) return "";
+    size_t end = pattern.size();
+    // strip trailing predicates
+    while (end > 0 && pattern[end - 1] == ']') {
+        int depth = 0;
+        size_t i = end;
+        while (i > 0) {
+            --i;
+            if (pattern[i] == ']')
+                ++depth;
+            else if (pattern[i] == '[' && --depth == 0)
+                break;
+        }
+        end = i;
+    }
+    size_t begin = pattern.find_last_of("/:@", end == 0 ? 0 : end - 1);
+    begin = begin == std::string_view::npos ? 0 : begin + 1;
+    std::string_view name = pattern.substr(begin, end - begin);
+    for (char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'))
+            return "";
+    if (begin > 0 && pattern[begin - 1] == '@') return "";
+    return std::string(name);
+}
+
+template <size_t N>
+CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) {
+    CompiledSet set;
+    set.rule_set = def.rule_set;
+    set.patterns = def.patterns;
+    xpath::Namespaces ns;
+    for (size_t i = 0; i < sizes[0]; ++i) ns[def.namespaces[i].prefix] = def.namespaces[i].uri;
+    ns["xs"] = "http://www.w3.org/2001/XMLSchema";
+    auto compile = [&](std::string_view text) -> xpath::Expression {
+        try {
+            return xpath::Compile(text, ns);
+        } catch (const xpath::Error& e) {
+            set.problems.push_back(std::string(def.path) + ": " + e.what() + ": " +
+                                   std::string(text));
+            return {};
+        }
+    };
+    for (size_t i = 0; i < sizes[1]; ++i)
+        set.globals.emplace_back(def.globals[i].name, compile(def.globals[i].expression));
+    for (size_t i = 0; i < sizes[2]; ++i) {
+        const FunctionDefinition& f = def.functions[i];
+        CompiledFunction cf;
+        std::string_view params = f.parameters;
+        while (!params.empty()) {
+            size_t sp = params.find(' ');
+            std::string_view p = params.substr(0, sp);
+            size_t eq = p.find('=');
+            cf.parameters.emplace_back(std::string(p.substr(0, eq)), std::string(p.substr(eq + 1)));
+            params = sp == std::string_view::npos ? std::string_view() : params.substr(sp + 1);
+        }
+        cf.type = f.type;
+        cf.body = compile(f.body);
+        set.functions.emplace(f.name, std::move(cf));
+    }
+    for (size_t i = 0; i < sizes[3]; ++i)
+        set.variables.emplace_back(def.variables[i].name, compile(def.variables[i].expression));
+    for (size_t r = 0; r < sizes[5]; ++r) {
+        const RuleDefinition& rd = def.rules[r];
+        CompiledRule rule;
+        rule.pattern = rd.pattern;
+        rule.context = compile(rd.context);
+        rule.context_local = LastLocalName(rd.context);
+        rule.variable_begin = rd.variable_begin;
+        rule.variable_end = rd.variable_end;
+        for (int c = rd.check_begin; c < rd.check_end; ++c) {
+            const CheckDefinition& cd = def.checks[c];
+            CompiledCheck check{&cd, compile(cd.fires_when), {}, SeverityOf(cd.flag)};
+            std::string_view text = cd.text;
+            bool expression = false;
+            while (true) {
+                size_t mark = text.find('\x1f');
+                std::string_view part = text.substr(0, mark);
+                if (expression)
+                    check.text.push_back({"", compile(part)});
+                else
+                    check.text.push_back({std::string(part), std::nullopt});
+                if (mark == std::string_view::npos) break;
+                text = text.substr(mark + 1);
+                expression = !expression;
+            }
+            rule.checks.push_back(std::move(check));
+        }
+        set.rules.push_back(std::move(rule));
+    }
+    return set;
+}
+
+struct Sets {
+    CompiledSet en16931_cii, en16931_ubl, xrechnung_cii, xrechnung_ubl;
+};
+
+const Sets& AllSets() {
+    static const Sets sets{CompileSet(kEn16931Cii, kEn16931CiiSizes),
+                           CompileSet(kEn16931Ubl, kEn16931UblSizes),
+                           CompileSet(kXRechnungCii, kXRechnungCiiSizes),
+                           CompileSet(kXRechnungUbl, kXRechnungUblSizes)};
+    return sets;
+}
+
+std::string Collapse(std::string_view s) {
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            space = !out.empty();
+        } else {
+            if (space) out += ' ';
+            space = false;
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The levels the reference validator's configuration sets per BT-24 (rule id -> flag).
+std::map<std::string, std::string, std::less<>> Levels(std::string_view bt24, bool cii) {
+    std::map<std::string, std::string, std::less<>> m;
+    if (bt24 == kXRechnung || bt24 == kXRechnungCvd) {
+        m["BR-CL-23"] = "warning";
+        m["BR-CL-21"] = "warning";
+        if (bt24 == kXRechnungCvd) m["BR-CL-13"] = "information";
+    } else if (bt24 == kXRechnungExtension) {
+        m["BR-CL-23"] = "warning";
+        for (const char* r :
+             {"BR-CL-21", "BR-CL-10", "BR-CL-11", "BR-CL-24", "BR-CL-25", "BR-CL-26"})
+            m[r] = "information";
+        if (!cii) m["BR-CO-16"] = m["UBL-CR-470"] = m["UBL-CR-646"] = "information";
+    } else {
+        return m;  // EN 16931 itself or a Factur-X/ZUGFeRD profile: the rules' own levels
+    }
+    if (cii)
+        m["CII-SR-452"] = m["CII-SR-453"] = m["CII-SR-454"] = "error";
+    else if (bt24 != kXRechnungExtension)
+        m["UBL-CR-646"] = "error";
+    return m;
+}
+
+// One rule set over one document.
+class Run {
+public:
+    Run(const CompiledSet& set, const xpath::DocumentIndex& index) : set_(set), index_(index) {
+        env_.index = &index_;
+        env_.variable = [this](std::string_view name) { return Variable(name); };
+        env_.function = [this](std::string_view name, std::vector<xpath::Sequence>& args,
+                               xpath::Sequence& out) { return Function(name, args, out); };
+    }
+
+    void Check(std::vector<Finding>& findings) {
+        const xml::Document& doc = index_.document();
+        bool fired_any = false;
+        std::vector<char> pattern_done(static_cast<size_t>(set_.patterns));
+        for (const xml::Element* e : index_.All()) {
+            std::fill(pattern_done.begin(), pattern_done.end(), 0);
+            xpath::Node node{xpath::Node::kElement, e, 0};
+            for (const CompiledRule& rule : set_.rules) {
+                if (pattern_done[rule.pattern] || !rule.context) continue;
+                if (!rule.context_local.empty() && rule.context_local != e->local) continue;
+                bool matched;
+                try {
+                    matched = xpath::Matches(rule.context, env_, node);
+                } catch (const xpath::Error& err) {
+                    findings.push_back(
+                        {"RULES-ERROR", Severity::kError, err.what(), e->line, set_.rule_set});
+                    continue;
+                }
+                if (!matched) continue;
+                pattern_done[rule.pattern] = 1;
+                fired_any = true;
+                Fire(rule, e, findings);
+            }
+        }
+        (void)doc;
+        if (!fired_any)
+            findings.push_back({"NO-RULE-FIRED", Severity::kError,
+                                "no rule of this set applied to the document", 0, set_.rule_set});
+    }
+
+private:
+    void Fire(const CompiledRule& rule, const xml::Element* e, std::vector<Finding>& findings) {
+        rule_ = &rule;
+        current_ = e;
+        locals_.clear();
+        xpath::Item context = xpath::Item::Of({xpath::Node::kElement, e, 0});
+        for (const CompiledCheck& check : rule.checks) {
+            if (!check.fires_when) continue;
+            try {
+                if (!xpath::EvaluateBoolean(check.fires_when, env_, context)) continue;
+                std::string text;
+                for (const TextPart& part : check.text)
+                    text += part.expression
+                                ? xpath::StringOf(xpath::Evaluate(*part.expression, env_, context))
+                                : part.literal;
+                findings.push_back(
+                    {check.definition->id, check.severity, Collapse(text), e->line, set_.rule_set});
+            } catch (const xpath::Error& err) {
+                findings.push_back({"RULES-ERROR", Severity::kError,
+                                    std::string(check.definition->id) + ": " + err.what(), e->line,
+                                    set_.rule_set});
+            }
+        }
+        rule_ = nullptr;
+    }
+
+    const xpath::Sequence* Variable(std::string_view name) {
+        if (!frames_.empty() && !rule_)
+            for (auto& [param, value] : frames_.back())
+                if (param == name) return &value;
+        if (rule_) {
+            for (size_t i = rule_->variable_begin; i < rule_->variable_end; ++i) {
+                if (set_.variables[i].first != name) continue;
+                auto it = locals_.find(name);
+                if (it != locals_.end()) return &it->second;
+                xpath::Item context =
+                    xpath::Item::Of({xpath::Node::kElement, current_element(), 0});
+                xpath::Sequence value = xpath::Evaluate(set_.variables[i].second, env_, context);
+                return &locals_.emplace(std::string(name), std::move(value)).first->second;
+            }
+        }
+        for (const auto& [global, expr] : set_.globals) {
+            if (global != name) continue;
+            auto it = globals_.find(name);
+            if (it != globals_.end()) return &it->second;
+            if (!expr) return nullptr;
+            const CompiledRule* saved = rule_;
+            rule_ = nullptr;
+            xpath::Item document = xpath::Item::Of(xpath::Node{});
+            xpath::Sequence value = xpath::Evaluate(expr, env_, document);
+            rule_ = saved;
+            return &globals_.emplace(std::string(name), std::move(value)).first->second;
+        }
+        return nullptr;
+    }
+
+    bool Function(std::string_view name, std::vector<xpath::Sequence>& args, xpath::Sequence& out) {
+        auto it = set_.functions.find(name);
+        if (it == set_.functions.end()) return false;
+        const CompiledFunction& f = it->second;
+        if (args.size() != f.parameters.size())
+            throw xpath::Error("XPST0017: " + std::string(name) + " with other arity");
+        if (frames_.size() > 200) throw xpath::Error("XTDE0000: functions nested too deep");
+        std::vector<std::pair<std::string, xpath::Sequence>> frame;
+        for (size_t i = 0; i < args.size(); ++i)
+            frame.emplace_back(f.parameters[i].first,
+                               xpath::Convert(std::move(args[i]), f.parameters[i].second));
+        // a function sees its parameters and the global variables, not the rule's
+        const CompiledRule* saved = rule_;
+        rule_ = nullptr;
+        frames_.push_back(std::move(frame));
+        xpath::Item none = xpath::Item::Of(xpath::Node{});
+        try {
+            out = xpath::Convert(xpath::Evaluate(f.body, env_, none), f.type);
+        } catch (...) {
+            frames_.pop_back();
+            rule_ = saved;
+            throw;
+        }
+        frames_.pop_back();
+        rule_ = saved;
+        return true;
+    }
+    const xml::Element* current_element() const { return current_; }
+
+    const CompiledSet& set_;
+    const xpath::DocumentIndex& index_;
+    xpath::Environment env_;
+    const CompiledRule* rule_ = nullptr;
+    const xml::Element* current_ = nullptr;
+    std::map<std::string, xpath::Sequence, std::less<>> locals_, globals_;
+    std::vector<std::vector<std::pair<std::string, xpath::Sequence>>> frames_;
+};
+
+}  // namespace
+
+std::string SpecificationIdentifier(const xml::Document& document) {
+    const xml::Element* root = document.Root();
+    if (!root) return "";
+    const xml::Element* id = nullptr;
+    if (root->ns == kCii && root->local == "CrossIndustryInvoice") {
+        if (const xml::Element* ctx = root->Child(kCii, "ExchangedDocumentContext"))
+            if (const xml::Element* g =
+                    ctx->Child(kRam, "GuidelineSpecifiedDocumentContextParameter"))
+                id = g->Child(kRam, "ID");
+    }
+    if (!id) id = root->Child(kCbc, "CustomizationID");
+    return id ? Collapse(id->StringValue()) : "";
+}
+
+bool IsXRechnung(const std::string& bt24) {
+    return bt24 == kXRechnung || bt24 == kXRechnungExtension || bt24 == kXRechnungCvd;
+}
+
+std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_rules) {
+    std::vector<Finding> findings;
+    const xml::Element* root = document.Root();
+    const Sets& sets = AllSets();
+    const CompiledSet* en = nullptr;
+    const CompiledSet* xr = nullptr;
+    bool cii = false;
+    if (root && root->ns == kCii && root->local == "CrossIndustryInvoice") {
+        en = &sets.en16931_cii, xr = &sets.xrechnung_cii, cii = true;
+    } else if (root && ((root->ns == kUblInvoice && root->local == "Invoice") ||
+                        (root->ns == kUblCreditNote && root->local == "CreditNote"))) {
+        en = &sets.en16931_ubl, xr = &sets.xrechnung_ubl;
+    } else {
+        findings.push_back({"NO-RULE-FIRED", Severity::kError,
+                            "the root element is neither CII nor UBL Invoice/CreditNote",
+                            root ? root->line : 0, ""});
+        return findings;
+    }
+    xpath::DocumentIndex index(document);
+    Run(*en, index).Check(findings);
+    if (xrechnung_rules) Run(*xr, index).Check(findings);
+    auto levels = Levels(SpecificationIdentifier(document), cii);
+    for (Finding& f : findings) {
+        auto it = levels.find(f.rule);
+        if (it != levels.end()) f.severity = SeverityOf(it->second);
+    }
+    return findings;
+}
+
+std::vector<std::string> RuleTableProblems() {
+    std::vector<std::string> out;
+    const Sets& s = AllSets();
+    for (const CompiledSet* set :
+         {&s.en16931_cii, &s.en16931_ubl, &s.xrechnung_cii, &s.xrechnung_ubl})
+        out.insert(out.end(), set->problems.begin(), set->problems.end());
+    return out;
+}
+
+}  // namespace vexo::einvoice

@@ -1,0 +1,85 @@
+#pragma once
+
+// A reader for untrusted XML: UTF-8 only, well-formed XML 1.0 with namespaces, no DOCTYPE (so no
+// DTD, no entity declaration and nothing external is ever read), the five predefined entities and
+// character references only, limits on everything an attacker could grow. Bad input gives a German
+// message with its line and no tree; nothing throws. The tree is read-only after parsing.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vexo::einvoice::xml {
+
+struct Attribute {
+    std::string ns, local, value;  // ns: namespace URI, "" for none
+};
+
+struct Element {
+    std::string ns, local, prefix;      // namespace URI, local name, prefix as written
+    std::vector<Attribute> attributes;  // without namespace declarations
+    std::string
+        text;  // character data directly inside, concatenated, references and CDATA resolved
+    std::vector<const Element*> children;  // child elements in document order
+    const Element* parent = nullptr;
+    uint32_t line = 0;   // line of the start tag (1-based)
+    uint32_t order = 0;  // document order, root 0
+    // Where this element stands in its parent's text, so the string-value keeps the order of mixed
+    // content.
+    size_t text_offset = 0;
+    // The declarations written on this element: prefix ("" for the default namespace) and URI.
+    std::vector<std::pair<std::string, std::string>> namespace_declarations;
+
+    const Element* Child(std::string_view ns, std::string_view local) const;  // first, or nullptr
+    const Attribute* Attr(std::string_view local, std::string_view ns = {}) const;
+    std::string StringValue() const;  // XPath string-value: all descendant text
+    // The namespace a prefix means here, for a QName in content; "" when unbound.
+    std::string_view NamespaceOf(std::string_view prefix) const;
+};
+
+// Generous for an invoice with embedded attachments of some MB; a single text of 50 MB is not.
+struct Limits {
+    size_t max_bytes = 64u << 20;
+    size_t max_depth = 256;
+    size_t max_elements = 1000000;
+    size_t max_attributes = 256;  // per element, namespace declarations included
+    size_t max_text = 32u << 20;  // one element's text or one attribute value, in bytes
+    size_t max_name = 1024;       // a qualified name, in bytes
+};
+
+class Document {  // owns every element (stable addresses)
+public:
+    Document();
+    ~Document();
+    Document(Document&&) noexcept;
+    Document& operator=(Document&&) noexcept;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    const Element* Root() const;
+    size_t ElementCount() const;
+
+private:
+    friend class Parser;
+    struct Storage;
+    std::unique_ptr<Storage> storage_;
+};
+
+struct ParseResult {
+    std::optional<Document> document;
+    std::string
+        error;  // German, for the user: what is wrong and where ("Zeile 12: …"); empty when fine
+    uint32_t line = 0;
+};
+
+ParseResult Parse(std::string_view bytes, const Limits& limits = {});
+
+inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+inline constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+}  // namespace vexo::einvoice::xml

@@ -1,0 +1,2384 @@
+#include "xpath.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <regex>
+#include <unordered_map>
+
+namespace vexo::einvoice::xpath {
+
+// ---------------------------------------------------------------------------------------------
+// Syntax tree
+
+enum class K : uint8_t {
+    kLiteral,
+    kEmpty,
+    kVar,
+    kContext,
+    kComma,
+    kFor,
+    kLet,
+    kSome,
+    kEvery,
+    kIf,
+    kOr,
+    kAnd,
+    kGeneral,
+    kValue,
+    kIs,
+    kRange,
+    kArith,
+    kNeg,
+    kUnion,
+    kIntersect,
+    kExcept,
+    kInstanceOf,
+    kCastable,
+    kCast,
+    kPath,
+    kStep,
+    kFilter,
+    kCall
+};
+enum Cmp : int { kEq, kNe, kLt, kLe, kGt, kGe };
+enum Arith : int { kAdd, kSub, kMul, kDiv, kIDiv, kMod };
+enum Axis : int {
+    kChild,
+    kDescendant,
+    kDescendantOrSelf,
+    kSelf,
+    kParent,
+    kAncestor,
+    kAncestorOrSelf,
+    kAttributeAxis,
+    kFollowingSibling,
+    kPrecedingSibling,
+    kFollowing,
+    kPreceding
+};
+enum Test : int {
+    kNameTest,
+    kAnyName,
+    kAnyNode,
+    kTextTest,
+    kNsAny,
+    kAnyNs,
+    kElementTest,
+    kAttributeTest
+};
+
+enum Fn : int {
+    kUser = -1,
+    kNot,
+    kNormalizeSpace,
+    kToDecimal,
+    kUpperCase,
+    kLowerCase,
+    kExists,
+    kEmptyFn,
+    kCount,
+    kSum,
+    kAvg,
+    kMin,
+    kMax,
+    kContains,
+    kTrue,
+    kFalse,
+    kSubstring,
+    kRound,
+    kRoundHalfEven,
+    kConcat,
+    kStringLength,
+    kName,
+    kLocalName,
+    kNamespaceUri,
+    kSubstringAfter,
+    kSubstringBefore,
+    kBoolean,
+    kNumber,
+    kStringToCodepoints,
+    kCodepointsToString,
+    kAbs,
+    kFloor,
+    kCeiling,
+    kMatches,
+    kReplace,
+    kTokenize,
+    kEndsWith,
+    kStartsWith,
+    kToInteger,
+    kToDate,
+    kToString,
+    kToDouble,
+    kToBoolean,
+    kTranslate,
+    kString,
+    kStringJoin,
+    kReverse,
+    kSubsequence,
+    kLast,
+    kPosition,
+    kDistinctValues,
+    kIndexOf,
+    kRoot,
+    kCurrentDate,
+    kData,
+    kDocumentUri
+};
+
+const std::unordered_map<std::string_view, Fn>& Builtins() {
+    static const std::unordered_map<std::string_view, Fn> m = {
+        {"not", kNot},
+        {"normalize-space", kNormalizeSpace},
+        {"xs:decimal", kToDecimal},
+        {"upper-case", kUpperCase},
+        {"lower-case", kLowerCase},
+        {"exists", kExists},
+        {"empty", kEmptyFn},
+        {"count", kCount},
+        {"sum", kSum},
+        {"avg", kAvg},
+        {"min", kMin},
+        {"max", kMax},
+        {"contains", kContains},
+        {"true", kTrue},
+        {"false", kFalse},
+        {"substring", kSubstring},
+        {"round", kRound},
+        {"round-half-to-even", kRoundHalfEven},
+        {"concat", kConcat},
+        {"string-length", kStringLength},
+        {"name", kName},
+        {"local-name", kLocalName},
+        {"namespace-uri", kNamespaceUri},
+        {"substring-after", kSubstringAfter},
+        {"substring-before", kSubstringBefore},
+        {"boolean", kBoolean},
+        {"number", kNumber},
+        {"string-to-codepoints", kStringToCodepoints},
+        {"codepoints-to-string", kCodepointsToString},
+        {"abs", kAbs},
+        {"floor", kFloor},
+        {"ceiling", kCeiling},
+        {"matches", kMatches},
+        {"replace", kReplace},
+        {"tokenize", kTokenize},
+        {"ends-with", kEndsWith},
+        {"starts-with", kStartsWith},
+        {"xs:integer", kToInteger},
+        {"xs:date", kToDate},
+        {"xs:string", kToString},
+        {"xs:double", kToDouble},
+        {"xs:boolean", kToBoolean},
+        {"translate", kTranslate},
+        {"string", kString},
+        {"string-join", kStringJoin},
+        {"reverse", kReverse},
+        {"subsequence", kSubsequence},
+        {"last", kLast},
+        {"position", kPosition},
+        {"distinct-values", kDistinctValues},
+        {"index-of", kIndexOf},
+        {"root", kRoot},
+        {"current-date", kCurrentDate},
+        {"data", kData},
+        {"document-uri", kDocumentUri},
+    };
+    return m;
+}
+
+struct Ast {
+    K kind = K::kLiteral;
+    int op = 0;  // Cmp, Arith, Axis, Fn
+    std::vector<std::unique_ptr<Ast>> kids;
+    std::vector<std::string> names;  // bound variables of for/let/some/every
+    std::vector<std::unique_ptr<Ast>> preds;
+    Item literal;
+    std::string name;  // variable, function, type
+    bool type_optional = false;
+    // node test of a step
+    int test = kNameTest;
+    std::string ns, local;
+    // path
+    int root = 0;            // 0 relative, 1 "/", 2 "//"
+    std::vector<bool> deep;  // step i preceded by "//"
+    bool indexed_first = false;
+    std::vector<bool> descendant;  // step i read as descendant::
+};
+
+Expression::Expression() = default;
+Expression::Expression(Expression&&) noexcept = default;
+Expression& Expression::operator=(Expression&&) noexcept = default;
+Expression::~Expression() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Lexer
+
+namespace {
+
+enum class Tok : uint8_t {
+    kEnd,
+    kName,
+    kVar,
+    kString,
+    kInteger,
+    kDecimal,
+    kDouble,
+    kLParen,
+    kRParen,
+    kLBracket,
+    kRBracket,
+    kComma,
+    kSlash,
+    kDSlash,
+    kAt,
+    kDotDot,
+    kDot,
+    kColonColon,
+    kEq,
+    kNe,
+    kLt,
+    kLe,
+    kGt,
+    kGe,
+    kLtLt,
+    kGtGt,
+    kPlus,
+    kMinus,
+    kStar,
+    kPipe,
+    kQuestion,
+    kAssign
+};
+struct Token {
+    Tok kind;
+    std::string text;
+};
+
+bool NameStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool NameChar(unsigned char c) {
+    return NameStart(c) || std::isdigit(c) || c == '-' || c == '.';
+}
+
+std::vector<Token> Lex(std::string_view s) {
+    std::vector<Token> out;
+    size_t i = 0;
+    auto ncname = [&](size_t& j) {
+        size_t b = j;
+        while (j < s.size() && NameChar(s[j])) ++j;
+        return s.substr(b, j - b);
+    };
+    while (true) {
+        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+        if (i >= s.size()) break;
+        char c = s[i];
+        auto two = [&](char d) { return i + 1 < s.size() && s[i + 1] == d; };
+        if (c == '(' && two(':')) {  // comment
+            size_t e = s.find(":)", i + 2);
+            if (e == std::string_view::npos) throw Error("XPST0003: comment not closed");
+            i = e + 2;
+            continue;
+        }
+        if (NameStart(c) || (c == '*' && two(':') && i + 2 < s.size() && NameStart(s[i + 2]))) {
+            std::string name;
+            size_t j = i;
+            if (c == '*') {
+                j += 2;
+                name = "*:" + std::string(ncname(j));
+            } else {
+                name = std::string(ncname(j));
+                if (j + 1 < s.size() && s[j] == ':' && s[j + 1] != ':') {
+                    if (s[j + 1] == '*') {
+                        name += ":*";
+                        j += 2;
+                    } else if (NameStart(s[j + 1])) {
+                        ++j;
+                        name += ":" + std::string(ncname(j));
+                    }
+                }
+            }
+            out.push_back({Tok::kName, name});
+            i = j;
+            continue;
+        }
+        if (c == '$') {
+            size_t j = i + 1;
+            std::string name(ncname(j));
+            if (j + 1 < s.size() && s[j] == ':' && NameStart(s[j + 1])) {
+                ++j;
+                name += ":" + std::string(ncname(j));
+            }
+            if (name.empty()) throw Error("XPST0003: $ without a name");
+            out.push_back({Tok::kVar, name});
+            i = j;
+            continue;
+        }
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            (c == '.' && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+            size_t j = i;
+            while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+            Tok kind = Tok::kInteger;
+            if (j < s.size() && s[j] == '.') {
+                kind = Tok::kDecimal;
+                ++j;
+                while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+            }
+            if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+                kind = Tok::kDouble;
+                ++j;
+                if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+                while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+            }
+            out.push_back({kind, std::string(s.substr(i, j - i))});
+            i = j;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            std::string text;
+            size_t j = i + 1;
+            while (true) {
+                if (j >= s.size()) throw Error("XPST0003: string literal not closed");
+                if (s[j] == c) {
+                    if (j + 1 < s.size() && s[j + 1] == c) {
+                        text += c;
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                text += s[j++];
+            }
+            out.push_back({Tok::kString, text});
+            i = j + 1;
+            continue;
+        }
+        Tok t;
+        size_t len = 1;
+        switch (c) {
+            case '(': t = Tok::kLParen; break;
+            case ')': t = Tok::kRParen; break;
+            case '[': t = Tok::kLBracket; break;
+            case ']': t = Tok::kRBracket; break;
+            case ',': t = Tok::kComma; break;
+            case '/': t = two('/') ? (len = 2, Tok::kDSlash) : Tok::kSlash; break;
+            case '@': t = Tok::kAt; break;
+            case '.': t = two('.') ? (len = 2, Tok::kDotDot) : Tok::kDot; break;
+            case ':':
+                if (two(':'))
+                    t = Tok::kColonColon, len = 2;
+                else if (two('='))
+                    t = Tok::kAssign, len = 2;
+                else
+                    throw Error("XPST0003: unexpected ':'");
+                break;
+            case '=': t = Tok::kEq; break;
+            case '!':
+                if (!two('=')) throw Error("XPST0003: unexpected '!'");
+                t = Tok::kNe, len = 2;
+                break;
+            case '<':
+                t = two('=') ? (len = 2, Tok::kLe) : two('<') ? (len = 2, Tok::kLtLt) : Tok::kLt;
+                break;
+            case '>':
+                t = two('=') ? (len = 2, Tok::kGe) : two('>') ? (len = 2, Tok::kGtGt) : Tok::kGt;
+                break;
+            case '+': t = Tok::kPlus; break;
+            case '-': t = Tok::kMinus; break;
+            case '*': t = Tok::kStar; break;
+            case '|': t = Tok::kPipe; break;
+            case '?': t = Tok::kQuestion; break;
+            default: throw Error(std::string("XPST0003: unexpected character '") + c + "'");
+        }
+        out.push_back({t, std::string(s.substr(i, len))});
+        i += len;
+    }
+    out.push_back({Tok::kEnd, ""});
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parser
+
+using P = std::unique_ptr<Ast>;
+
+P Make(K kind) {
+    auto a = std::make_unique<Ast>();
+    a->kind = kind;
+    return a;
+}
+P Binary(K kind, int op, P l, P r) {
+    P a = Make(kind);
+    a->op = op;
+    a->kids.push_back(std::move(l));
+    a->kids.push_back(std::move(r));
+    return a;
+}
+
+bool UsesPosition(const Ast& a) {
+    if (a.kind == K::kCall && (a.op == kPosition || a.op == kLast)) return true;
+    for (auto& k : a.kids)
+        if (UsesPosition(*k)) return true;
+    return false;
+}
+// A predicate whose value can never be a number, so it never selects by position.
+bool NotPositional(const Ast& p) {
+    if (UsesPosition(p)) return false;
+    switch (p.kind) {
+        case K::kGeneral:
+        case K::kValue:
+        case K::kAnd:
+        case K::kOr:
+        case K::kPath:
+        case K::kStep:
+        case K::kSome:
+        case K::kEvery: return true;
+        case K::kCall:
+            return p.op == kNot || p.op == kExists || p.op == kEmptyFn || p.op == kBoolean ||
+                   p.op == kContains || p.op == kStartsWith || p.op == kEndsWith ||
+                   p.op == kMatches || p.op == kTrue || p.op == kFalse;
+        default: return false;
+    }
+}
+
+class Parser {
+public:
+    Parser(std::string_view text, const Namespaces& ns) : toks_(Lex(text)), ns_(ns) {}
+    P Parse() {
+        P e = Expr();
+        if (Peek().kind != Tok::kEnd) throw Error("XPST0003: unexpected '" + Peek().text + "'");
+        return e;
+    }
+
+private:
+    const Token& Peek(size_t ahead = 0) const {
+        return toks_[std::min(pos_ + ahead, toks_.size() - 1)];
+    }
+    bool IsName(std::string_view n, size_t ahead = 0) const {
+        return Peek(ahead).kind == Tok::kName && Peek(ahead).text == n;
+    }
+    void Expect(Tok t, const char* what) {
+        if (Peek().kind != t)
+            throw Error(std::string("XPST0003: expected ") + what + " at '" + Peek().text + "'");
+        ++pos_;
+    }
+    void ExpectName(const char* n) {
+        if (!IsName(n)) throw Error(std::string("XPST0003: expected ") + n);
+        ++pos_;
+    }
+    std::string Resolve(std::string_view prefix) {
+        auto it = ns_.find(prefix);
+        if (it == ns_.end()) throw Error("XPST0081: unbound prefix " + std::string(prefix));
+        return it->second;
+    }
+
+    P Expr() {
+        P first = Single();
+        if (Peek().kind != Tok::kComma) return first;
+        P seq = Make(K::kComma);
+        seq->kids.push_back(std::move(first));
+        while (Peek().kind == Tok::kComma) {
+            ++pos_;
+            seq->kids.push_back(Single());
+        }
+        return seq;
+    }
+
+    P Single() {
+        if (Peek(1).kind == Tok::kVar &&
+            (IsName("for") || IsName("let") || IsName("some") || IsName("every"))) {
+            std::string kw = Peek().text;
+            K kind = kw == "for"    ? K::kFor
+                     : kw == "let"  ? K::kLet
+                     : kw == "some" ? K::kSome
+                                    : K::kEvery;
+            ++pos_;
+            P a = Make(kind);
+            while (true) {
+                if (Peek().kind != Tok::kVar) throw Error("XPST0003: expected a variable");
+                a->names.push_back(Peek().text);
+                ++pos_;
+                if (kind == K::kLet)
+                    Expect(Tok::kAssign, ":=");
+                else
+                    ExpectName("in");
+                a->kids.push_back(Single());
+                if (Peek().kind != Tok::kComma) break;
+                ++pos_;
+            }
+            ExpectName(kind == K::kFor || kind == K::kLet ? "return" : "satisfies");
+            a->kids.push_back(Single());
+            return a;
+        }
+        if (IsName("if") && Peek(1).kind == Tok::kLParen) {
+            pos_ += 2;
+            P a = Make(K::kIf);
+            a->kids.push_back(Expr());
+            Expect(Tok::kRParen, ")");
+            ExpectName("then");
+            a->kids.push_back(Single());
+            ExpectName("else");
+            a->kids.push_back(Single());
+            return a;
+        }
+        return Or();
+    }
+    P Or() {
+        P l = And();
+        while (IsName("or")) {
+            ++pos_;
+            l = Binary(K::kOr, 0, std::move(l), And());
+        }
+        return l;
+    }
+    P And() {
+        P l = Comparison();
+        while (IsName("and")) {
+            ++pos_;
+            l = Binary(K::kAnd, 0, std::move(l), Comparison());
+        }
+        return l;
+    }
+    P Comparison() {
+        P l = Range();
+        const Token& t = Peek();
+        int op = -1;
+        K kind = K::kGeneral;
+        switch (t.kind) {
+            case Tok::kEq: op = kEq; break;
+            case Tok::kNe: op = kNe; break;
+            case Tok::kLt: op = kLt; break;
+            case Tok::kLe: op = kLe; break;
+            case Tok::kGt: op = kGt; break;
+            case Tok::kGe: op = kGe; break;
+            case Tok::kName: {
+                static const std::pair<const char*, int> names[] = {
+                    {"eq", kEq}, {"ne", kNe}, {"lt", kLt}, {"le", kLe}, {"gt", kGt}, {"ge", kGe}};
+                for (auto& [n, o] : names)
+                    if (t.text == n) op = o, kind = K::kValue;
+                if (t.text == "is") op = 0, kind = K::kIs;
+                break;
+            }
+            default: break;
+        }
+        if (op < 0) return l;
+        ++pos_;
+        return Binary(kind, op, std::move(l), Range());
+    }
+    P Range() {
+        P l = Additive();
+        if (IsName("to")) {
+            ++pos_;
+            return Binary(K::kRange, 0, std::move(l), Additive());
+        }
+        return l;
+    }
+    P Additive() {
+        P l = Multiplicative();
+        while (Peek().kind == Tok::kPlus || Peek().kind == Tok::kMinus) {
+            int op = Peek().kind == Tok::kPlus ? kAdd : kSub;
+            ++pos_;
+            l = Binary(K::kArith, op, std::move(l), Multiplicative());
+        }
+        return l;
+    }
+    P Multiplicative() {
+        P l = Union();
+        while (true) {
+            int op;
+            if (Peek().kind == Tok::kStar)
+                op = kMul;
+            else if (IsName("div"))
+                op = kDiv;
+            else if (IsName("idiv"))
+                op = kIDiv;
+            else if (IsName("mod"))
+                op = kMod;
+            else
+                break;
+            ++pos_;
+            l = Binary(K::kArith, op, std::move(l), Union());
+        }
+        return l;
+    }
+    P Union() {
+        P l = IntersectExcept();
+        while (Peek().kind == Tok::kPipe || IsName("union")) {
+            ++pos_;
+            l = Binary(K::kUnion, 0, std::move(l), IntersectExcept());
+        }
+        return l;
+    }
+    P IntersectExcept() {
+        P l = InstanceOf();
+        while (IsName("intersect") || IsName("except")) {
+            K kind = IsName("intersect") ? K::kIntersect : K::kExcept;
+            ++pos_;
+            l = Binary(kind, 0, std::move(l), InstanceOf());
+        }
+        return l;
+    }
+    void TypeName(Ast& a) {
+        if (Peek().kind != Tok::kName) throw Error("XPST0003: expected a type");
+        a.name = Peek().text;
+        ++pos_;
+        if (Peek().kind == Tok::kLParen) {  // element(), node(), …
+            ++pos_;
+            Expect(Tok::kRParen, ")");
+            a.name += "()";
+        }
+        if (Peek().kind == Tok::kQuestion || Peek().kind == Tok::kStar ||
+            Peek().kind == Tok::kPlus) {
+            a.type_optional = Peek().kind != Tok::kPlus;
+            a.name += Peek().text;
+            ++pos_;
+        }
+    }
+    P InstanceOf() {
+        P l = Castable();
+        if (IsName("instance") && IsName("of", 1)) {
+            pos_ += 2;
+            P a = Make(K::kInstanceOf);
+            a->kids.push_back(std::move(l));
+            TypeName(*a);
+            return a;
+        }
+        if (IsName("treat") && IsName("as", 1)) {
+            pos_ += 2;
+            Ast ignored;
+            TypeName(ignored);
+        }
+        return l;
+    }
+    P Castable() {
+        P l = Cast();
+        if (IsName("castable") && IsName("as", 1)) {
+            pos_ += 2;
+            P a = Make(K::kCastable);
+            a->kids.push_back(std::move(l));
+            TypeName(*a);
+            return a;
+        }
+        return l;
+    }
+    P Cast() {
+        P l = Unary();
+        if (IsName("cast") && IsName("as", 1)) {
+            pos_ += 2;
+            P a = Make(K::kCast);
+            a->kids.push_back(std::move(l));
+            TypeName(*a);
+            return a;
+        }
+        return l;
+    }
+    P Unary() {
+        bool negative = false, any = false;
+        while (Peek().kind == Tok::kMinus || Peek().kind == Tok::kPlus) {
+            if (Peek().kind == Tok::kMinus) negative = !negative;
+            any = true;
+            ++pos_;
+        }
+        P v = Path();
+        if (!any) return v;
+        P a = Make(K::kNeg);
+        a->op = negative ? 1 : 0;
+        a->kids.push_back(std::move(v));
+        return a;
+    }
+
+    bool StepStarts() const {
+        switch (Peek().kind) {
+            case Tok::kName:
+            case Tok::kStar:
+            case Tok::kAt:
+            case Tok::kDot:
+            case Tok::kDotDot:
+            case Tok::kVar:
+            case Tok::kString:
+            case Tok::kInteger:
+            case Tok::kDecimal:
+            case Tok::kDouble:
+            case Tok::kLParen: return true;
+            default: return false;
+        }
+    }
+    P Path() {
+        P path = Make(K::kPath);
+        if (Peek().kind == Tok::kSlash) {
+            ++pos_;
+            path->root = 1;
+            if (!StepStarts()) return path;
+        } else if (Peek().kind == Tok::kDSlash) {
+            ++pos_;
+            path->root = 2;
+        }
+        path->deep.push_back(path->root == 2);
+        path->kids.push_back(Step());
+        while (Peek().kind == Tok::kSlash || Peek().kind == Tok::kDSlash) {
+            path->deep.push_back(Peek().kind == Tok::kDSlash);
+            ++pos_;
+            path->kids.push_back(Step());
+        }
+        if (path->root == 0 && path->kids.size() == 1) return std::move(path->kids[0]);
+        // a//b[…] is a/descendant::b[…] when no predicate selects by position
+        for (size_t i = 0; i < path->kids.size(); ++i) {
+            Ast& s = *path->kids[i];
+            bool d = path->deep[i] && s.kind == K::kStep && s.op == kChild &&
+                     std::all_of(s.preds.begin(), s.preds.end(),
+                                 [](const P& p) { return NotPositional(*p); });
+            path->descendant.push_back(d);
+            if (i == 0 && d && path->root == 2 && s.test == kNameTest) path->indexed_first = true;
+        }
+        return path;
+    }
+    void NodeTest(Ast& step) {
+        const Token& t = Peek();
+        if (t.kind == Tok::kStar) {
+            step.test = kAnyName;
+            ++pos_;
+            return;
+        }
+        if (t.kind != Tok::kName) throw Error("XPST0003: expected a name at '" + t.text + "'");
+        if (Peek(1).kind == Tok::kLParen) {
+            static const std::pair<const char*, int> kinds[] = {{"node", kAnyNode},
+                                                                {"text", kTextTest},
+                                                                {"element", kElementTest},
+                                                                {"attribute", kAttributeTest}};
+            for (auto& [n, k] : kinds)
+                if (t.text == n) {
+                    step.test = k;
+                    pos_ += 2;
+                    if (Peek().kind == Tok::kStar) ++pos_;
+                    Expect(Tok::kRParen, ")");
+                    return;
+                }
+            throw Error("XPST0003: unknown kind test " + t.text);
+        }
+        ++pos_;
+        std::string_view n = t.text;
+        size_t colon = n.find(':');
+        if (n.substr(0, 2) == "*:") {
+            step.test = kAnyNs;
+            step.local = std::string(n.substr(2));
+        } else if (colon != std::string_view::npos) {
+            step.ns = Resolve(n.substr(0, colon));
+            if (n.substr(colon + 1) == "*")
+                step.test = kNsAny;
+            else
+                step.test = kNameTest, step.local = std::string(n.substr(colon + 1));
+        } else {
+            step.test = kNameTest;
+            step.local = std::string(n);
+        }
+    }
+    void Predicates(Ast& a) {
+        while (Peek().kind == Tok::kLBracket) {
+            ++pos_;
+            a.preds.push_back(Expr());
+            Expect(Tok::kRBracket, "]");
+        }
+    }
+    P Step() {
+        static const std::pair<const char*, int> axes[] = {
+            {"child", kChild},
+            {"descendant", kDescendant},
+            {"descendant-or-self", kDescendantOrSelf},
+            {"self", kSelf},
+            {"parent", kParent},
+            {"ancestor", kAncestor},
+            {"ancestor-or-self", kAncestorOrSelf},
+            {"attribute", kAttributeAxis},
+            {"following-sibling", kFollowingSibling},
+            {"preceding-sibling", kPrecedingSibling},
+            {"following", kFollowing},
+            {"preceding", kPreceding}};
+        const Token& t = Peek();
+        if (t.kind == Tok::kDotDot) {
+            ++pos_;
+            P s = Make(K::kStep);
+            s->op = kParent;
+            s->test = kAnyNode;
+            Predicates(*s);
+            return s;
+        }
+        if (t.kind == Tok::kAt) {
+            ++pos_;
+            P s = Make(K::kStep);
+            s->op = kAttributeAxis;
+            NodeTest(*s);
+            Predicates(*s);
+            return s;
+        }
+        if (t.kind == Tok::kName && Peek(1).kind == Tok::kColonColon) {
+            P s = Make(K::kStep);
+            bool found = false;
+            for (auto& [n, a] : axes)
+                if (t.text == n) s->op = a, found = true;
+            if (!found) throw Error("XPST0003: unknown axis " + t.text);
+            pos_ += 2;
+            NodeTest(*s);
+            Predicates(*s);
+            return s;
+        }
+        bool kind_test =
+            t.kind == Tok::kName && Peek(1).kind == Tok::kLParen &&
+            (t.text == "node" || t.text == "text" || t.text == "element" || t.text == "attribute");
+        if (t.kind == Tok::kStar || kind_test ||
+            (t.kind == Tok::kName && Peek(1).kind != Tok::kLParen)) {
+            P s = Make(K::kStep);
+            s->op = kChild;
+            NodeTest(*s);
+            if (s->test == kAttributeTest) s->op = kAttributeAxis;
+            Predicates(*s);
+            return s;
+        }
+        P primary = Primary();
+        if (Peek().kind != Tok::kLBracket) return primary;
+        P f = Make(K::kFilter);
+        f->kids.push_back(std::move(primary));
+        Predicates(*f);
+        return f;
+    }
+    P Primary() {
+        const Token t = Peek();
+        switch (t.kind) {
+            case Tok::kString: {
+                ++pos_;
+                P a = Make(K::kLiteral);
+                a->literal = Item::String(t.text);
+                return a;
+            }
+            case Tok::kInteger:
+            case Tok::kDecimal: {
+                ++pos_;
+                P a = Make(K::kLiteral);
+                auto d = Decimal::Parse(t.text[0] == '.'       ? "0" + t.text
+                                        : t.text.back() == '.' ? t.text + "0"
+                                                               : t.text);
+                if (!d) throw Error("XPST0003: bad number " + t.text);
+                a->literal = t.kind == Tok::kInteger ? Item::Integer(*d) : Item::Dec(*d);
+                return a;
+            }
+            case Tok::kDouble: {
+                ++pos_;
+                P a = Make(K::kLiteral);
+                a->literal = Item::Double(std::strtod(t.text.c_str(), nullptr));
+                return a;
+            }
+            case Tok::kVar: {
+                ++pos_;
+                P a = Make(K::kVar);
+                a->name = t.text;
+                return a;
+            }
+            case Tok::kDot: ++pos_; return Make(K::kContext);
+            case Tok::kLParen: {
+                ++pos_;
+                if (Peek().kind == Tok::kRParen) {
+                    ++pos_;
+                    return Make(K::kEmpty);
+                }
+                P e = Expr();
+                Expect(Tok::kRParen, ")");
+                return e;
+            }
+            case Tok::kName: {
+                ++pos_;
+                Expect(Tok::kLParen, "(");
+                P a = Make(K::kCall);
+                a->name = t.text;
+                auto it = Builtins().find(t.text);
+                std::string_view n = t.text;
+                if (it == Builtins().end() && n.substr(0, 3) == "fn:")
+                    it = Builtins().find(n.substr(3));
+                a->op = it == Builtins().end() ? kUser : it->second;
+                if (Peek().kind != Tok::kRParen) {
+                    while (true) {
+                        a->kids.push_back(Single());
+                        if (Peek().kind != Tok::kComma) break;
+                        ++pos_;
+                    }
+                }
+                Expect(Tok::kRParen, ")");
+                return a;
+            }
+            default: throw Error("XPST0003: unexpected '" + t.text + "'");
+        }
+    }
+
+    std::vector<Token> toks_;
+    size_t pos_ = 0;
+    const Namespaces& ns_;
+};
+
+}  // namespace
+
+Expression Compile(std::string_view text, const Namespaces& namespaces) {
+    Expression e;
+    e.tree_ = Parser(text, namespaces).Parse();
+    return e;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents and nodes
+
+DocumentIndex::DocumentIndex(const xml::Document& document) : document_(document) {
+    std::vector<const xml::Element*> stack;
+    if (document.Root()) stack.push_back(document.Root());
+    while (!stack.empty()) {
+        const xml::Element* e = stack.back();
+        stack.pop_back();
+        all_.push_back(e);
+        for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(*it);
+    }
+    for (const xml::Element* e : all_) by_name_[e->local][e->ns].push_back(e);
+}
+
+const std::vector<const xml::Element*>& DocumentIndex::Named(std::string_view ns,
+                                                             std::string_view local) const {
+    auto it = by_name_.find(local);
+    if (it == by_name_.end()) return none_;
+    auto jt = it->second.find(ns);
+    return jt == it->second.end() ? none_ : jt->second;
+}
+
+namespace {
+
+uint64_t OrderKey(const Node& n) {
+    switch (n.kind) {
+        case Node::kDocument: return 0;
+        case Node::kElement: return (uint64_t(n.element->order) + 1) << 20;
+        case Node::kText: return ((uint64_t(n.element->order) + 1) << 20) | 1;
+        case Node::kAttribute: return ((uint64_t(n.element->order) + 1) << 20) | (2 + n.attribute);
+    }
+    return 0;
+}
+
+void SortNodes(Sequence& s) {
+    std::sort(s.begin(), s.end(),
+              [](const Item& a, const Item& b) { return OrderKey(a.node) < OrderKey(b.node); });
+    s.erase(std::unique(s.begin(), s.end(),
+                        [](const Item& a, const Item& b) { return a.node == b.node; }),
+            s.end());
+}
+
+Node ElementNode(const xml::Element* e) {
+    return {Node::kElement, e, 0};
+}
+
+std::optional<Node> Parent(const Node& n) {
+    if (n.kind == Node::kDocument) return std::nullopt;
+    if (n.kind != Node::kElement) return ElementNode(n.element);
+    if (n.element->parent) return ElementNode(n.element->parent);
+    return Node{};
+}
+
+void AppendDescendants(const xml::Element* e, std::vector<Node>& out) {
+    for (const xml::Element* c : e->children) {
+        out.push_back(ElementNode(c));
+        AppendDescendants(c, out);
+    }
+}
+
+}  // namespace
+
+std::string StringValue(const Item& item) {
+    switch (item.type) {
+        case Type::kNode:
+            switch (item.node.kind) {
+                case Node::kDocument: return "";  // not asked for by the rules
+                case Node::kElement: return item.node.element->StringValue();
+                case Node::kText: return item.node.element->text;
+                case Node::kAttribute:
+                    return item.node.element->attributes[item.node.attribute].value;
+            }
+            return "";
+        case Type::kString:
+        case Type::kUntyped:
+        case Type::kDate: return item.text;
+        case Type::kBoolean: return item.boolean ? "true" : "false";
+        case Type::kInteger:
+        case Type::kDecimal: return item.number.Text();
+        case Type::kDouble: {
+            double d = item.dbl;
+            if (std::isnan(d)) return "NaN";
+            if (std::isinf(d)) return d > 0 ? "INF" : "-INF";
+            if (d == 0) return std::signbit(d) ? "-0" : "0";
+            char buf[64];
+            double a = std::fabs(d);
+            if (a >= 1e-6 && a < 1e6) {
+                auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+                return std::string(buf, r.ptr);
+            }
+            auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+            std::string s(buf, r.ptr);  // 1.5e+07 -> 1.5E7
+            size_t e = s.find('e');
+            std::string mant = s.substr(0, e);
+            if (mant.find('.') == std::string::npos) mant += ".0";
+            int exp = std::atoi(s.c_str() + e + 1);
+            return mant + "E" + std::to_string(exp);
+        }
+    }
+    return "";
+}
+
+namespace {
+
+Item Atomize(const Item& i) {
+    if (i.type != Type::kNode) return i;
+    return Item::String(StringValue(i), Type::kUntyped);
+}
+
+bool IsNumeric(Type t) {
+    return t == Type::kInteger || t == Type::kDecimal || t == Type::kDouble;
+}
+
+std::string_view Trim(std::string_view s) {
+    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+    while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::optional<Decimal> ParseDecimal(std::string_view s, bool integer) {
+    s = Trim(s);
+    std::string t;
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && (integer || c != '.'))
+            return std::nullopt;
+    if (std::count(s.begin(), s.end(), '.') > 1 || s == ".") return std::nullopt;
+    t = std::string(s);
+    if (t[0] == '.') t = "0" + t;
+    if (t.back() == '.') t.pop_back();
+    auto d = Decimal::Parse(t);
+    if (d && negative) d = -*d;
+    return d;
+}
+
+double ParseDouble(std::string_view s) {
+    s = Trim(s);
+    if (s == "NaN") return NAN;
+    if (s == "INF" || s == "+INF") return INFINITY;
+    if (s == "-INF") return -INFINITY;
+    if (s.empty()) return NAN;
+    size_t i = 0;
+    if (s[i] == '+' || s[i] == '-') ++i;
+    bool digits = false;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, digits = true;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, digits = true;
+    }
+    if (!digits) return NAN;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t b = i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        if (i == b) return NAN;
+    }
+    if (i != s.size()) return NAN;
+    return std::strtod(std::string(s).c_str(), nullptr);
+}
+
+double ToDouble(const Item& i) {
+    switch (i.type) {
+        case Type::kDouble: return i.dbl;
+        case Type::kInteger:
+        case Type::kDecimal: return std::strtod(i.number.Text().c_str(), nullptr);
+        case Type::kBoolean: return i.boolean ? 1 : 0;
+        case Type::kNode: return ParseDouble(StringValue(i));
+        default: return ParseDouble(i.text);
+    }
+}
+
+Decimal DoubleToDecimal(double d) {
+    if (std::isnan(d) || std::isinf(d)) throw Error("FOCA0002: no decimal for NaN or INF");
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    return *ParseDecimal(std::string_view(buf, r.ptr - buf), false);
+}
+
+bool LeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+std::optional<std::string> ParseDate(std::string_view s) {
+    s = Trim(s);
+    // yyyy-mm-dd with an optional time zone (Z or ±hh:mm)
+    size_t i = 0;
+    if (!s.empty() && s[0] == '-') return std::nullopt;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i < 4 || i + 6 > s.size() || s[i] != '-' || s[i + 3] != '-') return std::nullopt;
+    auto two = [&](size_t p) -> int {
+        if (!std::isdigit(static_cast<unsigned char>(s[p])) ||
+            !std::isdigit(static_cast<unsigned char>(s[p + 1])))
+            return -1;
+        return (s[p] - '0') * 10 + (s[p + 1] - '0');
+    };
+    int y = std::atoi(std::string(s.substr(0, i)).c_str());
+    int m = two(i + 1), d = two(i + 4);
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1) return std::nullopt;
+    if (d > days[m - 1] + (m == 2 && LeapYear(y) ? 1 : 0)) return std::nullopt;
+    std::string_view tz = s.substr(i + 6);
+    if (!tz.empty() && tz != "Z") {
+        if (tz.size() != 6 || (tz[0] != '+' && tz[0] != '-') || tz[3] != ':') return std::nullopt;
+    }
+    return std::string(s.substr(0, i + 6));
+}
+
+Item CastTo(const Item& in, std::string_view type) {
+    Item i = Atomize(in);
+    if (type == "xs:string") return Item::String(StringValue(i));
+    if (type == "xs:untypedAtomic") return Item::String(StringValue(i), Type::kUntyped);
+    if (type == "xs:decimal" || type == "xs:integer") {
+        bool integer = type == "xs:integer";
+        if (i.type == Type::kDouble) {
+            Decimal d = DoubleToDecimal(i.dbl);
+            if (integer) {
+                Decimal r = d.Round(0);
+                if (r.Compare(d) * (d.Negative() ? -1 : 1) > 0)
+                    r = d.Negative() ? r + Decimal::FromInt(1) : r - Decimal::FromInt(1);
+                return Item::Integer(r);
+            }
+            return Item::Dec(d);
+        }
+        if (i.type == Type::kInteger || i.type == Type::kDecimal) {
+            if (!integer) return Item::Dec(i.number);
+            Decimal r = i.number.Round(0);  // truncate toward zero
+            if (i.number.Negative() ? r < i.number : r > i.number)
+                r = i.number.Negative() ? r + Decimal::FromInt(1) : r - Decimal::FromInt(1);
+            return Item::Integer(r);
+        }
+        if (i.type == Type::kBoolean)
+            return integer ? Item::Integer(Decimal::FromInt(i.boolean))
+                           : Item::Dec(Decimal::FromInt(i.boolean));
+        auto d = ParseDecimal(i.text, integer);
+        if (!d) throw Error("FORG0001: '" + i.text + "' is no " + std::string(type));
+        return integer ? Item::Integer(*d) : Item::Dec(*d);
+    }
+    if (type == "xs:double") return Item::Double(ToDouble(i));
+    if (type == "xs:boolean") {
+        if (IsNumeric(i.type))
+            return Item::Bool(i.type == Type::kDouble ? (i.dbl != 0 && !std::isnan(i.dbl))
+                                                      : !i.number.IsZero());
+        if (i.type == Type::kBoolean) return i;
+        std::string_view t = Trim(i.text);
+        if (t == "true" || t == "1") return Item::Bool(true);
+        if (t == "false" || t == "0") return Item::Bool(false);
+        throw Error("FORG0001: '" + i.text + "' is no xs:boolean");
+    }
+    if (type == "xs:date") {
+        if (i.type == Type::kDate) return i;
+        auto d = ParseDate(StringValue(i));
+        if (!d) throw Error("FORG0001: '" + StringValue(i) + "' is no xs:date");
+        return Item::String(*d, Type::kDate);
+    }
+    throw Error("XPST0051: unknown type " + std::string(type));
+}
+
+// UTF-8 <-> code points
+std::u32string Decode(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = s[i];
+        char32_t cp;
+        int n;
+        if (c < 0x80)
+            cp = c, n = 1;
+        else if ((c >> 5) == 6)
+            cp = c & 0x1f, n = 2;
+        else if ((c >> 4) == 14)
+            cp = c & 0x0f, n = 3;
+        else
+            cp = c & 0x07, n = 4;
+        for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3f);
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+void Encode(char32_t cp, std::string& out) {
+    if (cp < 0x80)
+        out += char(cp);
+    else if (cp < 0x800)
+        out += char(0xc0 | (cp >> 6)), out += char(0x80 | (cp & 0x3f));
+    else if (cp < 0x10000)
+        out += char(0xe0 | (cp >> 12)), out += char(0x80 | ((cp >> 6) & 0x3f)),
+            out += char(0x80 | (cp & 0x3f));
+    else
+        out += char(0xf0 | (cp >> 18)), out += char(0x80 | ((cp >> 12) & 0x3f)),
+            out += char(0x80 | ((cp >> 6) & 0x3f)), out += char(0x80 | (cp & 0x3f));
+}
+std::string Encode(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) Encode(c, out);
+    return out;
+}
+size_t Length(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xc0) != 0x80;
+    return n;
+}
+
+char32_t CaseMap(char32_t c, bool upper) {
+    if (upper) {
+        if ((c >= 'a' && c <= 'z') || (c >= 0xe0 && c <= 0xfe && c != 0xf7)) return c - 32;
+        if (c >= 0x100 && c < 0x180 && (c & 1)) return c - 1;
+    } else {
+        if ((c >= 'A' && c <= 'Z') || (c >= 0xc0 && c <= 0xde && c != 0xd7)) return c + 32;
+        if (c >= 0x100 && c < 0x180 && !(c & 1)) return c + 1;
+    }
+    return c;
+}
+
+std::string NormalizeSpace(std::string_view s) {
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            space = !out.empty();
+        } else {
+            if (space) out += ' ';
+            space = false;
+            out += c;
+        }
+    }
+    return out;
+}
+
+// XML Schema regular expressions (as XPath extends them) to ECMAScript: the class escapes of
+// XML names have no ECMAScript counterpart and are spelled out for ASCII.
+std::string TranslateRegex(std::string_view re) {
+    std::string out;
+    for (size_t i = 0; i < re.size(); ++i) {
+        if (re[i] == '\\' && i + 1 < re.size()) {
+            char c = re[i + 1];
+            ++i;
+            switch (c) {
+                case 'i': out += "[A-Za-z_:]"; break;
+                case 'I': out += "[^A-Za-z_:]"; break;
+                case 'c': out += "[-A-Za-z0-9._:]"; break;
+                case 'C': out += "[^-A-Za-z0-9._:]"; break;
+                default: out += '\\', out += c;
+            }
+            continue;
+        }
+        out += re[i];
+    }
+    return out;
+}
+
+const std::regex& Regex(std::string_view pattern, std::string_view flags) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<std::regex>, std::less<>> cache;
+    std::string key = std::string(flags) + '\x1f' + std::string(pattern);
+    std::lock_guard lock(mutex);
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it->second;
+    auto syntax = std::regex::ECMAScript;
+    if (flags.find('i') != std::string_view::npos) syntax |= std::regex::icase;
+    std::unique_ptr<std::regex> r;
+    try {
+        r = std::make_unique<std::regex>(TranslateRegex(pattern), syntax);
+    } catch (const std::regex_error&) {
+        throw Error("FORX0002: bad regular expression " + std::string(pattern));
+    }
+    return *cache.emplace(key, std::move(r)).first->second;
+}
+
+std::string XPathReplacement(std::string_view repl) {  // $1 stays, \$ -> $$ for ECMAScript
+    std::string out;
+    for (size_t i = 0; i < repl.size(); ++i) {
+        if (repl[i] == '\\' && i + 1 < repl.size()) {
+            if (repl[i + 1] == '$')
+                out += "$$";
+            else
+                out += repl[i + 1];
+            ++i;
+        } else {
+            out += repl[i];
+        }
+    }
+    return out;
+}
+
+// Comparison of two atomic values after XPath's promotion rules; general comparisons read an
+// untyped value as the other side's type, value comparisons as a string.
+int Compare(const Item& a0, const Item& b0, bool general, bool* unordered) {
+    Item a = a0, b = b0;
+    *unordered = false;
+    if (general) {
+        if (a.type == Type::kUntyped && b.type != Type::kUntyped) {
+            if (IsNumeric(b.type))
+                a = Item::Double(ParseDouble(a.text));
+            else if (b.type != Type::kString)
+                a = CastTo(a, b.type == Type::kBoolean ? "xs:boolean" : "xs:date");
+            else
+                a.type = Type::kString;
+        } else if (b.type == Type::kUntyped && a.type != Type::kUntyped) {
+            if (IsNumeric(a.type))
+                b = Item::Double(ParseDouble(b.text));
+            else if (a.type != Type::kString)
+                b = CastTo(b, a.type == Type::kBoolean ? "xs:boolean" : "xs:date");
+            else
+                b.type = Type::kString;
+        }
+    }
+    if (a.type == Type::kUntyped) a.type = Type::kString;
+    if (b.type == Type::kUntyped) b.type = Type::kString;
+    if (IsNumeric(a.type) && IsNumeric(b.type)) {
+        if (a.type == Type::kDouble || b.type == Type::kDouble) {
+            double x = ToDouble(a), y = ToDouble(b);
+            if (std::isnan(x) || std::isnan(y)) {
+                *unordered = true;
+                return 1;
+            }
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        return a.number.Compare(b.number);
+    }
+    if (a.type == Type::kBoolean && b.type == Type::kBoolean)
+        return int(a.boolean) - int(b.boolean);
+    if ((a.type == Type::kString || a.type == Type::kDate) && a.type == b.type) {
+        int c = a.text.compare(b.text);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    throw Error("XPTY0004: cannot compare these types");
+}
+
+bool Holds(int c, int op, bool unordered) {
+    if (unordered) return op == kNe;
+    switch (op) {
+        case kEq: return c == 0;
+        case kNe: return c != 0;
+        case kLt: return c < 0;
+        case kLe: return c <= 0;
+        case kGt: return c > 0;
+        default: return c >= 0;
+    }
+}
+
+Item Numeric(const Item& in) {  // an operand of arithmetic
+    Item i = Atomize(in);
+    if (i.type == Type::kUntyped) return Item::Double(ParseDouble(i.text));
+    if (!IsNumeric(i.type)) throw Error("XPTY0004: arithmetic on a non-number");
+    return i;
+}
+
+Decimal Floor(const Decimal& d) {
+    Decimal r = d.Round(0);
+    return r > d ? r - Decimal::FromInt(1) : r;
+}
+
+Item ArithOp(int op, const Item& x, const Item& y) {
+    Item a = Numeric(x), b = Numeric(y);
+    if (a.type == Type::kDouble || b.type == Type::kDouble) {
+        double p = ToDouble(a), q = ToDouble(b);
+        switch (op) {
+            case kAdd: return Item::Double(p + q);
+            case kSub: return Item::Double(p - q);
+            case kMul: return Item::Double(p * q);
+            case kDiv: return Item::Double(p / q);
+            case kIDiv:
+                if (q == 0 || std::isnan(p) || std::isnan(q)) throw Error("FOAR0001: idiv by zero");
+                return Item::Integer(DoubleToDecimal(std::trunc(p / q)));
+            default: return Item::Double(std::fmod(p, q));
+        }
+    }
+    bool integers = a.type == Type::kInteger && b.type == Type::kInteger;
+    auto wrap = [&](Decimal d) {
+        return integers ? Item::Integer(std::move(d)) : Item::Dec(std::move(d));
+    };
+    switch (op) {
+        case kAdd: return wrap(a.number + b.number);
+        case kSub: return wrap(a.number - b.number);
+        case kMul: return wrap(a.number * b.number);
+        case kDiv:
+            if (b.number.IsZero()) throw Error("FOAR0001: division by zero");
+            return Item::Dec(a.number.Divide(
+                b.number, std::max({18, a.number.Decimals(), b.number.Decimals()})));
+        case kIDiv: {
+            if (b.number.IsZero()) throw Error("FOAR0001: division by zero");
+            Decimal q = a.number.Divide(b.number, 20);
+            Decimal t = Floor(q.Negative() ? -q : q);
+            return Item::Integer(q.Negative() ? -t : t);
+        }
+        default: {  // a - b × trunc(a / b)
+            if (b.number.IsZero()) throw Error("FOAR0001: modulo by zero");
+            Decimal q = a.number.Divide(b.number, 20);
+            Decimal t = Floor(q.Negative() ? -q : q);
+            if (q.Negative()) t = -t;
+            return wrap(a.number - b.number * t);
+        }
+    }
+}
+
+bool InstanceOf(const Item& i, std::string_view type) {
+    if (type == "item()") return true;
+    if (type == "node()") return i.type == Type::kNode;
+    if (type == "element()") return i.type == Type::kNode && i.node.kind == Node::kElement;
+    if (type == "attribute()") return i.type == Type::kNode && i.node.kind == Node::kAttribute;
+    if (type == "xs:string") return i.type == Type::kString;
+    if (type == "xs:untypedAtomic") return i.type == Type::kUntyped;
+    if (type == "xs:boolean") return i.type == Type::kBoolean;
+    if (type == "xs:integer") return i.type == Type::kInteger;
+    if (type == "xs:decimal") return i.type == Type::kInteger || i.type == Type::kDecimal;
+    if (type == "xs:double") return i.type == Type::kDouble;
+    if (type == "xs:date") return i.type == Type::kDate;
+    if (type == "xs:anyAtomicType") return i.type != Type::kNode;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Evaluator
+
+struct Focus {
+    const Item* item;
+    size_t position, size;
+};
+
+class Evaluator {
+public:
+    explicit Evaluator(const Environment& env) : env_(env) {}
+
+    Sequence Eval(const Ast& a, const Focus& f);
+    bool Boolean(const Ast& a, const Focus& f) { return EffectiveBoolean(Eval(a, f)); }
+    bool MatchPattern(const Ast& a, const Node& n);
+
+private:
+    const Item& ContextItem(const Focus& f) {
+        if (!f.item) throw Error("XPDY0002: no context item");
+        return *f.item;
+    }
+    const Node& ContextNode(const Focus& f) {
+        const Item& i = ContextItem(f);
+        if (i.type != Type::kNode) throw Error("XPTY0020: the context item is no node");
+        return i.node;
+    }
+    const Sequence& Variable(const std::string& name) {
+        for (auto it = locals_.rbegin(); it != locals_.rend(); ++it)
+            if (it->first == name) return *it->second;
+        const Sequence* s = env_.variable ? env_.variable(name) : nullptr;
+        if (!s) throw Error("XPST0008: unknown variable $" + name);
+        return *s;
+    }
+    bool TestNode(const Ast& step, const Node& n, bool attribute_axis) const {
+        if (attribute_axis != (n.kind == Node::kAttribute)) return false;
+        std::string_view ns, local;
+        if (n.kind == Node::kElement)
+            ns = n.element->ns, local = n.element->local;
+        else if (n.kind == Node::kAttribute) {
+            const auto& at = n.element->attributes[n.attribute];
+            ns = at.ns, local = at.local;
+        }
+        switch (step.test) {
+            case kAnyNode: return true;
+            case kTextTest: return n.kind == Node::kText;
+            case kElementTest: return n.kind == Node::kElement;
+            case kAttributeTest: return n.kind == Node::kAttribute;
+            case kAnyName: return n.kind == Node::kElement || n.kind == Node::kAttribute;
+            case kNsAny:
+                return (n.kind == Node::kElement || n.kind == Node::kAttribute) && ns == step.ns;
+            case kAnyNs:
+                return (n.kind == Node::kElement || n.kind == Node::kAttribute) &&
+                       local == step.local;
+            default:
+                return (n.kind == Node::kElement || n.kind == Node::kAttribute) &&
+                       local == step.local && ns == step.ns;
+        }
+    }
+    bool Accept(const Ast& step, const Node& n) const {
+        bool attr_axis = step.op == kAttributeAxis;
+        if (attr_axis) return n.kind == Node::kAttribute && TestNode(step, n, true);
+        if (n.kind == Node::kAttribute) {
+            return (step.op == kSelf || step.op == kAncestorOrSelf ||
+                    step.op == kDescendantOrSelf) &&
+                   (step.test == kAnyNode || step.test == kAttributeTest);
+        }
+        if (n.kind == Node::kDocument) return step.test == kAnyNode;
+        return TestNode(step, n, false);
+    }
+    void Axis(int axis, const Node& n, std::vector<Node>& out) {
+        auto children = [&](const Node& p, std::vector<Node>& o) {
+            if (p.kind == Node::kDocument) {
+                if (env_.index && env_.index->document().Root())
+                    o.push_back(ElementNode(env_.index->document().Root()));
+            } else if (p.kind == Node::kElement) {
+                if (!p.element->text.empty() && p.element->children.empty())
+                    o.push_back({Node::kText, p.element, 0});
+                for (const xml::Element* c : p.element->children) o.push_back(ElementNode(c));
+            }
+        };
+        switch (axis) {
+            case kChild: children(n, out); break;
+            case kDescendant:
+            case kDescendantOrSelf:
+                if (axis == kDescendantOrSelf) out.push_back(n);
+                if (n.kind == Node::kDocument) {
+                    if (env_.index && env_.index->document().Root()) {
+                        out.push_back(ElementNode(env_.index->document().Root()));
+                        AppendDescendants(env_.index->document().Root(), out);
+                    }
+                } else if (n.kind == Node::kElement) {
+                    if (!n.element->text.empty() && n.element->children.empty())
+                        out.push_back({Node::kText, n.element, 0});
+                    AppendDescendants(n.element, out);
+                }
+                break;
+            case kSelf: out.push_back(n); break;
+            case kParent:
+                if (auto p = Parent(n)) out.push_back(*p);
+                break;
+            case kAncestor:
+            case kAncestorOrSelf: {  // nearest first
+                if (axis == kAncestorOrSelf) out.push_back(n);
+                for (auto p = Parent(n); p; p = Parent(*p)) out.push_back(*p);
+                break;
+            }
+            case kAttributeAxis:
+                if (n.kind == Node::kElement)
+                    for (uint32_t i = 0; i < n.element->attributes.size(); ++i)
+                        out.push_back({Node::kAttribute, n.element, i});
+                break;
+            case kFollowingSibling:
+            case kPrecedingSibling: {
+                if (n.kind != Node::kElement || !n.element->parent) break;
+                const auto& sib = n.element->parent->children;
+                auto it = std::lower_bound(sib.begin(), sib.end(), n.element,
+                                           [](const xml::Element* a, const xml::Element* b) {
+                                               return a->order < b->order;
+                                           });
+                if (axis == kFollowingSibling) {
+                    for (auto j = it + 1; j < sib.end(); ++j) out.push_back(ElementNode(*j));
+                } else {
+                    for (auto j = it; j != sib.begin();)
+                        out.push_back(ElementNode(*--j));  // nearest first
+                }
+                break;
+            }
+            case kFollowing:
+            case kPreceding: {
+                if (!env_.index) break;
+                Node self = n.kind == Node::kElement    ? n
+                            : n.kind == Node::kDocument ? n
+                                                        : ElementNode(n.element);
+                if (self.kind == Node::kDocument) break;
+                const xml::Element* e = self.element;
+                const auto& all = env_.index->All();
+                if (axis == kFollowing) {
+                    // after e and not a descendant of it
+                    uint32_t last = e->order;
+                    std::vector<Node> desc;
+                    AppendDescendants(e, desc);
+                    if (!desc.empty()) last = desc.back().element->order;
+                    for (const xml::Element* x : all)
+                        if (x->order > last) out.push_back(ElementNode(x));
+                } else {
+                    std::vector<const xml::Element*> anc;
+                    for (const xml::Element* p = e->parent; p; p = p->parent) anc.push_back(p);
+                    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                        const xml::Element* x = *it;
+                        if (x->order >= e->order) continue;
+                        if (std::find(anc.begin(), anc.end(), x) != anc.end()) continue;
+                        out.push_back(ElementNode(x));
+                    }
+                }
+                break;
+            }
+        }
+    }
+    static bool Reverse(int axis) {
+        return axis == kParent || axis == kAncestor || axis == kAncestorOrSelf ||
+               axis == kPrecedingSibling || axis == kPreceding;
+    }
+    // Filters by predicates in sequence order: a number selects by position.
+    void ApplyPredicates(const std::vector<P>& preds, Sequence& items) {
+        for (const P& pred : preds) {
+            Sequence kept;
+            size_t n = items.size();
+            for (size_t i = 0; i < n; ++i) {
+                Focus f{&items[i], i + 1, n};
+                Sequence v = Eval(*pred, f);
+                bool keep;
+                if (v.size() == 1 && IsNumeric(v[0].type))
+                    keep = ToDouble(v[0]) == double(i + 1);
+                else
+                    keep = EffectiveBoolean(v);
+                if (keep) kept.push_back(std::move(items[i]));
+            }
+            items.swap(kept);
+        }
+    }
+    Sequence Step(const Ast& s, const Node& n, bool as_descendant) {
+        std::vector<Node> nodes;
+        Axis(as_descendant ? kDescendant : s.op, n, nodes);
+        Sequence out;
+        for (const Node& x : nodes)
+            if (Accept(s, x)) out.push_back(Item::Of(x));
+        ApplyPredicates(s.preds, out);
+        if (Reverse(s.op)) std::reverse(out.begin(), out.end());
+        return out;
+    }
+    Sequence EvalPath(const Ast& a, const Focus& f);
+    Sequence Call(const Ast& a, const Focus& f);
+    bool MatchSteps(const Ast& path, size_t i, const Node& n);
+    bool MatchStep(const Ast& step, const Node& n);
+
+    const Environment& env_;
+    std::vector<std::pair<std::string, const Sequence*>> locals_;
+    std::deque<Sequence> values_;
+};
+
+Sequence Evaluator::EvalPath(const Ast& a, const Focus& f) {
+    Sequence current;
+    size_t first = 0;
+    if (a.root != 0) {
+        current.push_back(Item::Of(Node{}));
+        if (a.indexed_first && env_.index) {
+            const Ast& s = *a.kids[0];
+            current.clear();
+            for (const xml::Element* e : env_.index->Named(s.ns, s.local))
+                current.push_back(Item::Of(ElementNode(e)));
+            ApplyPredicates(s.preds, current);
+            first = 1;
+        }
+    } else {
+        current.push_back(ContextItem(f));
+    }
+    for (size_t i = first; i < a.kids.size(); ++i) {
+        const Ast& s = *a.kids[i];
+        bool deep = a.deep[i], as_desc = i < a.descendant.size() && a.descendant[i];
+        Sequence next;
+        bool atomic = false;
+        for (size_t k = 0; k < current.size(); ++k) {
+            const Item& ctx = current[k];
+            if (ctx.type != Type::kNode) throw Error("XPTY0019: a path step over a non-node");
+            std::vector<Item> contexts;
+            if (deep && !as_desc) {  // descendant-or-self::node()/s
+                std::vector<Node> ds;
+                Axis(kDescendantOrSelf, ctx.node, ds);
+                for (const Node& d : ds) contexts.push_back(Item::Of(d));
+            } else {
+                contexts.push_back(ctx);
+            }
+            for (size_t c = 0; c < contexts.size(); ++c) {
+                Sequence r;
+                if (s.kind == K::kStep) {
+                    r = Step(s, contexts[c].node, as_desc);
+                } else {
+                    Focus inner{&contexts[c], k + 1, current.size()};
+                    r = Eval(s, inner);
+                }
+                for (Item& x : r) {
+                    if (x.type != Type::kNode) atomic = true;
+                    next.push_back(std::move(x));
+                }
+            }
+        }
+        if (!atomic && (current.size() > 1 || deep)) SortNodes(next);
+        current.swap(next);
+    }
+    return current;
+}
+
+bool EffectiveBooleanImpl(const Sequence& s) {
+    if (s.empty()) return false;
+    if (s[0].type == Type::kNode) return true;
+    if (s.size() > 1) throw Error("FORG0006: effective boolean value of a sequence of values");
+    const Item& i = s[0];
+    switch (i.type) {
+        case Type::kBoolean: return i.boolean;
+        case Type::kString:
+        case Type::kUntyped: return !i.text.empty();
+        case Type::kInteger:
+        case Type::kDecimal: return !i.number.IsZero();
+        case Type::kDouble: return i.dbl != 0 && !std::isnan(i.dbl);
+        default: throw Error("FORG0006: no effective boolean value");
+    }
+}
+
+Sequence One(Item i) {
+    return Sequence{std::move(i)};
+}
+
+Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
+    switch (a.kind) {
+        case K::kLiteral: return One(a.literal);
+        case K::kEmpty: return {};
+        case K::kVar: return Variable(a.name);
+        case K::kContext: return One(ContextItem(f));
+        case K::kComma: {
+            Sequence out;
+            for (auto& k : a.kids) {
+                Sequence v = Eval(*k, f);
+                out.insert(out.end(), std::make_move_iterator(v.begin()),
+                           std::make_move_iterator(v.end()));
+            }
+            return out;
+        }
+        case K::kLet:
+        case K::kFor:
+        case K::kSome:
+        case K::kEvery: {
+            size_t bindings = a.names.size();
+            Sequence out;
+            bool found = a.kind == K::kEvery;
+            // nested iteration over the bindings
+            std::function<bool(size_t)> loop = [&](size_t b) -> bool {
+                if (b == bindings) {
+                    const Ast& body = *a.kids.back();
+                    if (a.kind == K::kFor || a.kind == K::kLet) {
+                        Sequence v = Eval(body, f);
+                        out.insert(out.end(), std::make_move_iterator(v.begin()),
+                                   std::make_move_iterator(v.end()));
+                        return true;
+                    }
+                    bool t = Boolean(body, f);
+                    if (a.kind == K::kSome && t) {
+                        found = true;
+                        return false;
+                    }
+                    if (a.kind == K::kEvery && !t) {
+                        found = false;
+                        return false;
+                    }
+                    return true;
+                }
+                Sequence domain = Eval(*a.kids[b], f);
+                if (a.kind == K::kLet) {
+                    values_.push_back(std::move(domain));
+                    locals_.emplace_back(a.names[b], &values_.back());
+                    bool go = loop(b + 1);
+                    locals_.pop_back();
+                    values_.pop_back();
+                    return go;
+                }
+                for (Item& x : domain) {
+                    values_.push_back(One(std::move(x)));
+                    locals_.emplace_back(a.names[b], &values_.back());
+                    bool go = loop(b + 1);
+                    locals_.pop_back();
+                    values_.pop_back();
+                    if (!go) return false;
+                }
+                return true;
+            };
+            loop(0);
+            if (a.kind == K::kSome || a.kind == K::kEvery) return One(Item::Bool(found));
+            return out;
+        }
+        case K::kIf: return Boolean(*a.kids[0], f) ? Eval(*a.kids[1], f) : Eval(*a.kids[2], f);
+        case K::kOr: return One(Item::Bool(Boolean(*a.kids[0], f) || Boolean(*a.kids[1], f)));
+        case K::kAnd: return One(Item::Bool(Boolean(*a.kids[0], f) && Boolean(*a.kids[1], f)));
+        case K::kGeneral: {
+            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            std::vector<Item> la, ra;
+            for (auto& x : l) la.push_back(Atomize(x));
+            for (auto& y : r) ra.push_back(Atomize(y));
+            for (auto& x : la)
+                for (auto& y : ra) {
+                    bool unordered;
+                    int c = Compare(x, y, true, &unordered);
+                    if (Holds(c, a.op, unordered)) return One(Item::Bool(true));
+                }
+            return One(Item::Bool(false));
+        }
+        case K::kValue: {
+            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            if (l.empty() || r.empty()) return {};
+            if (l.size() > 1 || r.size() > 1)
+                throw Error("XPTY0004: value comparison of a sequence");
+            bool unordered;
+            int c = Compare(Atomize(l[0]), Atomize(r[0]), false, &unordered);
+            return One(Item::Bool(Holds(c, a.op, unordered)));
+        }
+        case K::kIs: {
+            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            if (l.empty() || r.empty()) return {};
+            return One(Item::Bool(l[0].type == Type::kNode && r[0].type == Type::kNode &&
+                                  l[0].node == r[0].node));
+        }
+        case K::kRange: {
+            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            if (l.empty() || r.empty()) return {};
+            Item x = CastTo(l[0], "xs:integer"), y = CastTo(r[0], "xs:integer");
+            long long from = std::atoll(x.number.Text().c_str()),
+                      to = std::atoll(y.number.Text().c_str());
+            if (to - from > 10'000'000) throw Error("XPDY0130: range too large");
+            Sequence out;
+            for (long long i = from; i <= to; ++i)
+                out.push_back(Item::Integer(Decimal::FromInt(i)));
+            return out;
+        }
+        case K::kArith: {
+            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            if (l.empty() || r.empty()) return {};
+            if (l.size() > 1 || r.size() > 1) throw Error("XPTY0004: arithmetic on a sequence");
+            return One(ArithOp(a.op, l[0], r[0]));
+        }
+        case K::kNeg: {
+            Sequence v = Eval(*a.kids[0], f);
+            if (v.empty()) return {};
+            if (v.size() > 1) throw Error("XPTY0004: arithmetic on a sequence");
+            Item n = Numeric(v[0]);
+            if (a.op) {
+                if (n.type == Type::kDouble)
+                    n.dbl = -n.dbl;
+                else
+                    n.number = -n.number;
+            }
+            return One(n);
+        }
+        case K::kUnion:
+        case K::kIntersect:
+        case K::kExcept: {
+            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            for (auto* s : {&l, &r})
+                for (auto& x : *s)
+                    if (x.type != Type::kNode) throw Error("XPTY0004: union of non-nodes");
+            if (a.kind == K::kUnion) {
+                l.insert(l.end(), r.begin(), r.end());
+                SortNodes(l);
+                return l;
+            }
+            Sequence out;
+            for (auto& x : l) {
+                bool in = std::any_of(r.begin(), r.end(),
+                                      [&](const Item& y) { return y.node == x.node; });
+                if (in == (a.kind == K::kIntersect)) out.push_back(x);
+            }
+            SortNodes(out);
+            return out;
+        }
+        case K::kInstanceOf: {
+            Sequence v = Eval(*a.kids[0], f);
+            std::string_view t = a.name;
+            char occ = 0;
+            if (!t.empty() && (t.back() == '?' || t.back() == '*' || t.back() == '+'))
+                occ = t.back(), t.remove_suffix(1);
+            if (v.empty()) return One(Item::Bool(occ == '?' || occ == '*'));
+            if (v.size() > 1 && occ != '*' && occ != '+') return One(Item::Bool(false));
+            for (auto& x : v)
+                if (!InstanceOf(x, t)) return One(Item::Bool(false));
+            return One(Item::Bool(true));
+        }
+        case K::kCastable:
+        case K::kCast: {
+            Sequence v = Eval(*a.kids[0], f);
+            std::string_view t = a.name;
+            if (!t.empty() && t.back() == '?') t.remove_suffix(1);
+            if (v.size() > 1) {
+                if (a.kind == K::kCastable) return One(Item::Bool(false));
+                throw Error("XPTY0004: cast of a sequence");
+            }
+            if (v.empty()) {
+                if (a.kind == K::kCastable) return One(Item::Bool(a.type_optional));
+                if (a.type_optional) return {};
+                throw Error("XPTY0004: cast of an empty sequence");
+            }
+            if (a.kind == K::kCast) return One(CastTo(v[0], t));
+            try {
+                CastTo(v[0], t);
+                return One(Item::Bool(true));
+            } catch (const Error&) {
+                return One(Item::Bool(false));
+            }
+        }
+        case K::kPath: return EvalPath(a, f);
+        case K::kStep: return Step(a, ContextNode(f), false);
+        case K::kFilter: {
+            Sequence v = Eval(*a.kids[0], f);
+            ApplyPredicates(a.preds, v);
+            return v;
+        }
+        case K::kCall: return Call(a, f);
+    }
+    return {};
+}
+
+std::string Str(const Sequence& s) {  // the string of an optional single item
+    if (s.empty()) return "";
+    if (s.size() > 1) throw Error("XPTY0004: a sequence where one value is expected");
+    return StringValue(s[0]);
+}
+
+Sequence Evaluator::Call(const Ast& a, const Focus& f) {
+    std::vector<Sequence> args;
+    if (a.op != kUser && a.op != kNot) {
+        args.reserve(a.kids.size());
+        for (auto& k : a.kids) args.push_back(Eval(*k, f));
+    }
+    auto arity = [&](size_t lo, size_t hi) {
+        if (a.kids.size() < lo || a.kids.size() > hi)
+            throw Error("XPST0017: " + a.name + " with " + std::to_string(a.kids.size()) +
+                        " arguments");
+    };
+    auto str_arg = [&](size_t i) -> std::string {
+        if (i < args.size()) return Str(args[i]);
+        return StringValue(ContextItem(f));
+    };
+    auto node_arg = [&](size_t i) -> std::optional<Node> {
+        if (i < args.size()) {
+            if (args[i].empty()) return std::nullopt;
+            if (args[i][0].type != Type::kNode)
+                throw Error("XPTY0004: " + a.name + " of a non-node");
+            return args[i][0].node;
+        }
+        return ContextNode(f);
+    };
+    auto num_arg = [&](size_t i) -> std::optional<Item> {
+        if (args[i].empty()) return std::nullopt;
+        if (args[i].size() > 1) throw Error("XPTY0004: " + a.name + " of a sequence");
+        return Numeric(args[i][0]);
+    };
+    auto B = [](bool b) { return One(Item::Bool(b)); };
+    switch (a.op) {
+        case kUser: {
+            for (auto& k : a.kids) args.push_back(Eval(*k, f));
+            Sequence result;
+            if (!env_.function || !env_.function(a.name, args, result))
+                throw Error("XPST0017: unknown function " + a.name);
+            return result;
+        }
+        case kNot: arity(1, 1); return B(!Boolean(*a.kids[0], f));
+        case kBoolean: arity(1, 1); return B(EffectiveBoolean(args[0]));
+        case kTrue: return B(true);
+        case kFalse: return B(false);
+        case kExists: arity(1, 1); return B(!args[0].empty());
+        case kEmptyFn: arity(1, 1); return B(args[0].empty());
+        case kCount:
+            arity(1, 1);
+            return One(Item::Integer(Decimal::FromInt(static_cast<long long>(args[0].size()))));
+        case kNormalizeSpace: arity(0, 1); return One(Item::String(NormalizeSpace(str_arg(0))));
+        case kString: arity(0, 1); return One(Item::String(str_arg(0)));
+        case kData: {
+            Sequence out;
+            for (auto& x : args[0]) out.push_back(Atomize(x));
+            return out;
+        }
+        case kStringLength:
+            arity(0, 1);
+            return One(Item::Integer(Decimal::FromInt(static_cast<long long>(Length(str_arg(0))))));
+        case kUpperCase:
+        case kLowerCase: {
+            arity(1, 1);
+            std::u32string s = Decode(str_arg(0));
+            for (auto& c : s) c = CaseMap(c, a.op == kUpperCase);
+            return One(Item::String(Encode(s)));
+        }
+        case kConcat: {
+            if (a.kids.size() < 2) throw Error("XPST0017: concat with fewer than two arguments");
+            std::string out;
+            for (auto& s : args) out += Str(s);
+            return One(Item::String(out));
+        }
+        case kContains: arity(2, 3); return B(str_arg(0).find(str_arg(1)) != std::string::npos);
+        case kStartsWith:
+            arity(2, 3);
+            {
+                std::string s = str_arg(0), p = str_arg(1);
+                return B(s.compare(0, p.size(), p) == 0);
+            }
+        case kEndsWith:
+            arity(2, 3);
+            {
+                std::string s = str_arg(0), p = str_arg(1);
+                return B(s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0);
+            }
+        case kSubstringBefore:
+        case kSubstringAfter: {
+            arity(2, 3);
+            std::string s = str_arg(0), p = str_arg(1);
+            size_t at = s.find(p);
+            if (at == std::string::npos) return One(Item::String(""));
+            return One(
+                Item::String(a.op == kSubstringBefore ? s.substr(0, at) : s.substr(at + p.size())));
+        }
+        case kSubstring: {
+            arity(2, 3);
+            std::u32string s = Decode(str_arg(0));
+            auto rnd = [](double d) { return std::floor(d + 0.5); };
+            auto st = num_arg(1);
+            if (!st) throw Error("XPTY0004: substring without a start");
+            double start = rnd(ToDouble(*st));
+            double end = INFINITY;
+            if (args.size() > 2) {
+                auto ln = num_arg(2);
+                if (!ln) throw Error("XPTY0004: substring without a length");
+                end = start + rnd(ToDouble(*ln));
+            }
+            std::u32string out;
+            for (size_t p = 1; p <= s.size(); ++p)
+                if (double(p) >= start && double(p) < end) out.push_back(s[p - 1]);
+            return One(Item::String(Encode(out)));
+        }
+        case kTranslate: {
+            arity(3, 3);
+            std::u32string s = Decode(str_arg(0)), from = Decode(str_arg(1)),
+                           to = Decode(str_arg(2));
+            std::u32string out;
+            for (char32_t c : s) {
+                size_t at = from.find(c);
+                if (at == std::u32string::npos)
+                    out.push_back(c);
+                else if (at < to.size())
+                    out.push_back(to[at]);
+            }
+            return One(Item::String(Encode(out)));
+        }
+        case kStringToCodepoints: {
+            arity(1, 1);
+            Sequence out;
+            for (char32_t c : Decode(str_arg(0))) out.push_back(Item::Integer(Decimal::FromInt(c)));
+            return out;
+        }
+        case kCodepointsToString: {
+            arity(1, 1);
+            std::string out;
+            for (auto& x : args[0])
+                Encode(char32_t(std::atoll(CastTo(x, "xs:integer").number.Text().c_str())), out);
+            return One(Item::String(out));
+        }
+        case kStringJoin: {
+            arity(1, 2);
+            std::string sep = args.size() > 1 ? Str(args[1]) : "", out;
+            for (size_t i = 0; i < args[0].size(); ++i) {
+                if (i) out += sep;
+                out += StringValue(args[0][i]);
+            }
+            return One(Item::String(out));
+        }
+        case kMatches: {
+            arity(2, 3);
+            std::string s = str_arg(0);
+            const std::regex& re = Regex(str_arg(1), args.size() > 2 ? str_arg(2) : "");
+            return B(std::regex_search(s, re));
+        }
+        case kReplace: {
+            arity(3, 4);
+            std::string s = str_arg(0);
+            const std::regex& re = Regex(str_arg(1), args.size() > 3 ? str_arg(3) : "");
+            return One(Item::String(std::regex_replace(s, re, XPathReplacement(str_arg(2)))));
+        }
+        case kTokenize: {
+            arity(2, 3);
+            std::string s = str_arg(0);
+            Sequence out;
+            if (s.empty()) return out;
+            const std::regex& re = Regex(str_arg(1), args.size() > 2 ? str_arg(2) : "");
+            size_t at = 0;
+            for (std::sregex_iterator it(s.begin(), s.end(), re), end; it != end; ++it) {
+                if (it->length(0) == 0)
+                    throw Error("FORX0003: tokenize by a pattern that matches nothing");
+                out.push_back(Item::String(s.substr(at, it->position(0) - at)));
+                at = it->position(0) + it->length(0);
+            }
+            out.push_back(Item::String(s.substr(at)));
+            return out;
+        }
+        case kName:
+        case kLocalName:
+        case kNamespaceUri: {
+            arity(0, 1);
+            auto n = node_arg(0);
+            if (!n || (n->kind != Node::kElement && n->kind != Node::kAttribute))
+                return One(Item::String(""));
+            if (n->kind == Node::kElement) {
+                const xml::Element* e = n->element;
+                if (a.op == kNamespaceUri) return One(Item::String(e->ns));
+                if (a.op == kLocalName || e->prefix.empty()) return One(Item::String(e->local));
+                return One(Item::String(e->prefix + ":" + e->local));
+            }
+            const auto& at = n->element->attributes[n->attribute];
+            return One(Item::String(a.op == kNamespaceUri ? at.ns : at.local));
+        }
+        case kRoot: return One(Item::Of(Node{}));
+        case kDocumentUri: return {};
+        case kNumber: {
+            arity(0, 1);
+            if (args.empty()) return One(Item::Double(ToDouble(ContextItem(f))));
+            if (args[0].empty()) return One(Item::Double(NAN));
+            return One(Item::Double(ToDouble(Atomize(args[0][0]))));
+        }
+        case kToDecimal:
+        case kToInteger:
+        case kToDate:
+        case kToString:
+        case kToDouble:
+        case kToBoolean: {
+            arity(1, 1);
+            if (args[0].empty()) return {};
+            if (args[0].size() > 1) throw Error("XPTY0004: " + a.name + " of a sequence");
+            return One(CastTo(args[0][0], a.name));
+        }
+        case kAbs:
+        case kFloor:
+        case kCeiling:
+        case kRound:
+        case kRoundHalfEven: {
+            arity(1, 2);
+            auto v = num_arg(0);
+            if (!v) return {};
+            Item n = *v;
+            if (n.type == Type::kDouble) {
+                double d = n.dbl;
+                switch (a.op) {
+                    case kAbs: d = std::fabs(d); break;
+                    case kFloor: d = std::floor(d); break;
+                    case kCeiling: d = std::ceil(d); break;
+                    case kRound: {
+                        double scale = args.size() > 1 ? std::pow(10.0, ToDouble(*num_arg(1))) : 1;
+                        d = std::floor(d * scale + 0.5) / scale;
+                        break;
+                    }
+                    default: {
+                        double scale = args.size() > 1 ? std::pow(10.0, ToDouble(*num_arg(1))) : 1;
+                        d = std::nearbyint(d * scale) / scale;
+                    }
+                }
+                return One(Item::Double(d));
+            }
+            Decimal d = n.number;
+            int places = 0;
+            if (args.size() > 1)
+                places = std::atoi(CastTo(*num_arg(1), "xs:integer").number.Text().c_str());
+            Decimal scale = Decimal::FromInt(1);
+            for (int i = 0; i < std::abs(places); ++i) scale = scale * Decimal::FromInt(10);
+            Decimal scaled = places >= 0 ? d * scale : d.Divide(scale, 40);
+            switch (a.op) {
+                case kAbs: d = d.Negative() ? -d : d; break;
+                case kFloor: d = Floor(d); break;
+                case kCeiling: d = -Floor(-d); break;
+                case kRound:
+                case kRoundHalfEven: {
+                    Decimal half = *Decimal::Parse("0.5");
+                    Decimal r;
+                    if (a.op == kRound) {
+                        r = Floor(scaled + half);
+                    } else {
+                        Decimal fl = Floor(scaled);
+                        int c = (scaled - fl).Compare(half);
+                        if (c < 0)
+                            r = fl;
+                        else if (c > 0)
+                            r = fl + Decimal::FromInt(1);
+                        else {
+                            Decimal two = Decimal::FromInt(2);
+                            bool even = (fl.Divide(two, 1) * two) == fl;
+                            r = even ? fl : fl + Decimal::FromInt(1);
+                        }
+                    }
+                    d = places >= 0 ? r.Divide(scale, places) : r * scale;
+                    break;
+                }
+            }
+            return One(n.type == Type::kInteger ? Item::Integer(d) : Item::Dec(d));
+        }
+        case kSum:
+        case kAvg:
+        case kMin:
+        case kMax: {
+            arity(1, 2);
+            if (args[0].empty()) {
+                if (a.op == kSum) return args.size() > 1 ? args[1] : One(Item::Integer(Decimal()));
+                return {};
+            }
+            if (a.op == kMin || a.op == kMax) {
+                Item best = Atomize(args[0][0]);
+                if (best.type == Type::kUntyped) best = Item::Double(ParseDouble(best.text));
+                for (size_t i = 1; i < args[0].size(); ++i) {
+                    Item x = Atomize(args[0][i]);
+                    if (x.type == Type::kUntyped) x = Item::Double(ParseDouble(x.text));
+                    bool unordered;
+                    int c = Compare(x, best, false, &unordered);
+                    if (unordered) return One(Item::Double(NAN));
+                    if ((a.op == kMin && c < 0) || (a.op == kMax && c > 0)) best = x;
+                }
+                return One(best);
+            }
+            Item total = Numeric(args[0][0]);
+            for (size_t i = 1; i < args[0].size(); ++i) total = ArithOp(kAdd, total, args[0][i]);
+            if (a.op == kAvg)
+                total = ArithOp(
+                    kDiv, total,
+                    Item::Integer(Decimal::FromInt(static_cast<long long>(args[0].size()))));
+            return One(total);
+        }
+        case kReverse: arity(1, 1); return Sequence(args[0].rbegin(), args[0].rend());
+        case kSubsequence: {
+            arity(2, 3);
+            double start = std::floor(ToDouble(*num_arg(1)) + 0.5);
+            double end =
+                args.size() > 2 ? start + std::floor(ToDouble(*num_arg(2)) + 0.5) : INFINITY;
+            Sequence out;
+            for (size_t p = 1; p <= args[0].size(); ++p)
+                if (double(p) >= start && double(p) < end) out.push_back(args[0][p - 1]);
+            return out;
+        }
+        case kLast: return One(Item::Integer(Decimal::FromInt(static_cast<long long>(f.size))));
+        case kPosition:
+            return One(Item::Integer(Decimal::FromInt(static_cast<long long>(f.position))));
+        case kDistinctValues: {
+            arity(1, 2);
+            Sequence out;
+            for (auto& x0 : args[0]) {
+                Item x = Atomize(x0);
+                if (x.type == Type::kUntyped) x.type = Type::kString;
+                bool dup = std::any_of(out.begin(), out.end(), [&](const Item& y) {
+                    try {
+                        bool unordered;
+                        return Compare(x, y, false, &unordered) == 0 && !unordered;
+                    } catch (const Error&) {
+                        return false;
+                    }
+                });
+                if (!dup) out.push_back(x);
+            }
+            return out;
+        }
+        case kIndexOf: {
+            arity(2, 3);
+            Sequence out;
+            if (args[1].empty()) return out;
+            Item key = Atomize(args[1][0]);
+            for (size_t i = 0; i < args[0].size(); ++i) {
+                try {
+                    bool unordered;
+                    if (Compare(Atomize(args[0][i]), key, false, &unordered) == 0 && !unordered)
+                        out.push_back(
+                            Item::Integer(Decimal::FromInt(static_cast<long long>(i + 1))));
+                } catch (const Error&) {
+                }
+            }
+            return out;
+        }
+        case kCurrentDate: {
+            std::time_t t = std::time(nullptr);
+            std::tm tm{};
+#ifdef _WIN32
+            gmtime_s(&tm, &t);
+#else
+            gmtime_r(&t, &tm);
+#endif
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                          tm.tm_mday);
+            return One(Item::String(buf, Type::kDate));
+        }
+    }
+    throw Error("XPST0017: unknown function " + a.name);
+}
+
+// Match patterns: the node must satisfy the last step and its ancestors the steps before.
+bool Evaluator::MatchStep(const Ast& step, const Node& n) {
+    if (step.kind != K::kStep) {
+        // a function or filter as a pattern step: the node must be among its results
+        Item ctx = Item::Of(n);
+        Sequence r = Eval(step, Focus{&ctx, 1, 1});
+        return std::any_of(r.begin(), r.end(),
+                           [&](const Item& x) { return x.type == Type::kNode && x.node == n; });
+    }
+    if (step.op != kChild && step.op != kAttributeAxis)
+        throw Error("XTSE0340: pattern with axis other than child or attribute");
+    if (!Accept(step, n)) return false;
+    if (step.preds.empty()) return true;
+    bool positional = !std::all_of(step.preds.begin(), step.preds.end(),
+                                   [](const P& p) { return NotPositional(*p); });
+    if (!positional) {
+        Item ctx = Item::Of(n);
+        for (const P& p : step.preds)
+            if (!Boolean(*p, Focus{&ctx, 1, 1})) return false;
+        return true;
+    }
+    auto parent = Parent(n);
+    if (!parent) return false;
+    Sequence siblings = Step(step, *parent, false);
+    return std::any_of(siblings.begin(), siblings.end(),
+                       [&](const Item& x) { return x.node == n; });
+}
+
+bool Evaluator::MatchSteps(const Ast& path, size_t i, const Node& n) {
+    if (!MatchStep(*path.kids[i], n)) return false;
+    auto parent = Parent(n);
+    if (i == 0) {
+        if (path.root == 1) return parent && parent->kind == Node::kDocument;
+        return true;
+    }
+    if (!path.deep[i]) return parent && MatchSteps(path, i - 1, *parent);
+    for (auto p = parent; p; p = Parent(*p))
+        if (MatchSteps(path, i - 1, *p)) return true;
+    return false;
+}
+
+bool Evaluator::MatchPattern(const Ast& a, const Node& n) {
+    switch (a.kind) {
+        case K::kUnion: return MatchPattern(*a.kids[0], n) || MatchPattern(*a.kids[1], n);
+        case K::kPath:
+            if (a.kids.empty()) return n.kind == Node::kDocument;
+            return MatchSteps(a, a.kids.size() - 1, n);
+        default: return MatchStep(a, n);  // a single step
+    }
+}
+
+}  // namespace
+
+bool EffectiveBoolean(const Sequence& s) {
+    return EffectiveBooleanImpl(s);
+}
+
+std::string StringOf(const Sequence& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (i) out += ' ';
+        out += StringValue(s[i]);
+    }
+    return out;
+}
+
+Sequence Evaluate(const Expression& e, const Environment& env, const Item& context) {
+    Evaluator ev(env);
+    return ev.Eval(*e.tree(), Focus{&context, 1, 1});
+}
+
+bool EvaluateBoolean(const Expression& e, const Environment& env, const Item& context) {
+    Evaluator ev(env);
+    return ev.Boolean(*e.tree(), Focus{&context, 1, 1});
+}
+
+bool Matches(const Expression& pattern, const Environment& env, const Node& node) {
+    Evaluator ev(env);
+    return ev.MatchPattern(*pattern.tree(), node);
+}
+
+Sequence Convert(Sequence value, std::string_view type) {
+    if (type.empty()) return value;
+    if (!type.empty() && (type.back() == '?' || type.back() == '*' || type.back() == '+'))
+        type.remove_suffix(1);
+    if (type.substr(0, 3) != "xs:") return value;
+    for (Item& i : value) {
+        Item a = Atomize(i);
+        bool keep =
+            (type == "xs:decimal" && (a.type == Type::kInteger || a.type == Type::kDecimal)) ||
+            (type == "xs:integer" && a.type == Type::kInteger) ||
+            (type == "xs:string" && a.type == Type::kString) ||
+            (type == "xs:boolean" && a.type == Type::kBoolean);
+        i = keep ? a : CastTo(a, type);
+    }
+    return value;
+}
+
+}  // namespace vexo::einvoice::xpath

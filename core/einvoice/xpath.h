@@ -1,0 +1,155 @@
+#pragma once
+
+// XPath 2.0, as far as the official e-invoice rules use it, over the XML DOM of xml_document.h:
+// an expression is parsed once into a tree and evaluated many times. xs:decimal and xs:integer are
+// exact (Decimal), xs:double is binary; regular expressions take XML Schema's syntax.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decimal.h"
+#include "xml_document.h"
+
+namespace vexo::einvoice::xpath {
+
+// A node: the document, an element, one of its attributes, or its text.
+struct Node {
+    enum Kind : uint8_t { kDocument, kElement, kAttribute, kText };
+    Kind kind = kDocument;
+    const xml::Element* element =
+        nullptr;             // the element, the attribute's owner or the text's parent
+    uint32_t attribute = 0;  // index into element->attributes
+    bool operator==(const Node& o) const {
+        return kind == o.kind && element == o.element && attribute == o.attribute;
+    }
+};
+
+enum class Type : uint8_t {
+    kNode,
+    kString,
+    kUntyped,
+    kBoolean,
+    kInteger,
+    kDecimal,
+    kDouble,
+    kDate
+};
+
+struct Item {
+    Type type = Type::kString;
+    Node node;
+    bool boolean = false;
+    double dbl = 0;
+    Decimal number;    // kInteger, kDecimal
+    std::string text;  // kString, kUntyped, kDate (yyyy-mm-dd)
+
+    static Item Of(Node n) {
+        Item i;
+        i.type = Type::kNode;
+        i.node = n;
+        return i;
+    }
+    static Item String(std::string s, Type t = Type::kString) {
+        Item i;
+        i.type = t;
+        i.text = std::move(s);
+        return i;
+    }
+    static Item Bool(bool b) {
+        Item i;
+        i.type = Type::kBoolean;
+        i.boolean = b;
+        return i;
+    }
+    static Item Integer(Decimal d) {
+        Item i;
+        i.type = Type::kInteger;
+        i.number = std::move(d);
+        return i;
+    }
+    static Item Dec(Decimal d) {
+        Item i;
+        i.type = Type::kDecimal;
+        i.number = std::move(d);
+        return i;
+    }
+    static Item Double(double d) {
+        Item i;
+        i.type = Type::kDouble;
+        i.dbl = d;
+        return i;
+    }
+};
+using Sequence = std::vector<Item>;
+
+// A dynamic or static error, with XPath's code ("FORG0001") in the text.
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Ast;
+class Expression {
+public:
+    Expression();
+    Expression(Expression&&) noexcept;
+    Expression& operator=(Expression&&) noexcept;
+    ~Expression();
+    const Ast* tree() const { return tree_.get(); }
+    explicit operator bool() const { return tree_ != nullptr; }
+
+private:
+    friend Expression Compile(std::string_view,
+                              const std::map<std::string, std::string, std::less<>>&);
+    std::unique_ptr<Ast> tree_;
+};
+
+using Namespaces = std::map<std::string, std::string, std::less<>>;  // prefix -> URI
+
+// Throws Error on a syntax error or an unbound prefix.
+Expression Compile(std::string_view text, const Namespaces& namespaces);
+
+// Per document: the elements by expanded name, for //name.
+class DocumentIndex {
+public:
+    explicit DocumentIndex(const xml::Document& document);
+    const xml::Document& document() const { return document_; }
+    const std::vector<const xml::Element*>& Named(std::string_view ns,
+                                                  std::string_view local) const;
+    const std::vector<const xml::Element*>& All() const { return all_; }
+
+private:
+    const xml::Document& document_;
+    std::map<std::string, std::map<std::string, std::vector<const xml::Element*>, std::less<>>,
+             std::less<>>
+        by_name_;  // local, ns
+    std::vector<const xml::Element*> all_;
+    std::vector<const xml::Element*> none_;
+};
+
+// What an evaluation may ask of its caller: variables not bound inside the expression and
+// functions that are not built in (both by lexical name, as the rules write them).
+struct Environment {
+    const DocumentIndex* index = nullptr;
+    std::function<const Sequence*(std::string_view name)> variable;
+    std::function<bool(std::string_view name, std::vector<Sequence>& arguments, Sequence& result)>
+        function;
+};
+
+Sequence Evaluate(const Expression& e, const Environment& env, const Item& context);
+bool EvaluateBoolean(const Expression& e, const Environment& env, const Item& context);
+// Whether the node matches the expression read as an XSLT match pattern.
+bool Matches(const Expression& pattern, const Environment& env, const Node& node);
+
+std::string StringValue(const Item& item);
+bool EffectiveBoolean(const Sequence& s);
+std::string StringOf(const Sequence& s);  // string-join of the items' string values by " "
+// The item converted to a declared parameter or variable type ("xs:decimal", "xs:string?", …).
+Sequence Convert(Sequence value, std::string_view type);
+
+}  // namespace vexo::einvoice::xpath
