@@ -6,6 +6,7 @@
 
 #include "model.h"
 #include "terms.h"
+#include "vat_categories.h"
 
 namespace vexo::einvoice {
 namespace {
@@ -36,7 +37,7 @@ private:
                              AllowanceCharge& out);
     void CategoryRate(const std::string& cat_term, const std::string& rate_term,
                       const std::string& category, const std::optional<Decimal>& rate,
-                      const std::string& where);
+                      bool document, const std::string& where);
     void Breakdown();
     void CategoryParties();
     void Payment();
@@ -99,9 +100,8 @@ void Checker::Defaults() {
         }
         // Categories without VAT have the rate 0, written as such.
         if (Group* vat = line.groups.count("BG-30") ? &line.Ensure("BG-30") : nullptr) {
-            std::string c = vat->Value("BT-151");
-            if (c == "Z" || c == "E" || c == "AE" || c == "K" || c == "G")
-                vat->terms.emplace("BT-152", "0");
+            const VatCategoryInfo* c = FindVatCategory(vat->Value("BT-151"));
+            if (c && c->line_rate == RateRule::Zero) vat->terms.emplace("BT-152", "0");
         }
         const Group* vat = line.Sub("BG-30");
         used.insert({vat ? vat->Value("BT-151") : "", vat ? vat->Value("BT-152") : ""});
@@ -117,9 +117,8 @@ void Checker::Defaults() {
                 g.terms.emplace(cat, used.begin()->first);
                 if (!used.begin()->second.empty()) g.terms.emplace(rate, used.begin()->second);
             }
-            std::string c = g.Value(cat);
-            if (c == "Z" || c == "E" || c == "AE" || c == "K" || c == "G")
-                g.terms.emplace(rate, "0");
+            const VatCategoryInfo* c = FindVatCategory(g.Value(cat));
+            if (c && c->document_rate == RateRule::Zero) g.terms.emplace(rate, "0");
         }
     }
 }
@@ -206,24 +205,21 @@ void Checker::Document() {
 
 void Checker::CategoryRate(const std::string& cat_term, const std::string& rate_term,
                            const std::string& category, const std::optional<Decimal>& rate,
-                           const std::string& where) {
-    if (category.empty()) return;
-    if (category == "O") {
-        if (rate)
-            Add(rate_term, rate->Text(),
-                where + "bei der Kategorie O (nicht steuerbar) steht kein Satz");
-        return;
-    }
-    if (!rate) {
+                           bool document, const std::string& where) {
+    const VatCategoryInfo* c = FindVatCategory(category);
+    if (!c) return;  // the value's own check names it
+    const std::string named = "bei der Kategorie " + category + " (" + std::string(c->name) + ")";
+    const RateRule rule = document ? c->document_rate : c->line_rate;
+    if (rule == RateRule::None) {
+        if (rate) Add(rate_term, rate->Text(), where + named + " steht kein Satz");
+    } else if (!rate) {
         Add(rate_term, "", where + "fehlt");
-        return;
-    }
-    if (category == "S") {
-        if (!(*rate > Decimal()) || *rate > Decimal::FromInt(100))
-            Add(rate_term, rate->Text(),
-                where + "muss bei der Kategorie S über 0 und höchstens 100 sein");
-    } else if (!rate->IsZero()) {
-        Add(rate_term, rate->Text(), where + "muss bei der Kategorie " + category + " 0 sein");
+    } else if (rule == RateRule::Positive && !(*rate > Decimal())) {
+        Add(rate_term, rate->Text(), where + "muss " + named + " über 0 sein");
+    } else if (rule == RateRule::Zero && !rate->IsZero()) {
+        Add(rate_term, rate->Text(), where + "muss " + named + " 0 sein");
+    } else if (rule == RateRule::NotNegative && rate->Negative()) {
+        Add(rate_term, rate->Text(), where + "darf " + named + " nicht negativ sein");
     }
     if (inv_.small_business && category != "E")
         Add(cat_term, category,
@@ -317,7 +313,7 @@ void Checker::Lines() {
             Add("BT-149", line.base_quantity->Text(), where + "muss größer als 0 sein");
         if (!line.base_unit.empty() && line.base_unit != line.unit)
             Add("BT-150", line.base_unit, where + "muss die Einheit der Menge (BT-130) sein");
-        CategoryRate("BT-151", "BT-152", line.category, line.rate, where);
+        CategoryRate("BT-151", "BT-152", line.category, line.rate, false, where);
         if (!line.period_start.empty() && !line.period_end.empty() &&
             line.period_end < line.period_start)
             Add("BT-135", line.period_end,
@@ -366,7 +362,7 @@ void Checker::Breakdown() {
                 std::string(charge ? "Zuschlag " : "Nachlass ") + std::to_string(i + 1) + ": ";
             AllowanceCharge a;
             ReadAllowanceCharge(g, charge, true, where, a);
-            CategoryRate(cat, rate, a.category, a.rate, where);
+            CategoryRate(cat, rate, a.category, a.rate, true, where);
             (charge ? inv_.charges : inv_.allowances).push_back(a);
         }
     }
@@ -374,7 +370,8 @@ void Checker::Breakdown() {
     // BG-23: one entry per category and rate, in the order they first occur.
     auto entry = [this](const std::string& cat,
                         const std::optional<Decimal>& rate) -> VatBreakdown& {
-        Decimal r = cat == "O" || !rate ? Decimal() : *rate;
+        const VatCategoryInfo* c = FindVatCategory(cat);
+        Decimal r = !rate || (c && c->line_rate == RateRule::None) ? Decimal() : *rate;
         for (VatBreakdown& v : inv_.vat)
             if (v.category == cat && v.rate == r) return v;
         inv_.vat.push_back({cat, r, {}, {}, {}, {}});
@@ -386,8 +383,10 @@ void Checker::Breakdown() {
         if (!a.category.empty()) entry(a.category, a.rate).basis -= a.amount;
     for (const AllowanceCharge& c : inv_.charges)
         if (!c.category.empty()) entry(c.category, c.rate).basis += c.amount;
-    for (VatBreakdown& v : inv_.vat)
-        v.tax = v.category == "S" ? (v.basis * v.rate).Divide(Decimal::FromInt(100), 2) : Decimal();
+    for (VatBreakdown& v : inv_.vat) {
+        const VatCategoryInfo* c = FindVatCategory(v.category);
+        v.tax = c && c->taxed ? (v.basis * v.rate).Divide(Decimal::FromInt(100), 2) : Decimal();
+    }
 
     // The input's BG-23: exemption reasons, and figures that must be Vexo's.
     const auto& given = root_.All("BG-23");
@@ -415,79 +414,105 @@ void Checker::Breakdown() {
         Computed("BT-117", g.Find("BT-117"), match->tax, where);
     }
     for (VatBreakdown& v : inv_.vat) {
+        const VatCategoryInfo* c = FindVatCategory(v.category);
+        if (!c) continue;
         bool reason = !v.reason.empty() || !v.reason_code.empty();
-        if ((v.category == "S" || v.category == "Z") && reason)
+        if (c->reason == ReasonRule::Forbidden && reason)
             Add("BT-120", v.reason.empty() ? v.reason_code : v.reason,
-                "bei der Kategorie " + v.category + " gibt es keinen Befreiungsgrund");
-        if (reason) continue;
-        if (v.category == "E") {
-            if (inv_.small_business)
-                v.reason = "Kein Ausweis von Umsatzsteuer, da Kleinunternehmer gemäß § 19 UStG";
-            else
-                Add("BT-120", "",
-                    "fehlt: die Kategorie E (steuerbefreit) braucht den Befreiungsgrund, z. B. "
-                    "\"BG-23\": [{\"BT-118\": \"E\", \"BT-120\": \"Steuerfrei nach § 4 Nr. 14 "
-                    "UStG\"}]");
-        } else if (v.category == "AE") {
-            v.reason = "Steuerschuldnerschaft des Leistungsempfängers";
-            v.reason_code = "VATEX-EU-AE";
-        } else if (v.category == "K") {
-            v.reason = "Steuerfreie innergemeinschaftliche Lieferung";
-            v.reason_code = "VATEX-EU-IC";
-        } else if (v.category == "G") {
-            v.reason = "Steuerfreie Ausfuhrlieferung";
-            v.reason_code = "VATEX-EU-G";
-        } else if (v.category == "O") {
-            v.reason = "Nicht steuerbar";
-            v.reason_code = "VATEX-EU-O";
+                "bei der Kategorie " + v.category + " (" + std::string(c->name) +
+                    ") gibt es keinen Befreiungsgrund");
+        if (reason || c->reason != ReasonRule::Required) continue;
+        if (!c->default_reason.empty()) {
+            v.reason = c->default_reason;
+            v.reason_code = c->default_reason_code;
+        } else if (v.category == "E" && inv_.small_business) {
+            v.reason = "Kein Ausweis von Umsatzsteuer, da Kleinunternehmer gemäß § 19 UStG";
+        } else {
+            Add("BT-120", "",
+                "fehlt: die Kategorie " + v.category + " (" + std::string(c->name) +
+                    ") braucht den Befreiungsgrund, z. B. \"BG-23\": [{\"BT-118\": \"" +
+                    v.category + "\", \"BT-120\": \"Steuerfrei nach § 4 Nr. 14 UStG\"}]");
         }
     }
 }
 
+// The parties' identifiers and the delivery each category asks for, and the categories that
+// may not stand together.
 void Checker::CategoryParties() {
     std::set<std::string> cats;
     for (const VatBreakdown& v : inv_.vat) cats.insert(v.category);
     const Group* seller = root_.Sub("BG-4");
     const Group* buyer = root_.Sub("BG-7");
+    const Group* representative = root_.Sub("BG-11");
+    const Group* delivery = root_.Sub("BG-13");
     Group none;
     if (!seller) seller = &none;
     if (!buyer) buyer = &none;
-    bool seller_vat = seller->Has("BT-31"), seller_tax = seller->Has("BT-32");
+    if (!representative) representative = &none;
+    if (!delivery) delivery = &none;
+    bool seller_vat = seller->Has("BT-31") || representative->Has("BT-63");
+    bool seller_tax = seller->Has("BT-32");
     bool buyer_vat = buyer->Has("BT-48");
-    for (const std::string& c : cats) {
-        if ((c == "S" || c == "Z" || c == "E" || c == "AE") && !seller_vat && !seller_tax)
-            Add("BT-32", "",
-                "fehlt: bei der Kategorie " + c +
-                    " ist die Steuernummer (BT-32) oder die USt-IdNr. (BT-31) des Verkäufers "
-                    "nötig");
-        if ((c == "K" || c == "G") && !seller_vat)
-            Add("BT-31", "",
-                "fehlt: bei der Kategorie " + c + " ist die USt-IdNr. des Verkäufers nötig");
-        if ((c == "AE" || c == "K") && !buyer_vat)
-            Add("BT-48", "",
-                "fehlt: bei der Kategorie " + c + " ist die USt-IdNr. des Erwerbers nötig");
-        if (c == "K") {
-            const Group* d = root_.Sub("BG-13");
-            const Group* p = d ? d->Sub("BG-14") : nullptr;
-            const Group* a = d ? d->Sub("BG-15") : nullptr;
-            if (!(d && d->Has("BT-72")) && !(p && (p->Has("BT-73") || p->Has("BT-74"))))
-                Add("BT-72", "",
-                    "fehlt: bei der Kategorie K ist das Lieferdatum oder der Rechnungszeitraum "
-                    "(BG-14) nötig");
-            if (!(a && a->Has("BT-80")))
-                Add("BT-80", "",
-                    "fehlt: bei der Kategorie K ist das Land der Lieferanschrift nötig");
+    for (const std::string& cat : cats) {
+        const VatCategoryInfo* c = FindVatCategory(cat);
+        if (!c) continue;
+        const std::string named = "bei der Kategorie " + cat + " (" + std::string(c->name) + ")";
+        switch (c->seller) {
+            case SellerTaxId::VatIdOrTaxNumber:
+                if (!seller_vat && !seller_tax)
+                    Add("BT-32", "",
+                        "fehlt: " + named +
+                            " ist die Steuernummer (BT-32) oder die USt-IdNr. (BT-31) des "
+                            "Verkäufers nötig");
+                break;
+            case SellerTaxId::VatId:
+                if (!seller_vat)
+                    Add("BT-31", "", "fehlt: " + named + " ist die USt-IdNr. des Verkäufers nötig");
+                break;
+            case SellerTaxId::NoVatId:
+                for (auto [party, term] :
+                     {std::pair{seller, "BT-31"}, std::pair{representative, "BT-63"},
+                      std::pair{buyer, "BT-48"}})
+                    if (party->Has(term))
+                        Add(term, party->Value(term),
+                            "steht nicht in einer Rechnung " + named.substr(4));
+                break;
+            case SellerTaxId::Any: break;
         }
-        if (c == "O") {
-            if (seller_vat)
-                Add("BT-31", seller->Value("BT-31"),
-                    "steht nicht in einer Rechnung der Kategorie O (nicht steuerbar)");
-            if (buyer_vat)
-                Add("BT-48", buyer->Value("BT-48"),
-                    "steht nicht in einer Rechnung der Kategorie O (nicht steuerbar)");
-            if (cats.size() > 1)
-                Add("BT-151", "O",
-                    "die Kategorie O (nicht steuerbar) steht nicht neben anderen Kategorien");
+        if (c->buyer_vat_id && !buyer_vat && !(c->buyer_legal_id && buyer->Has("BT-47")))
+            Add("BT-48", "",
+                "fehlt: " + named + " ist die USt-IdNr. des Erwerbers nötig" +
+                    (c->buyer_legal_id ? " (oder seine Registernummer BT-47)" : ""));
+        if (c->delivery) {
+            const Group* p = delivery->Sub("BG-14");
+            const Group* a = delivery->Sub("BG-15");
+            if (!delivery->Has("BT-72") && !(p && (p->Has("BT-73") || p->Has("BT-74"))))
+                Add("BT-72", "",
+                    "fehlt: " + named +
+                        " ist das Lieferdatum oder der Rechnungszeitraum (BG-14) nötig");
+            if (!(a && a->Has("BT-80")))
+                Add("BT-80", "", "fehlt: " + named + " ist das Land der Lieferanschrift nötig");
+        }
+        if (c->alone && cats.size() > 1)
+            Add("BT-151", cat,
+                "die Kategorie " + cat + " (" + std::string(c->name) +
+                    ") steht nicht neben anderen Kategorien");
+        if (!c->not_beside.empty() && cats.count(std::string(c->not_beside)))
+            Add("BT-151", cat,
+                "die Kategorie " + cat + " (" + std::string(c->name) +
+                    ") steht nicht neben der Kategorie " + std::string(c->not_beside));
+        if (!c->country.empty()) {
+            const Group* seller_address = seller->Sub("BG-5");
+            const Group* buyer_address = buyer->Sub("BG-8");
+            const Group* representative_address = representative->Sub("BG-12");
+            for (auto [address, term] :
+                 {std::pair{seller_address, "BT-40"}, std::pair{buyer_address, "BT-55"},
+                  std::pair{delivery->Sub("BG-15"), "BT-80"},
+                  std::pair{representative_address, "BT-69"}})
+                if (address && address->Has(term) && address->Value(term) != c->country)
+                    Add(term, address->Value(term),
+                        named + " muss jedes Land der Rechnung " + std::string(c->country) +
+                            " sein");
         }
     }
 }
@@ -603,10 +628,10 @@ void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Prob
                             syntax == Syntax::Ubl ? "ubl" : "cii",
                             std::string(info.label) + " wird nur als " +
                                 (info.cii ? "CII" : "UBL") + " geschrieben"});
-    if (const std::string* spec = invoice.root.Find("BT-24")) {
+    if (std::string spec = TopValue(invoice.root, "BT-24"); !spec.empty()) {
         std::string own(info.specification);
-        if (*spec != own)
-            problems.push_back({"BT-24", std::string(GermanName("BT-24")), *spec,
+        if (spec != own)
+            problems.push_back({"BT-24", std::string(GermanName("BT-24")), spec,
                                 "stimmt nicht mit dem Profil überein (" + own + ")"});
     }
     Checker(invoice, profile, problems).Run();

@@ -97,7 +97,7 @@ std::string Prepared::Xml(std::string_view number, std::string_view issue_date) 
         if (c < 0x20) return {};
     if (!XmlText(number)) return {};
     try {
-        return syntax == Syntax::Ubl ? WriteUbl(*invoice_, number, issue_date)
+        return syntax == Syntax::Ubl ? WriteUbl(*invoice_, profile, number, issue_date)
                                      : WriteCii(*invoice_, profile, number, issue_date);
     } catch (const std::exception&) {
         return {};

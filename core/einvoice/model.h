@@ -30,6 +30,12 @@ struct Group {
     bool Empty() const;
 };
 
+// The occurrences of a term that repeats (BT-29, BT-158) in `group`, each as a group holding the
+// term and its sub-terms: the first from the group's own terms, then the further ones.
+std::vector<Group> Occurrences(const Group& group, std::string_view term);
+// Adds one occurrence: the first into the group's own terms, a further one beside them.
+void AddOccurrence(Group& group, std::string_view term, Group occurrence);
+
 // The value of a term of a group that does not repeat, looked up from the top through the
 // groups around it ("BT-40": BG-4 › BG-5).
 std::string TopValue(const Group& root, const std::string& id);
@@ -96,14 +102,22 @@ std::string CheckValue(const std::string& id, const std::string& value);
 // BR-DE-18: the lines of the payment terms (BT-20) that begin with # but are no cash discount
 // in its form, which kCashDiscountForm tells.
 std::vector<std::string> MalformedCashDiscounts(const std::string& terms);
+// The largest document embedded in an invoice (BT-125), decoded.
+inline constexpr size_t kMaxAttachmentBytes = 10u * 1024 * 1024;
 inline constexpr char kCashDiscountForm[] =
     "eine Zeile mit # muss die Skonto-Angabe #SKONTO#TAGE=14#PROZENT=2.00# sein";
 // Defaults, computation and every rule; fills `invoice` from `invoice.root`.
 void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Problem>& problems);
 
+// The tree as written: the input with BT-1, BT-2, the profile's BT-23 and BT-24, every default
+// and every computed figure in its place and in the form the XML takes (amounts with 2 decimals).
+Group Written(const Invoice& invoice, Profile profile, std::string_view number,
+              std::string_view issue_date);
+
 std::string WriteCii(const Invoice& invoice, Profile profile, std::string_view number,
                      std::string_view issue_date);
-std::string WriteUbl(const Invoice& invoice, std::string_view number, std::string_view issue_date);
+std::string WriteUbl(const Invoice& invoice, Profile profile, std::string_view number,
+                     std::string_view issue_date);
 
 // Well-formed UTF-8 of characters XML 1.0 allows: no control characters but tab and line
 // ends, no surrogates, no U+FFFE or U+FFFF. Seller settings come from a file and reach it unparsed.

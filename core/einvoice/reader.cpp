@@ -126,6 +126,12 @@ std::string Where(const Term& t) {
     return where.empty() ? "die oberste Ebene" : where;
 }
 
+// Groups that repeat in EN 16931 but were read as one object before: an object, or their terms
+// given in the group around, still read, as the first instance.
+bool ReadAsOne(std::string_view id) {
+    return id == "BG-3";
+}
+
 // The groups from `group` down to the term's own group, when the term may stand in `group`:
 // every group in between must be one that does not repeat.
 std::optional<std::vector<std::string>> PathFrom(const std::string& group, const Term& t) {
@@ -134,7 +140,7 @@ std::optional<std::vector<std::string>> PathFrom(const std::string& group, const
     while (at != group) {
         if (at.empty()) return std::nullopt;
         const Term* g = FindTerm(at);
-        if (!g || g->kind == Kind::Array) return std::nullopt;
+        if (!g || (g->kind == Kind::Array && !ReadAsOne(at))) return std::nullopt;
         path.insert(path.begin(), std::string(at));
         at = g->parent;
     }
@@ -184,6 +190,10 @@ void ReadMember(const std::string& key, const JValue& value, Group& into, const 
             ReadObject(value, at->Ensure(key), key, problems);
             return;
         case Kind::Array: {
+            if (value.type == JValue::Object && ReadAsOne(key)) {
+                ReadObject(value, at->Ensure(key), key, problems);
+                return;
+            }
             if (value.type != JValue::Array) {
                 Add(problems, key, Shown(value), "muss eine Liste […] sein");
                 return;
@@ -207,6 +217,33 @@ void ReadMember(const std::string& key, const JValue& value, Group& into, const 
         default: break;
     }
 
+    if (t->repeats && value.type == JValue::Array) {
+        // Several occurrences: values, or objects of the term and its sub-terms.
+        for (const JValue& item : value.items) {
+            Group occurrence;
+            if (item.type == JValue::Object) {
+                for (const auto& [k, v] : item.members) {
+                    if (BaseTerm(k) != key || v.type == JValue::Object || v.type == JValue::Array) {
+                        Add(problems, key, Shown(v),
+                            "die Einträge nennen nur " + key + " und seine Schemata");
+                        continue;
+                    }
+                    occurrence.terms[k] = v.type == JValue::String ? v.text : Shown(v);
+                }
+            } else if (item.type == JValue::String || item.type == JValue::Number) {
+                occurrence.terms[key] = item.text;
+            } else {
+                Add(problems, key, Shown(item), "die Einträge müssen Texte oder Objekte sein");
+                continue;
+            }
+            if (!occurrence.Has(key)) {
+                Add(problems, key, "", "fehlt in einem Eintrag der Liste");
+                continue;
+            }
+            AddOccurrence(*at, key, std::move(occurrence));
+        }
+        return;
+    }
     std::string text;
     if (t->kind == Kind::Flag) {
         if (value.type != JValue::Bool) {
@@ -252,6 +289,17 @@ nlohmann::ordered_json GroupJson(const Group& g, std::string_view id) {
             auto a = nlohmann::ordered_json::array();
             for (const Group& item : list) a.push_back(GroupJson(item, t->id));
             out[key] = std::move(a);
+        } else if (t->repeats && !g.All(key).empty()) {
+            auto a = nlohmann::ordered_json::array();
+            for (const Group& o : Occurrences(g, key)) {
+                nlohmann::ordered_json item = nlohmann::ordered_json::object();
+                for (const auto& [term, value] : o.terms) item[term] = value;
+                a.push_back(std::move(item));
+            }
+            out[key] = std::move(a);
+        } else if (const Term* base = FindTerm(BaseTerm(key));
+                   base && base != t && base->repeats && !g.All(base->id).empty()) {
+            continue;  // a sub-term of a repeating term: in the term's list
         } else if (const std::string* v = g.Find(key)) {
             if (t->kind == Kind::Flag)
                 out[key] = *v == "true";
@@ -298,6 +346,28 @@ bool Group::Empty() const {
         for (const Group& g : list)
             if (!g.Empty()) return false;
     return true;
+}
+
+std::vector<Group> Occurrences(const Group& group, std::string_view term) {
+    std::vector<Group> out;
+    if (const std::string* first = group.Find(term)) {
+        Group g;
+        for (const auto& [id, value] : group.terms)
+            if (BaseTerm(id) == term) g.terms.emplace(id, value);
+        out.push_back(std::move(g));
+        (void)first;
+    }
+    for (const Group& more : group.All(term)) out.push_back(more);
+    return out;
+}
+
+void AddOccurrence(Group& group, std::string_view term, Group occurrence) {
+    if (occurrence.terms.empty()) return;
+    if (!group.Has(term)) {
+        for (auto& [id, value] : occurrence.terms) group.terms.emplace(id, value);
+        return;
+    }
+    group.groups[std::string(term)].push_back(std::move(occurrence));
 }
 
 std::string TopValue(const Group& root, const std::string& id) {

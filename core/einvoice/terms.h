@@ -21,6 +21,7 @@ enum class Kind {
     Percent,   // decimal, a rate or percentage
     Code,      // from a code list
     Flag,      // true or false
+    Binary,    // Base64 (an embedded attachment)
 };
 
 enum class Use {
@@ -35,6 +36,23 @@ enum class Need {
     XRechnung,  // required by the XRechnung rules only
 };
 
+// Code lists of the official rules (code_lists.inc and values.cpp), a column of the term table.
+enum class CodeList {
+    None,  // a code without a list Vexo checks (schemes Vexo passes on as given)
+    Currency,
+    Country,
+    NoteSubject,
+    PaymentMeans,
+    AllowanceReason,
+    ChargeReason,
+    ExemptionReason,
+    Unit,
+    ElectronicAddressScheme,
+    DocumentType,
+    VatCategory,
+    Mime,
+};
+
 struct Term {
     std::string_view id;      // "BT-44", "BG-7", "BT-34-1"
     std::string_view parent;  // the group it belongs to; empty at the top level
@@ -43,6 +61,11 @@ struct Term {
     Use use = Use::Input;
     Need need = Need::Optional;
     std::string_view fallback = {};  // what Vexo uses when it is left out (for the docs)
+    CodeList codes = CodeList::None;
+    // A term that repeats within its group (BT-29, BT-158): the first occurrence stands in the
+    // group's terms, further ones as instances of a group of the term's own id, each holding the
+    // term and its sub-terms (BT-29-1).
+    bool repeats = false;
 };
 
 // Every term in model order; nullptr for an unknown id.
@@ -63,18 +86,9 @@ bool IsWithin(std::string_view id, std::string_view group);
 // instructions (BG-16), the default payment terms (BT-20) and "Kleinunternehmer".
 bool IsSellerTerm(std::string_view id);
 
-// Code lists of the official rules (code_lists.inc).
-enum class CodeList {
-    Currency,
-    Country,
-    NoteSubject,
-    PaymentMeans,
-    AllowanceReason,
-    ChargeReason,
-    ExemptionReason,
-    Unit,
-    ElectronicAddressScheme,
-};
+// The term a sub-term belongs to: "BT-29" for "BT-29-1"; the id itself otherwise.
+std::string_view BaseTerm(std::string_view id);
+
 bool InCodeList(CodeList list, std::string_view code);
 
 }  // namespace vexo::einvoice

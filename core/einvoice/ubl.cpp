@@ -1,327 +1,261 @@
-// UBL 2.1 Invoice and CreditNote as XRechnung 3.0 uses them, elements in the order of the
-// schemas.
+// Where each business term stands in UBL 2.1 Invoice and CreditNote as XRechnung 3.0 uses them,
+// elements in the order of the schemas (which differ a little between the two).
 
+#include "binding.h"
 #include "model.h"
-#include "xml_writer.h"
 
 namespace vexo::einvoice {
-namespace {
+namespace ubl_syntax {
 
-class Ubl {
-public:
-    explicit Ubl(const Invoice& inv)
-        : inv_(inv),
-          root_(inv.root),
-          credit_(inv.root.Value("BT-3") == "381"),
-          currency_(inv.root.Value("BT-5")) {}
-    std::string Write(std::string_view number, std::string_view issue_date);
+constexpr Document kInvoice = Document::Invoice;
+constexpr Document kCredit = Document::CreditNote;
 
-private:
-    void Amount(std::string_view tag, const Decimal& d) {
-        x_.Leaf(tag, d.Fixed(2), {{"currencyID", currency_}});
-    }
-    void TaxCategory(std::string_view tag, const std::string& category,
-                     const std::optional<Decimal>& rate, const std::string& reason_code = "",
-                     const std::string& reason = "") {
-        x_.Open(tag);
-        x_.Leaf("cbc:ID", category);
-        if (rate) x_.Leaf("cbc:Percent", rate->Text());
-        x_.Leaf("cbc:TaxExemptionReasonCode", reason_code);
-        x_.Leaf("cbc:TaxExemptionReason", reason);
-        x_.Open("cac:TaxScheme");
-        x_.Leaf("cbc:ID", "VAT");
-        x_.Close();
-        x_.Close();
-    }
-    void AllowanceCharge(const einvoice::AllowanceCharge& a, bool document) {
-        x_.Open("cac:AllowanceCharge");
-        x_.Leaf("cbc:ChargeIndicator", a.charge ? "true" : "false");
-        x_.Leaf("cbc:AllowanceChargeReasonCode", a.reason_code);
-        x_.Leaf("cbc:AllowanceChargeReason", a.reason);
-        if (a.percent) x_.Leaf("cbc:MultiplierFactorNumeric", a.percent->Text());
-        Amount("cbc:Amount", a.amount);
-        if (a.base) Amount("cbc:BaseAmount", *a.base);
-        if (document)
-            TaxCategory("cac:TaxCategory", a.category, a.category == "O" ? std::nullopt : a.rate);
-        x_.Close();
-    }
-    void Address(std::string_view tag, const Group* a, const char* l1, const char* l2,
-                 const char* l3, const char* city, const char* postcode, const char* subdivision,
-                 const char* country) {
-        if (!a || a->Empty()) return;
-        x_.Open(tag);
-        x_.Leaf("cbc:StreetName", a->Value(l1));
-        x_.Leaf("cbc:AdditionalStreetName", a->Value(l2));
-        x_.Leaf("cbc:CityName", a->Value(city));
-        x_.Leaf("cbc:PostalZone", a->Value(postcode));
-        x_.Leaf("cbc:CountrySubentity", a->Value(subdivision));
-        if (a->Has(l3)) {
-            x_.Open("cac:AddressLine");
-            x_.Leaf("cbc:Line", a->Value(l3));
-            x_.Close();
-        }
-        x_.Open("cac:Country");
-        x_.Leaf("cbc:IdentificationCode", a->Value(country));
-        x_.Close();
-        x_.Close();
-    }
-    void PartyId(const std::string& id, const char* scheme = nullptr) {
-        if (id.empty()) return;
-        x_.Open("cac:PartyIdentification");
-        if (scheme)
-            x_.Leaf("cbc:ID", id, {{"schemeID", scheme}});
-        else
-            x_.Leaf("cbc:ID", id);
-        x_.Close();
-    }
-    void TaxScheme(const std::string& id, const char* scheme) {
-        if (id.empty()) return;
-        x_.Open("cac:PartyTaxScheme");
-        x_.Leaf("cbc:CompanyID", id);
-        x_.Open("cac:TaxScheme");
-        x_.Leaf("cbc:ID", scheme);
-        x_.Close();
-        x_.Close();
-    }
-    void Party(const char* tag, const Group* p, bool seller);
-    void PaymentMeans(std::string_view due);
-    void Line(const einvoice::Line& l);
-
-    const Invoice& inv_;
-    const Group& root_;
-    bool credit_;
-    std::string currency_;
-    XmlWriter x_;
-};
-
-void Ubl::Party(const char* tag, const Group* p, bool seller) {
-    Group none;
-    if (!p) p = &none;
-    x_.Open(tag);
-    x_.Open("cac:Party");
-    std::string endpoint = p->Value(seller ? "BT-34" : "BT-49");
-    x_.Leaf("cbc:EndpointID", endpoint, {{"schemeID", p->Value(seller ? "BT-34-1" : "BT-49-1")}});
-    PartyId(p->Value(seller ? "BT-29" : "BT-46"));
-    if (seller) {
-        const Group* pay = root_.Sub("BG-16");
-        const Group* debit = pay ? pay->Sub("BG-19") : nullptr;
-        if (debit) PartyId(debit->Value("BT-90"), "SEPA");
-    }
-    std::string trading = p->Value(seller ? "BT-28" : "BT-45");
-    if (!trading.empty()) {
-        x_.Open("cac:PartyName");
-        x_.Leaf("cbc:Name", trading);
-        x_.Close();
-    }
-    if (seller)
-        Address("cac:PostalAddress", p->Sub("BG-5"), "BT-35", "BT-36", "BT-162", "BT-37", "BT-38",
-                "BT-39", "BT-40");
-    else
-        Address("cac:PostalAddress", p->Sub("BG-8"), "BT-50", "BT-51", "BT-163", "BT-52", "BT-53",
-                "BT-54", "BT-55");
-    TaxScheme(p->Value(seller ? "BT-31" : "BT-48"), "VAT");
-    if (seller) TaxScheme(p->Value("BT-32"), "FC");
-    x_.Open("cac:PartyLegalEntity");
-    x_.Leaf("cbc:RegistrationName", p->Value(seller ? "BT-27" : "BT-44"));
-    x_.Leaf("cbc:CompanyID", p->Value(seller ? "BT-30" : "BT-47"));
-    if (seller) x_.Leaf("cbc:CompanyLegalForm", p->Value("BT-33"));
-    x_.Close();
-    const Group* c = p->Sub(seller ? "BG-6" : "BG-9");
-    if (c && !c->Empty()) {
-        x_.Open("cac:Contact");
-        x_.Leaf("cbc:Name", c->Value(seller ? "BT-41" : "BT-56"));
-        x_.Leaf("cbc:Telephone", c->Value(seller ? "BT-42" : "BT-57"));
-        x_.Leaf("cbc:ElectronicMail", c->Value(seller ? "BT-43" : "BT-58"));
-        x_.Close();
-    }
-    x_.Close();
-    x_.Close();
+Node Amount(std::string tag, std::string term) {
+    return Leaf(std::move(tag), std::move(term)).Attribute("currencyID", "BT-5");
 }
 
-void Ubl::PaymentMeans(std::string_view due) {
-    const Group* pay = root_.Sub("BG-16");
-    if (!pay || !pay->Has("BT-81")) return;
-    const auto& accounts = pay->All("BG-17");
-    const Group* card = pay->Sub("BG-18");
-    const Group* debit = pay->Sub("BG-19");
-    size_t n = accounts.empty() ? 1 : accounts.size();
-    for (size_t i = 0; i < n; ++i) {
-        x_.Open("cac:PaymentMeans");
-        // The means' text once (UBL-SR-46), on the first account.
-        if (pay->Has("BT-82") && i == 0)
-            x_.Leaf("cbc:PaymentMeansCode", pay->Value("BT-81"), {{"name", pay->Value("BT-82")}});
-        else
-            x_.Leaf("cbc:PaymentMeansCode", pay->Value("BT-81"));
-        x_.Leaf("cbc:PaymentDueDate", due);
-        x_.Leaf("cbc:PaymentID", pay->Value("BT-83"));
-        if (card && card->Has("BT-87")) {
-            x_.Open("cac:CardAccount");
-            x_.Leaf("cbc:PrimaryAccountNumberID", card->Value("BT-87"));
-            x_.Leaf("cbc:NetworkID", "NA");
-            x_.Leaf("cbc:HolderName", card->Value("BT-88"));
-            x_.Close();
-        }
-        if (!accounts.empty()) {
-            const Group& a = accounts[i];
-            x_.Open("cac:PayeeFinancialAccount");
-            x_.Leaf("cbc:ID", a.Value("BT-84"));
-            x_.Leaf("cbc:Name", a.Value("BT-85"));
-            if (a.Has("BT-86")) {
-                x_.Open("cac:FinancialInstitutionBranch");
-                x_.Leaf("cbc:ID", a.Value("BT-86"));
-                x_.Close();
-            }
-            x_.Close();
-        }
-        if (debit && (debit->Has("BT-89") || debit->Has("BT-91"))) {
-            x_.Open("cac:PaymentMandate");
-            x_.Leaf("cbc:ID", debit->Value("BT-89"));
-            if (debit->Has("BT-91")) {
-                x_.Open("cac:PayerFinancialAccount");
-                x_.Leaf("cbc:ID", debit->Value("BT-91"));
-                x_.Close();
-            }
-            x_.Close();
-        }
-        x_.Close();
-    }
+Node Address(std::string tag, const char* l1, const char* l2, const char* l3, const char* city,
+             const char* postcode, const char* subdivision, const char* country) {
+    return El(std::move(tag), {Leaf("cbc:StreetName", l1), Leaf("cbc:AdditionalStreetName", l2),
+                               Leaf("cbc:CityName", city), Leaf("cbc:PostalZone", postcode),
+                               Leaf("cbc:CountrySubentity", subdivision),
+                               El("cac:AddressLine", {Leaf("cbc:Line", l3)}),
+                               El("cac:Country", {Leaf("cbc:IdentificationCode", country)})});
 }
 
-void Ubl::Line(const einvoice::Line& l) {
-    x_.Open(credit_ ? "cac:CreditNoteLine" : "cac:InvoiceLine");
-    x_.Leaf("cbc:ID", l.id);
-    x_.Leaf("cbc:Note", l.note);
-    x_.Leaf(credit_ ? "cbc:CreditedQuantity" : "cbc:InvoicedQuantity", l.quantity.Text(),
-            {{"unitCode", l.unit}});
-    Amount("cbc:LineExtensionAmount", l.net);
-    if (!l.period_start.empty() || !l.period_end.empty()) {
-        x_.Open("cac:InvoicePeriod");
-        x_.Leaf("cbc:StartDate", l.period_start);
-        x_.Leaf("cbc:EndDate", l.period_end);
-        x_.Close();
-    }
-    for (const auto& a : l.allowances) AllowanceCharge(a, false);
-    for (const auto& c : l.charges) AllowanceCharge(c, false);
-    x_.Open("cac:Item");
-    x_.Leaf("cbc:Description", l.description);
-    x_.Leaf("cbc:Name", l.name);
-    if (!l.seller_item_id.empty()) {
-        x_.Open("cac:SellersItemIdentification");
-        x_.Leaf("cbc:ID", l.seller_item_id);
-        x_.Close();
-    }
-    TaxCategory("cac:ClassifiedTaxCategory", l.category, l.category == "O" ? std::nullopt : l.rate);
-    x_.Close();
-    x_.Open("cac:Price");
-    x_.Leaf("cbc:PriceAmount", l.price.Text(), {{"currencyID", currency_}});
-    if (l.base_quantity)
-        x_.Leaf("cbc:BaseQuantity", l.base_quantity->Text(), {{"unitCode", l.unit}});
-    x_.Close();
-    x_.Close();
+Node TaxScheme(const char* scheme) {
+    return El("cac:TaxScheme", {Fixed("cbc:ID", scheme).Key()});
 }
 
-std::string Ubl::Write(std::string_view number, std::string_view issue_date) {
-    const char* root = credit_ ? "CreditNote" : "Invoice";
-    x_.Open(
-        root,
-        {{"xmlns", credit_ ? "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2"
-                           : "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"},
-         {"xmlns:cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"},
-         {"xmlns:cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"}});
-    x_.Leaf("cbc:CustomizationID", SpecificationId(Profile::XRechnung));
-    x_.Leaf("cbc:ProfileID", "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0");
-    x_.Leaf("cbc:ID", number);
-    x_.Leaf("cbc:IssueDate", issue_date);
-    if (!credit_) x_.Leaf("cbc:DueDate", root_.Value("BT-9"));
-    x_.Leaf(credit_ ? "cbc:CreditNoteTypeCode" : "cbc:InvoiceTypeCode", root_.Value("BT-3"));
-    for (const Group& note : root_.All("BG-1")) {
-        // BT-21 goes before the text as #CODE#, as the UBL binding of EN 16931 does.
-        std::string subject = note.Value("BT-21");
-        x_.Leaf("cbc:Note", (subject.empty() ? "" : "#" + subject + "#") + note.Value("BT-22"));
-    }
-    x_.Leaf("cbc:DocumentCurrencyCode", currency_);
-    x_.Leaf("cbc:BuyerReference", root_.Value("BT-10"));
-    const Group* delivery = root_.Sub("BG-13");
-    const Group* period = delivery ? delivery->Sub("BG-14") : nullptr;
-    if (period && (period->Has("BT-73") || period->Has("BT-74"))) {
-        x_.Open("cac:InvoicePeriod");
-        x_.Leaf("cbc:StartDate", period->Value("BT-73"));
-        x_.Leaf("cbc:EndDate", period->Value("BT-74"));
-        x_.Close();
-    }
-    if (root_.Has("BT-13")) {
-        x_.Open("cac:OrderReference");
-        x_.Leaf("cbc:ID", root_.Value("BT-13"));
-        x_.Close();
-    }
-    if (const Group* preceding = root_.Sub("BG-3"); preceding && preceding->Has("BT-25")) {
-        x_.Open("cac:BillingReference");
-        x_.Open("cac:InvoiceDocumentReference");
-        x_.Leaf("cbc:ID", preceding->Value("BT-25"));
-        x_.Leaf("cbc:IssueDate", preceding->Value("BT-26"));
-        x_.Close();
-        x_.Close();
-    }
-    Party("cac:AccountingSupplierParty", root_.Sub("BG-4"), true);
-    Party("cac:AccountingCustomerParty", root_.Sub("BG-7"), false);
-    if (delivery) {
-        const Group* to = delivery->Sub("BG-15");
-        if (delivery->Has("BT-72") || delivery->Has("BT-70") || (to && !to->Empty())) {
-            x_.Open("cac:Delivery");
-            x_.Leaf("cbc:ActualDeliveryDate", delivery->Value("BT-72"));
-            if (to && !to->Empty()) {
-                x_.Open("cac:DeliveryLocation");
-                Address("cac:Address", to, "BT-75", "BT-76", "BT-165", "BT-77", "BT-78", "BT-79",
-                        "BT-80");
-                x_.Close();
-            }
-            if (delivery->Has("BT-70")) {
-                x_.Open("cac:DeliveryParty");
-                x_.Open("cac:PartyName");
-                x_.Leaf("cbc:Name", delivery->Value("BT-70"));
-                x_.Close();
-                x_.Close();
-            }
-            x_.Close();
-        }
-    }
-    PaymentMeans(credit_ ? root_.Value("BT-9") : "");
-    if (root_.Has("BT-20")) {
-        x_.Open("cac:PaymentTerms");
-        x_.Leaf("cbc:Note", root_.Value("BT-20"));
-        x_.Close();
-    }
-    for (const auto& a : inv_.allowances) AllowanceCharge(a, true);
-    for (const auto& c : inv_.charges) AllowanceCharge(c, true);
-    x_.Open("cac:TaxTotal");
-    Amount("cbc:TaxAmount", inv_.vat_total);
-    for (const VatBreakdown& v : inv_.vat) {
-        x_.Open("cac:TaxSubtotal");
-        Amount("cbc:TaxableAmount", v.basis);
-        Amount("cbc:TaxAmount", v.tax);
-        TaxCategory("cac:TaxCategory", v.category, v.rate, v.reason_code, v.reason);
-        x_.Close();
-    }
-    x_.Close();
-    const Group* totals = root_.Sub("BG-22");
-    x_.Open("cac:LegalMonetaryTotal");
-    Amount("cbc:LineExtensionAmount", inv_.line_total);
-    Amount("cbc:TaxExclusiveAmount", inv_.without_vat);
-    Amount("cbc:TaxInclusiveAmount", inv_.with_vat);
-    if (!inv_.allowances.empty()) Amount("cbc:AllowanceTotalAmount", inv_.allowance_total);
-    if (!inv_.charges.empty()) Amount("cbc:ChargeTotalAmount", inv_.charge_total);
-    if (totals && totals->Has("BT-113")) Amount("cbc:PrepaidAmount", inv_.paid);
-    if (totals && totals->Has("BT-114")) Amount("cbc:PayableRoundingAmount", inv_.rounding);
-    Amount("cbc:PayableAmount", inv_.due);
-    x_.Close();
-    for (const auto& l : inv_.lines) Line(l);
-    return x_.Finish();
+Node PartyTaxScheme(const char* term, const char* scheme) {
+    return El("cac:PartyTaxScheme", {Leaf("cbc:CompanyID", term), TaxScheme(scheme)});
 }
 
-}  // namespace
+Node Indicator(bool charge) {
+    return Fixed("cbc:ChargeIndicator", charge ? "true" : "false").Key();
+}
 
-std::string WriteUbl(const Invoice& invoice, std::string_view number, std::string_view issue_date) {
-    return Ubl(invoice).Write(number, issue_date);
+Node AllowanceCharge(const char* group, bool charge, int first, bool document) {
+    auto id = [first](int offset) { return "BT-" + std::to_string(first + offset); };
+    std::vector<Node> c;
+    c.push_back(Indicator(charge));
+    c.push_back(Leaf("cbc:AllowanceChargeReasonCode", document ? id(6) : id(4)));
+    c.push_back(Leaf("cbc:AllowanceChargeReason", document ? id(5) : id(3)));
+    c.push_back(Leaf("cbc:MultiplierFactorNumeric", id(2)));
+    c.push_back(Amount("cbc:Amount", id(0)));
+    c.push_back(Amount("cbc:BaseAmount", id(1)));
+    if (document)
+        c.push_back(El("cac:TaxCategory",
+                       {Leaf("cbc:ID", id(3)), Leaf("cbc:Percent", id(4)), TaxScheme("VAT")}));
+    return Each("cac:AllowanceCharge", group, std::move(c));
+}
+
+Node Line() {
+    return Each(
+               "cac:InvoiceLine", "BG-25",
+               {Leaf("cbc:ID", "BT-126"), Leaf("cbc:Note", "BT-127"),
+                Leaf("cbc:InvoicedQuantity", "BT-129")
+                    .Attribute("unitCode", "BT-130")
+                    .Credit("cbc:CreditedQuantity"),
+                Amount("cbc:LineExtensionAmount", "BT-131"), Leaf("cbc:AccountingCost", "BT-133"),
+                El("cac:InvoicePeriod",
+                   {Leaf("cbc:StartDate", "BT-134"), Leaf("cbc:EndDate", "BT-135")}),
+                El("cac:OrderLineReference", {Leaf("cbc:LineID", "BT-132")}),
+                El("cac:DocumentReference",
+                   {Leaf("cbc:ID", "BT-128").Attribute("schemeID", "BT-128-1"),
+                    Fixed("cbc:DocumentTypeCode", "130")}),
+                AllowanceCharge("BG-27", false, 136, false),
+                AllowanceCharge("BG-28", true, 141, false),
+                El("cac:Item",
+                   {Leaf("cbc:Description", "BT-154"), Leaf("cbc:Name", "BT-153"),
+                    El("cac:BuyersItemIdentification", {Leaf("cbc:ID", "BT-156")}),
+                    El("cac:SellersItemIdentification", {Leaf("cbc:ID", "BT-155")}),
+                    El("cac:StandardItemIdentification",
+                       {Leaf("cbc:ID", "BT-157").Attribute("schemeID", "BT-157-1")}),
+                    El("cac:OriginCountry", {Leaf("cbc:IdentificationCode", "BT-159")}),
+                    Each("cac:CommodityClassification", "BT-158",
+                         {Leaf("cbc:ItemClassificationCode", "BT-158")
+                              .Attribute("listID", "BT-158-1")
+                              .Attribute("listVersionID", "BT-158-2")}),
+                    El("cac:ClassifiedTaxCategory",
+                       {Leaf("cbc:ID", "BT-151"), Leaf("cbc:Percent", "BT-152"), TaxScheme("VAT")}),
+                    Each("cac:AdditionalItemProperty", "BG-32",
+                         {Leaf("cbc:Name", "BT-160"), Leaf("cbc:Value", "BT-161")})}),
+                El("cac:Price",
+                   {Amount("cbc:PriceAmount", "BT-146"),
+                    Leaf("cbc:BaseQuantity", "BT-149").Attribute("unitCode", "BT-150"),
+                    El("cac:AllowanceCharge", {Indicator(false), Amount("cbc:Amount", "BT-147"),
+                                               Amount("cbc:BaseAmount", "BT-148")})})})
+        .Credit("cac:CreditNoteLine");
+}
+
+Node Supplier() {
+    return El("cac:AccountingSupplierParty",
+              {El("cac:Party",
+                  {Leaf("cbc:EndpointID", "BT-34").Attribute("schemeID", "BT-34-1"),
+                   Each("cac:PartyIdentification", "BT-29",
+                        {Leaf("cbc:ID", "BT-29").Attribute("schemeID", "BT-29-1")}),
+                   El("cac:PartyIdentification",
+                      {Leaf("cbc:ID", "BT-90").FixedAttribute("schemeID", "SEPA", true)}),
+                   El("cac:PartyName", {Leaf("cbc:Name", "BT-28")}),
+                   Address("cac:PostalAddress", "BT-35", "BT-36", "BT-162", "BT-37", "BT-38",
+                           "BT-39", "BT-40"),
+                   PartyTaxScheme("BT-31", "VAT"), PartyTaxScheme("BT-32", "FC"),
+                   El("cac:PartyLegalEntity",
+                      {Leaf("cbc:RegistrationName", "BT-27"),
+                       Leaf("cbc:CompanyID", "BT-30").Attribute("schemeID", "BT-30-1"),
+                       Leaf("cbc:CompanyLegalForm", "BT-33")}),
+                   El("cac:Contact", {Leaf("cbc:Name", "BT-41"), Leaf("cbc:Telephone", "BT-42"),
+                                      Leaf("cbc:ElectronicMail", "BT-43")})})
+                   .Always()})
+        .Always();
+}
+
+Node Customer() {
+    return El("cac:AccountingCustomerParty",
+              {El("cac:Party",
+                  {Leaf("cbc:EndpointID", "BT-49").Attribute("schemeID", "BT-49-1"),
+                   El("cac:PartyIdentification",
+                      {Leaf("cbc:ID", "BT-46").Attribute("schemeID", "BT-46-1")}),
+                   El("cac:PartyName", {Leaf("cbc:Name", "BT-45")}),
+                   Address("cac:PostalAddress", "BT-50", "BT-51", "BT-163", "BT-52", "BT-53",
+                           "BT-54", "BT-55"),
+                   PartyTaxScheme("BT-48", "VAT"),
+                   El("cac:PartyLegalEntity",
+                      {Leaf("cbc:RegistrationName", "BT-44"),
+                       Leaf("cbc:CompanyID", "BT-47").Attribute("schemeID", "BT-47-1")}),
+                   El("cac:Contact", {Leaf("cbc:Name", "BT-56"), Leaf("cbc:Telephone", "BT-57"),
+                                      Leaf("cbc:ElectronicMail", "BT-58")})})
+                   .Always()})
+        .Always();
+}
+
+Node PaymentMeans() {
+    // One payment means per account to pay to; the means' text (UBL-SR-46) and the due date
+    // of a credit note (UBL-SR-45) once, in the first.
+    return Each(
+               "cac:PaymentMeans", "BG-17",
+               {Leaf("cbc:PaymentMeansCode", "BT-81").FirstOnlyAttribute("name", "BT-82"),
+                Leaf("cbc:PaymentDueDate", "BT-9").In(kCredit).FirstOnly(),
+                Leaf("cbc:PaymentID", "BT-83"),
+                El("cac:CardAccount",
+                   {Leaf("cbc:PrimaryAccountNumberID", "BT-87"), Fixed("cbc:NetworkID", "NA"),
+                    Leaf("cbc:HolderName", "BT-88")}),
+                El("cac:PayeeFinancialAccount",
+                   {Leaf("cbc:ID", "BT-84"), Leaf("cbc:Name", "BT-85"),
+                    El("cac:FinancialInstitutionBranch", {Leaf("cbc:ID", "BT-86")})}),
+                El("cac:PaymentMandate", {Leaf("cbc:ID", "BT-89"), El("cac:PayerFinancialAccount",
+                                                                      {Leaf("cbc:ID", "BT-91")})})})
+        .AtLeastOne()
+        .If("BT-81");
+}
+
+Binding Make() {
+    std::vector<Node> top = {
+        Leaf("cbc:CustomizationID", "BT-24"),
+        Leaf("cbc:ProfileID", "BT-23"),
+        Leaf("cbc:ID", "BT-1"),
+        Leaf("cbc:IssueDate", "BT-2"),
+        Leaf("cbc:TaxPointDate", "BT-7").In(kCredit),
+        Leaf("cbc:DueDate", "BT-9").In(kInvoice),
+        Leaf("cbc:InvoiceTypeCode", "BT-3").Credit("cbc:CreditNoteTypeCode"),
+        Each("cbc:Note", "BG-1", {NoteLeaf("", "BT-22", "BT-21")}),
+        Leaf("cbc:TaxPointDate", "BT-7").In(kInvoice),
+        Leaf("cbc:DocumentCurrencyCode", "BT-5"),
+        Leaf("cbc:TaxCurrencyCode", "BT-6"),
+        Leaf("cbc:AccountingCost", "BT-19"),
+        Leaf("cbc:BuyerReference", "BT-10"),
+        El("cac:InvoicePeriod", {Leaf("cbc:StartDate", "BT-73"), Leaf("cbc:EndDate", "BT-74"),
+                                 Leaf("cbc:DescriptionCode", "BT-8")}),
+        // The order's ID is required; a sales order alone stands with "NA".
+        El("cac:OrderReference", {Leaf("cbc:ID", "BT-13"), Fixed("cbc:ID", "NA").Unless("BT-13"),
+                                  Leaf("cbc:SalesOrderID", "BT-14")}),
+        Each("cac:BillingReference", "BG-3",
+             {El("cac:InvoiceDocumentReference",
+                 {Leaf("cbc:ID", "BT-25"), Leaf("cbc:IssueDate", "BT-26")})}),
+        El("cac:DespatchDocumentReference", {Leaf("cbc:ID", "BT-16")}),
+        El("cac:ReceiptDocumentReference", {Leaf("cbc:ID", "BT-15")}),
+        El("cac:OriginatorDocumentReference", {Leaf("cbc:ID", "BT-17")}).In(kInvoice),
+        El("cac:ContractDocumentReference", {Leaf("cbc:ID", "BT-12")}),
+        El("cac:AdditionalDocumentReference",
+           {Leaf("cbc:ID", "BT-18").Attribute("schemeID", "BT-18-1"),
+            Fixed("cbc:DocumentTypeCode", "130").Key()}),
+        // The credit note has no project reference of its own.
+        El("cac:AdditionalDocumentReference",
+           {Leaf("cbc:ID", "BT-11"), Fixed("cbc:DocumentTypeCode", "50").Key()})
+            .In(kCredit),
+        Each("cac:AdditionalDocumentReference", "BG-24",
+             {Leaf("cbc:ID", "BT-122"), Leaf("cbc:DocumentDescription", "BT-123"),
+              El("cac:Attachment", {Leaf("cbc:EmbeddedDocumentBinaryObject", "BT-125")
+                                        .Attribute("mimeCode", "BT-125-1")
+                                        .Attribute("filename", "BT-125-2"),
+                                    El("cac:ExternalReference", {Leaf("cbc:URI", "BT-124")})})}),
+        El("cac:OriginatorDocumentReference", {Leaf("cbc:ID", "BT-17")}).In(kCredit),
+        El("cac:ProjectReference", {Leaf("cbc:ID", "BT-11")}).In(kInvoice),
+        Supplier(),
+        Customer(),
+        El("cac:PayeeParty",
+           {El("cac:PartyIdentification",
+               {Leaf("cbc:ID", "BT-60").Attribute("schemeID", "BT-60-1")}),
+            El("cac:PartyIdentification",
+               {Leaf("cbc:ID", "BT-90").FixedAttribute("schemeID", "SEPA", true)})
+                .ReadOnly(),
+            El("cac:PartyName", {Leaf("cbc:Name", "BT-59")}),
+            El("cac:PartyLegalEntity",
+               {Leaf("cbc:CompanyID", "BT-61").Attribute("schemeID", "BT-61-1")})}),
+        El("cac:TaxRepresentativeParty", {El("cac:PartyName", {Leaf("cbc:Name", "BT-62")}),
+                                          Address("cac:PostalAddress", "BT-64", "BT-65", "BT-164",
+                                                  "BT-66", "BT-67", "BT-68", "BT-69"),
+                                          PartyTaxScheme("BT-63", "VAT")}),
+        El("cac:Delivery",
+           {Leaf("cbc:ActualDeliveryDate", "BT-72"),
+            El("cac:DeliveryLocation", {Leaf("cbc:ID", "BT-71").Attribute("schemeID", "BT-71-1"),
+                                        Address("cac:Address", "BT-75", "BT-76", "BT-165", "BT-77",
+                                                "BT-78", "BT-79", "BT-80")}),
+            El("cac:DeliveryParty", {El("cac:PartyName", {Leaf("cbc:Name", "BT-70")})})}),
+        PaymentMeans(),
+        El("cac:PaymentTerms", {Leaf("cbc:Note", "BT-20")}),
+        AllowanceCharge("BG-20", false, 92, true),
+        AllowanceCharge("BG-21", true, 99, true),
+        El("cac:TaxTotal",
+           {Leaf("cbc:TaxAmount", "BT-110").KeyAttribute("currencyID", "BT-5"),
+            Each("cac:TaxSubtotal", "BG-23",
+                 {Amount("cbc:TaxableAmount", "BT-116"), Amount("cbc:TaxAmount", "BT-117"),
+                  El("cac:TaxCategory",
+                     {Leaf("cbc:ID", "BT-118"), Leaf("cbc:Percent", "BT-119"),
+                      Leaf("cbc:TaxExemptionReasonCode", "BT-121"),
+                      Leaf("cbc:TaxExemptionReason", "BT-120"), TaxScheme("VAT")})})})
+            .Always(),
+        El("cac:TaxTotal", {Leaf("cbc:TaxAmount", "BT-111").KeyAttribute("currencyID", "BT-6")}),
+        El("cac:LegalMonetaryTotal",
+           {Amount("cbc:LineExtensionAmount", "BT-106"), Amount("cbc:TaxExclusiveAmount", "BT-109"),
+            Amount("cbc:TaxInclusiveAmount", "BT-112"),
+            Amount("cbc:AllowanceTotalAmount", "BT-107"), Amount("cbc:ChargeTotalAmount", "BT-108"),
+            Amount("cbc:PrepaidAmount", "BT-113"), Amount("cbc:PayableRoundingAmount", "BT-114"),
+            Amount("cbc:PayableAmount", "BT-115")})
+            .Always(),
+        Line(),
+    };
+    return Binding(
+        El("Invoice", std::move(top)).Credit("CreditNote"),
+        {{"", "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2"},
+         {"cac", "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2"},
+         {"cbc", "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2"}},
+        "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2");
+}
+
+}  // namespace ubl_syntax
+
+const Binding& UblBinding() {
+    static const Binding binding = ubl_syntax::Make();
+    return binding;
+}
+
+std::string WriteUbl(const Invoice& invoice, Profile profile, std::string_view number,
+                     std::string_view issue_date) {
+    bool credit = invoice.root.Value("BT-3") == "381";
+    return UblBinding().Write(Written(invoice, profile, number, issue_date),
+                              credit ? Document::CreditNote : Document::Invoice);
 }
 
 }  // namespace vexo::einvoice

@@ -5,6 +5,7 @@
 
 #include "model.h"
 #include "terms.h"
+#include "vat_categories.h"
 
 namespace vexo::einvoice {
 
@@ -67,47 +68,55 @@ bool IbanValid(const std::string& raw) {
 
 namespace {
 
-constexpr std::string_view kCategories[] = {"AE", "E", "G", "K", "O", "S", "Z"};
-// Payment means Vexo writes with their rules (BR-DE-23..25): cash, credit transfer, payment to
-// bank account, card, direct debit, SEPA credit transfer and SEPA direct debit.
-constexpr std::string_view kPaymentMeans[] = {"10", "30", "42", "48", "49",
-                                              "54", "55", "57", "58", "59"};
+// What a code outside its term's list is, by the list.
+std::string NotInList(CodeList list) {
+    switch (list) {
+        case CodeList::Currency: return "ist kein Währungscode nach ISO 4217";
+        case CodeList::Country: return "ist kein Ländercode nach ISO 3166-1";
+        case CodeList::NoteSubject: return "ist kein Betreff-Code nach UNTDID 4451";
+        case CodeList::PaymentMeans: return "ist kein Code für die Zahlungsart nach UNTDID 4461";
+        case CodeList::AllowanceReason: return "ist kein Nachlassgrund nach UNTDID 5189";
+        case CodeList::ChargeReason: return "ist kein Zuschlagsgrund nach UNTDID 7161";
+        case CodeList::ExemptionReason: return "ist kein Befreiungscode der VATEX-Liste";
+        case CodeList::Unit: return "ist keine Einheit nach UN/ECE Empfehlung 20";
+        case CodeList::ElectronicAddressScheme: return "ist kein Schema der EAS-Liste";
+        case CodeList::DocumentType:
+            return "ist kein Rechnungstyp, den Vexo schreibt (326, 380 Rechnung, 381 Gutschrift, "
+                   "384 Rechnungskorrektur, 389 Gutschriftverfahren, 875, 876, 877)";
+        case CodeList::VatCategory:
+            return "ist keine Umsatzsteuerkategorie (" + VatCategoryCodes() + ")";
+        case CodeList::Mime:
+            return "ist kein erlaubter MIME-Code (application/pdf, image/png, image/jpeg, "
+                   "text/csv, application/vnd.openxmlformats-officedocument.spreadsheetml.sheet, "
+                   "application/vnd.oasis.opendocument.spreadsheet)";
+        case CodeList::None: break;
+    }
+    return "";
+}
 
-std::string CheckCode(const std::string& id, const std::string& v) {
-    auto in = [&v](auto& list) {
-        return std::find(std::begin(list), std::end(list), v) != std::end(list);
-    };
-    if (id == "BT-3")
-        return v == "380" || v == "381" || v == "384"
-                   ? ""
-                   : "ist kein Rechnungstyp, den Vexo schreibt (380 Rechnung, 381 Gutschrift, 384 "
-                     "Rechnungskorrektur)";
-    if (id == "BT-5")
-        return InCodeList(CodeList::Currency, v) ? "" : "ist kein Währungscode nach ISO 4217";
-    if (id == "BT-40" || id == "BT-55" || id == "BT-80")
-        return InCodeList(CodeList::Country, v) ? "" : "ist kein Ländercode nach ISO 3166-1";
-    if (id == "BT-21")
-        return InCodeList(CodeList::NoteSubject, v) ? "" : "ist kein Betreff-Code nach UNTDID 4451";
-    if (id == "BT-81")
-        return in(kPaymentMeans) ? ""
-                                 : "ist keine Zahlungsart, die Vexo schreibt (10, 30, 42, 48, 49, "
-                                   "54, 55, 57, 58, 59)";
-    if (id == "BT-98" || id == "BT-140")
-        return InCodeList(CodeList::AllowanceReason, v) ? ""
-                                                        : "ist kein Nachlassgrund nach UNTDID 5189";
-    if (id == "BT-105" || id == "BT-145")
-        return InCodeList(CodeList::ChargeReason, v) ? ""
-                                                     : "ist kein Zuschlagsgrund nach UNTDID 7161";
-    if (id == "BT-121")
-        return InCodeList(CodeList::ExemptionReason, v) ? ""
-                                                        : "ist kein Befreiungscode der VATEX-Liste";
-    if (id == "BT-130" || id == "BT-150")
-        return InCodeList(CodeList::Unit, v) ? "" : "ist keine Einheit nach UN/ECE Empfehlung 20";
-    if (id == "BT-34-1" || id == "BT-49-1")
-        return InCodeList(CodeList::ElectronicAddressScheme, v) ? ""
-                                                                : "ist kein Schema der EAS-Liste";
-    if (id == "BT-95" || id == "BT-102" || id == "BT-118" || id == "BT-151")
-        return in(kCategories) ? "" : "ist keine Umsatzsteuerkategorie (S, Z, E, AE, K, G, O)";
+std::string CheckCode(const Term& t, const std::string& v) {
+    return InCodeList(t.codes, v) ? "" : NotInList(t.codes);
+}
+
+// An embedded document: Base64 (blanks and line ends between the groups allowed), at most
+// kMaxAttachmentBytes once decoded.
+std::string CheckBase64(const std::string& v) {
+    size_t chars = 0, pad = 0;
+    for (char c : v) {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+        bool digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '+' || c == '/';
+        if (c == '=' && pad < 2) {
+            ++pad;
+        } else if (!digit || pad) {
+            return "ist kein Base64-Text";
+        }
+        ++chars;
+    }
+    if (chars % 4 != 0) return "ist kein Base64-Text (die Länge geht nicht auf)";
+    if (chars / 4 * 3 - pad > kMaxAttachmentBytes)
+        return "ist größer als " + std::to_string(kMaxAttachmentBytes / (1024 * 1024)) +
+               " MB; größere Unterlagen gehören als Verweis (BT-124) in die Rechnung";
     return "";
 }
 
@@ -138,7 +147,8 @@ std::string CheckValue(const std::string& id, const std::string& value) {
         case Kind::Amount: return CheckNumber(value, 2, 15, "kein Betrag (z. B. 1234.50)");
         case Kind::Quantity: return CheckNumber(value, 6, 15, "keine Dezimalzahl (z. B. 2.5)");
         case Kind::Percent: return CheckNumber(value, 4, 3, "kein Prozentsatz (z. B. 19)");
-        case Kind::Code: return CheckCode(id, value);
+        case Kind::Code: return CheckCode(*t, value);
+        case Kind::Binary: return CheckBase64(value);
         case Kind::Flag:
             return value == "true" || value == "false" ? "" : "muss true oder false sein";
         default: return "";

@@ -101,7 +101,7 @@ std::string HtmlPage(const Received& r) {
         payment += InstanceTable(instructions->All("BG-17"), "BG-17", {"BT-84", "BT-85"});
     out += Section(einvoice::GermanName("BG-16"), payment);
     out += Section(einvoice::GermanName("BG-1"), InstanceTable(g.All("BG-1"), "BG-1", {"BT-22"}));
-    out += Section("Anhänge (BG-24)",
+    out += Section(einvoice::GermanName("BG-24"),
                    InstanceTable(g.All("BG-24"), "BG-24",
                                  {"BT-122", "BT-123", "BT-124", "BT-125-2", "BT-125-1"}));
     std::string checks;

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
                 std::cerr << c.name << " " << t.name << ":\n" << p.ProblemsText() << "\n";
                 return 1;
             }
-            std::string sub = t.profile == Profile::XRechnung ? "/xrechnung/" : "/zugferd/";
+            std::string sub = Info(t.profile).german_rules ? "/xrechnung/" : "/zugferd/";
             std::ofstream out(folder + sub + c.name + "-" + t.name + ".xml", std::ios::binary);
             out << p.Xml("RE-2025-0042", "2025-03-01");
             if (!out) {

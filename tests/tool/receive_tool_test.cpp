@@ -3,6 +3,7 @@
 // a hybrid PDF read like its XML; the page as a browser prints it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -253,6 +254,18 @@ TEST_F(ReceiveTool, RefusesHostileInputAndKeepsNothing) {
     nested += end;
     std::string invalid_utf8 = Read(kCii);
     invalid_utf8.replace(invalid_utf8.find("[Seller name]"), 1, "\xC3\x28");
+    // A PDF whose cross-reference section names itself as the one before.
+    std::string cyclic =
+        "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type "
+        "/Pages /Kids [] /Count 0 >>\nendobj\n";
+    const size_t xref = cyclic.size();
+    char table[160];
+    std::snprintf(table, sizeof table,
+                  "xref\n0 3\n0000000000 65535 f \n%010d 00000 n \n%010d 00000 n \n", 9,
+                  static_cast<int>(cyclic.find("2 0 obj")));
+    cyclic += table;
+    cyclic += "trailer\n<< /Size 3 /Root 1 0 R /Prev " + std::to_string(xref) + " >>\nstartxref\n" +
+              std::to_string(xref) + "\n%%EOF\n";
     struct Case {
         const char* what;
         std::string bytes;
@@ -270,6 +283,7 @@ TEST_F(ReceiveTool, RefusesHostileInputAndKeepsNothing) {
         {"XML of another kind", "<Bestellung/>"},
         {"an encrypted PDF", Read(std::string(VEXO_PDF_INPUTS) + "/encrypted.pdf")},
         {"a PDF without an invoice", Read(std::string(VEXO_PDF_INPUTS) + "/lo-pdfa2b.pdf")},
+        {"a cyclic chain of cross-reference sections", cyclic},
     };
     for (const Case& c : cases) {
         auto r = Vexo({"eingang", Input("feindlich", c.bytes)});
