@@ -70,6 +70,7 @@ public:
     STDMETHODIMP get_Ranges(VARIANT* value) override;
     STDMETHODIMP WriteEInvoice(BSTR json, VARIANT range, VARIANT folder, VARIANT* value) override;
     STDMETHODIMP CheckEInvoice(BSTR json, VARIANT* value) override;
+    STDMETHODIMP ReceiveEInvoice(BSTR path, VARIANT check_only, VARIANT* value) override;
 
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;
