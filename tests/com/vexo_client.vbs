@@ -58,7 +58,7 @@ Function InvoiceJson(withReference)
     InvoiceJson = json
 End Function
 
-Dim vexo, first, second, drawn, after, range, names, name, problems, path
+Dim vexo, first, second, drawn, after, range, names, name, problems, path, result
 Set vexo = CreateObject("Vexo.VexoClass")
 Check "CreateObject"
 
