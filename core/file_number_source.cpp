@@ -269,14 +269,6 @@ private:
 
 }  // namespace
 
-IncomingArchived NumberSource::ArchiveIncoming(const IncomingFile&) {
-    throw Error(kIncomingNotInTeam);
-}
-
-std::vector<journal::Entry> NumberSource::IncomingOnRecord() {
-    throw Error(kIncomingNotInTeam);
-}
-
 std::unique_ptr<NumberSource> OpenFileNumberSource() {
     return std::make_unique<FileNumberSource>();
 }

@@ -87,11 +87,12 @@ std::vector<journal::Entry> IncomingEntries(std::string_view bytes) {
 
 IncomingMatch MatchIncoming(const std::vector<journal::Entry>& on_record,
                             const IncomingFacts& facts, const std::string& sha256) {
-    // Compared as the journal keeps them (its code page), not as they were read.
+    // Compared as a store keeps them: the files through their code page, the team as read.
     journal::Entry probe;
     probe.kind = journal::Kind::Incoming;
     probe.number = facts.number;
     probe.reason = IncomingReason(facts);
+    const IncomingFacts as_read = FactsOf(probe);
     const IncomingFacts stored = FactsOf(journal::AsStored(probe));
     IncomingMatch match;
     for (const journal::Entry& e : on_record) {
@@ -99,8 +100,11 @@ IncomingMatch MatchIncoming(const std::vector<journal::Entry>& on_record,
             if (!match.same_bytes) match.same_bytes = e;
             continue;
         }
-        if (!stored.number.empty() && e.number == stored.number &&
-            FactsOf(e).sender == stored.sender)
+        const IncomingFacts earlier = FactsOf(e);
+        if ((!stored.number.empty() && e.number == stored.number &&
+             earlier.sender == stored.sender) ||
+            (!as_read.number.empty() && e.number == as_read.number &&
+             earlier.sender == as_read.sender))
             match.same_number = e;  // the latest
     }
     return match;

@@ -79,11 +79,6 @@ void CheckIncomingArchived(const journal::Entry& entry, const std::optional<std:
 // The files' archive checked against the journal's "Eingang" entries.
 void CheckFileIncoming(std::string_view journal_bytes, journal::CheckReport& report);
 
-// The refusal of a store that does not keep received e-invoices.
-inline constexpr char kIncomingNotInTeam[] =
-    "Im Team-Betrieb archiviert Vexo eingehende E-Rechnungen noch nicht. Prüfen Sie die Datei "
-    "mit --pruefen. Es wurde nichts archiviert.";
-
 // The files' store, under the data lock: archives the bytes first, then appends the entry;
 // all or nothing. The same bytes again write nothing.
 IncomingArchived ArchiveFileIncoming(const IncomingFile& file);

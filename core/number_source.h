@@ -140,11 +140,11 @@ public:
     virtual std::string SellerTermsKeptBy() = 0;
 
     // Received e-invoices (incoming_ledger.h): the original archived and its "Eingang" entry
-    // recorded, all or nothing; the same bytes again write nothing. A store that cannot keep
-    // them refuses in German and changes nothing.
-    virtual IncomingArchived ArchiveIncoming(const IncomingFile& file);
-    // The "Eingang" entries on record, in journal order.
-    virtual std::vector<journal::Entry> IncomingOnRecord();
+    // recorded, all or nothing (the team: in the chain of the PC's range); the same bytes
+    // again write nothing.
+    virtual IncomingArchived ArchiveIncoming(const IncomingFile& file) = 0;
+    // The "Eingang" entries on record, oldest first.
+    virtual std::vector<journal::Entry> IncomingOnRecord() = 0;
 };
 
 // The files' implementation: vexo.ini, vexojournal.csv and vexolog.csv in the data folder.

@@ -148,6 +148,16 @@ public:
         return With([&](team::TeamStore& s) { return s.journal.BindEInvoice(in_row); });
     }
 
+    // Received e-invoices go into the chain of this PC's range.
+    IncomingArchived ArchiveIncoming(const IncomingFile& file) override {
+        const std::string row = RowOf(kStandardRange);
+        return With([&](team::TeamStore& s) { return s.journal.ArchiveIncoming(row, file); });
+    }
+
+    std::vector<journal::Entry> IncomingOnRecord() override {
+        return With([](team::TeamStore& s) { return s.journal.IncomingOnRecord(); });
+    }
+
     // The entry names its range, whose chain and archive hold it.
     Archived ReadArchived(const journal::Entry& entry) override {
         return With([&](team::TeamStore& s) { return s.journal.ReadArchived(entry); });

@@ -240,6 +240,26 @@ std::vector<Table> EInvoiceTableStatements(Dialect dialect) {
                  large + " NOT NULL,\n" + EInvoicePdfColumnsSql(dialect) +
                  "    PRIMARY KEY (range_name, sequence_no)\n"
                  ")"},
+            {"vexo_incoming",
+             // Each received e-invoice as it came, under its "Eingang" entry; file_name and
+             // sha256 are what the entry's hash covers.
+             "CREATE TABLE vexo_incoming (\n"
+             "    range_name     " +
+                 text +
+                 "(50)   NOT NULL REFERENCES vexo_ranges (name),\n"
+                 "    sequence_no    BIGINT         NOT NULL,\n"
+                 "    number         " +
+                 text +
+                 "(1000) NOT NULL,\n"
+                 "    file_name      " +
+                 text +
+                 "(1000) NOT NULL,\n"
+                 "    sha256         CHAR(64)       NOT NULL,\n"
+                 "    content_base64 " +
+                 large +
+                 " NOT NULL,\n"
+                 "    PRIMARY KEY (range_name, sequence_no)\n"
+                 ")"},
             {"vexo_seller",
              "CREATE TABLE vexo_seller (\n"
              "    term         " +
@@ -289,6 +309,10 @@ std::vector<std::string> GrantStatements(Dialect dialect) {
     grants.push_back(dialect == Dialect::SqlServer
                          ? "REVOKE UPDATE, DELETE ON vexo_einvoices FROM vexo_issuer"
                          : "REVOKE UPDATE, DELETE, TRUNCATE ON vexo_einvoices FROM vexo_issuer");
+    grants.push_back("GRANT SELECT, INSERT ON vexo_incoming TO vexo_issuer");
+    grants.push_back(dialect == Dialect::SqlServer
+                         ? "REVOKE UPDATE, DELETE ON vexo_incoming FROM vexo_issuer"
+                         : "REVOKE UPDATE, DELETE, TRUNCATE ON vexo_incoming FROM vexo_issuer");
     grants.push_back("GRANT SELECT, INSERT, UPDATE, DELETE ON vexo_seller TO vexo_issuer");
     return grants;
 }

@@ -73,10 +73,11 @@ bool TeamJournal::HasEInvoicePdf() {
     if (!einvoice_pdf_) {
         try {
             einvoice_pdf_ =
-                c_.db().Query(
-                       "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "
-                       "'vexo_einvoices' AND column_name = 'pdf_sha256'",
-                       {}, {Column::Integer}, 1)
+                c_.db()
+                    .Query(
+                        "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "
+                        "'vexo_einvoices' AND column_name = 'pdf_sha256'",
+                        {}, {Column::Integer}, 1)
                     .at(0)[0]
                     .integer > 0;
         } catch (const std::exception& e) {
@@ -89,7 +90,7 @@ bool TeamJournal::HasEInvoicePdf() {
 void TeamJournal::CreateEInvoiceTables() {
     auto rows = c_.db().Query(
         "SELECT table_name FROM information_schema.tables WHERE table_name IN "
-        "('vexo_einvoices', 'vexo_seller')",
+        "('vexo_einvoices', 'vexo_incoming', 'vexo_seller')",
         {}, {Column::Text});
     for (const auto& table : EInvoiceTableStatements(c_.dialect())) {
         bool found = std::any_of(rows.begin(), rows.end(),
@@ -130,12 +131,12 @@ void TeamJournal::CompleteEInvoices(std::vector<journal::Entry>& entries) {
         if (pdf) kinds.insert(kinds.end(), {Column::Text, Column::Text, Column::Text});
         auto rows =
             c_.db().Query(std::string("SELECT sequence_no, file_name, sha256, xml") +
-                           (pdf ? ", pdf_file_name, pdf_sha256, pdf_base64" : "") +
-                           " FROM vexo_einvoices WHERE range_name = ? AND sequence_no >= ? AND "
-                           "sequence_no <= ?",
-                       {Value::Text(range_name), Value::Int(einvoices.front()->sequence),
-                        Value::Int(einvoices.back()->sequence)},
-                       kinds);
+                              (pdf ? ", pdf_file_name, pdf_sha256, pdf_base64" : "") +
+                              " FROM vexo_einvoices WHERE range_name = ? AND sequence_no >= ? AND "
+                              "sequence_no <= ?",
+                          {Value::Text(range_name), Value::Int(einvoices.front()->sequence),
+                           Value::Int(einvoices.back()->sequence)},
+                          kinds);
         for (auto& r : rows) archived[r[0].integer] = std::move(r);
     } catch (const odbc::Failure&) {
         // No archive table: every e-invoice is missing, and its entry cannot be verified.
@@ -212,21 +213,22 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
         Seal(entry, head);
         Append(entry);
         try {
-            std::vector<Value> values{Value::Text(range_name), Value::Int(entry.sequence),
-                                      Value::Text(entry.number),  Value::Text(entry.file),
-                                      Value::Text(sha),           Value::Text(einvoice.xml),
+            std::vector<Value> values{Value::Text(range_name),   Value::Int(entry.sequence),
+                                      Value::Text(entry.number), Value::Text(entry.file),
+                                      Value::Text(sha),          Value::Text(einvoice.xml),
                                       Value::Text(einvoice.json)};
             if (einvoice.pdf) {
                 values.push_back(Value::Text(entry.pdf_file));
                 values.push_back(Value::Text(entry.pdf_sha256));
                 values.push_back(Value::Text(ToBase64(*einvoice.pdf)));
             }
-            c_.db().Execute(std::string("INSERT INTO vexo_einvoices (range_name, sequence_no, number, "
-                                     "file_name, sha256, xml, input_json") +
-                             (einvoice.pdf ? ", pdf_file_name, pdf_sha256, pdf_base64) VALUES "
-                                             "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                           : ") VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                         values);
+            c_.db().Execute(
+                std::string("INSERT INTO vexo_einvoices (range_name, sequence_no, number, "
+                            "file_name, sha256, xml, input_json") +
+                    (einvoice.pdf ? ", pdf_file_name, pdf_sha256, pdf_base64) VALUES "
+                                    "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                  : ") VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                values);
         } catch (const odbc::Failure& f) {
             if (Classify(f) != Trouble::NotSetUp) throw;
             throw Error(NoArchiveText(f));
@@ -240,15 +242,114 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
     }
 }
 
+void TeamJournal::CompleteIncoming(std::vector<journal::Entry>& entries) {
+    for (journal::Entry& e : entries) {
+        if (e.kind != journal::Kind::Incoming) continue;
+        std::vector<odbc::Row> rows;
+        try {
+            rows = c_.db().Query(
+                "SELECT file_name, sha256, content_base64 FROM vexo_incoming WHERE range_name = ? "
+                "AND sequence_no = ?",
+                {Value::Text(e.range), Value::Int(e.sequence)},
+                {Column::Text, Column::Text, Column::Text}, 1);
+        } catch (const odbc::Failure&) {
+            // No archive table: the file is missing, and its entry cannot be verified.
+        }
+        if (rows.empty()) {
+            archive_problems_.push_back({e.sequence, e.number, e.file, "fehlt im Archiv", true});
+            continue;
+        }
+        e.file = rows[0][0].text;
+        e.file_sha256 = rows[0][1].text;
+        std::optional<std::string> bytes = FromBase64(rows[0][2].text);
+        if (!bytes) bytes = rows[0][2].text;  // not Base64: its checksum differs
+        journal::CheckReport found;
+        CheckIncomingArchived(e, bytes, found);
+        for (auto& p : found.archive_problems) archive_problems_.push_back(std::move(p));
+    }
+}
+
+std::vector<journal::Entry> TeamJournal::IncomingOnRecord() {
+    try {
+        auto rows =
+            c_.db().Query(std::string("SELECT ") + JournalColumns(c_.HasRangeRules()) +
+                              " FROM vexo_journal WHERE kind = ? ORDER BY utc_time, "
+                              "range_name, sequence_no",
+                          {Value::Text(std::string(journal::KindText(journal::Kind::Incoming)))},
+                          JournalKinds(c_.HasRangeRules()));
+        std::vector<journal::Entry> entries;
+        for (const auto& r : rows) entries.push_back(ToEntry(r));
+        CompleteIncoming(entries);
+        return entries;
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        c_.Fail(e, "", "");
+    }
+}
+
+IncomingArchived TeamJournal::ArchiveIncoming(const std::string& range_name,
+                                              const IncomingFile& file) {
+    const std::string sha = Sha256Hex(file.bytes);
+    try {
+        Transaction tx(c_);
+        ChainHead head = LockChain(range_name);
+        IncomingMatch match = MatchIncoming(IncomingOnRecord(), file.facts, sha);
+        archive_problems_.clear();
+        if (match.same_bytes) return {*match.same_bytes, true, std::nullopt};
+        journal::Entry entry = NewEntry(range_name, journal::Kind::Incoming, file.application);
+        const journal::Entry made = IncomingEntry(file, sha, head.sequence + 1);
+        entry.number = made.number;
+        entry.reason = made.reason;
+        entry.file = made.file;
+        entry.file_sha256 = made.file_sha256;
+        Seal(entry, head);
+        Append(entry);
+        try {
+            c_.db().Execute(
+                "INSERT INTO vexo_incoming (range_name, sequence_no, number, file_name, sha256, "
+                "content_base64) VALUES (?, ?, ?, ?, ?, ?)",
+                {Value::Text(range_name), Value::Int(entry.sequence), Value::Text(entry.number),
+                 Value::Text(entry.file), Value::Text(sha), Value::Text(ToBase64(file.bytes))});
+        } catch (const odbc::Failure& f) {
+            if (Classify(f) != Trouble::NotSetUp) throw;
+            throw Error(
+                std::string("Die Team-Datenbank hat kein Archiv für eingegangene E-Rechnungen. "
+                            "Der Eigentümer der Datenbank richtet es mit \"vexo team init\" "
+                            "ein. Es wurde nichts archiviert.\n(") +
+                f.what() + ")");
+        }
+        tx.Commit();
+        return {entry, false, match.same_number};
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        c_.Fail(e, range_name, "Es wurde nichts archiviert.");
+    }
+}
+
 Archived TeamJournal::ReadArchived(const journal::Entry& entry) {
     const std::string& range_name = entry.range;
+    if (entry.kind == journal::Kind::Incoming) {
+        try {
+            auto rows = c_.db().Query(
+                "SELECT content_base64 FROM vexo_incoming WHERE range_name = ? AND "
+                "sequence_no = ?",
+                {Value::Text(entry.range), Value::Int(entry.sequence)}, {Column::Text}, 1);
+            if (rows.empty()) return {};
+            return {FromBase64(rows[0][0].text), std::nullopt, std::nullopt};
+        } catch (const std::exception& e) {
+            c_.Fail(e, range_name, "");
+        }
+    }
     try {
         const bool pdf = !entry.pdf_file.empty() && HasEInvoicePdf();
         std::vector<Column> kinds{Column::Text, Column::Text};
         if (pdf) kinds.push_back(Column::Text);
-        auto rows = c_.db().Query(std::string("SELECT xml, input_json") + (pdf ? ", pdf_base64" : "") +
-                                   " FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
-                               {Value::Text(entry.range), Value::Int(entry.sequence)}, kinds, 1);
+        auto rows =
+            c_.db().Query(std::string("SELECT xml, input_json") + (pdf ? ", pdf_base64" : "") +
+                              " FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
+                          {Value::Text(entry.range), Value::Int(entry.sequence)}, kinds, 1);
         if (rows.empty()) return {};
         Archived archived{rows[0][0].text, rows[0][1].text, std::nullopt};
         if (pdf) archived.pdf = FromBase64(rows[0][2].text);

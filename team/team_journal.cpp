@@ -146,6 +146,7 @@ std::vector<journal::Entry> TeamJournal::ReadJournal(const std::string& range_na
         entries.reserve(rows.size());
         for (const auto& r : rows) entries.push_back(ToEntry(r));
         CompleteEInvoices(entries);
+        CompleteIncoming(entries);
         return entries;
     } catch (const std::exception& e) {
         c_.Fail(e, range_name, "");

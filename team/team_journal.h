@@ -12,6 +12,7 @@
 
 #include "connection.h"
 #include "einvoice_ledger.h"
+#include "incoming_ledger.h"
 #include "journal.h"
 #include "team_log.h"
 
@@ -71,7 +72,16 @@ public:
     bool HasEInvoicePdf();
     void CheckPdfArchive();
 
+    // Received e-invoices (team_einvoice.cpp): recorded in the chain of `range` (the PC's),
+    // each file as it came in vexo_incoming under its "Eingang" entry; one transaction.
+    IncomingArchived ArchiveIncoming(const std::string& range, const IncomingFile& file);
+    // The "Eingang" entries of every range, oldest first, their files checked.
+    std::vector<journal::Entry> IncomingOnRecord();
+
 private:
+    // Fills the "Eingang" entries' file name and checksum from vexo_incoming and checks each
+    // file against them into archive_problems_.
+    void CompleteIncoming(std::vector<journal::Entry>& entries);
     // Fills the "E-Rechnung" entries' archive name and checksum from the archive table (which
     // the chain's hash covers) and checks each XML against them into archive_problems_.
     void CompleteEInvoices(std::vector<journal::Entry>& entries);

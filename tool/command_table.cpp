@@ -70,7 +70,7 @@ constexpr Operand kInvoiceFile[] = {
 constexpr Option kEInvoiceOptions[] = {
     {"--range", "NAME", "zieht die Nummer aus dem Nummernbereich NAME (Vorgabe \"Standard\")"},
     {"--nummer", "NUMMER", "nimmt die schon vergebene NUMMER statt einer neuen"},
-    {"--profil", "PROFIL", "xrechnung (Vorgabe) oder zugferd", CheckProfile},
+    {"--profil", "PROFIL", "xrechnung (Vorgabe), zugferd oder xrechnung-cvd", CheckProfile},
     {"--syntax", "SYNTAX", "cii (Vorgabe) oder ubl (nur XRechnung)", CheckSyntax},
     {"--ordner", "ORDNER", "schreibt <Nummer>.xml nach ORDNER (Vorgabe: der aktuelle Ordner)"},
     {"--pruefen", nullptr,

@@ -56,6 +56,10 @@ Node&& Node::AtLeastOne() && {
     at_least_one = true;
     return std::move(*this);
 }
+Node&& Node::Once() && {
+    once = true;
+    return std::move(*this);
+}
 Node&& Node::Date() && {
     form = Form::Date102;
     return std::move(*this);
@@ -137,17 +141,18 @@ public:
         for (auto& a : n.attrs) Ref(a.ref, false);
         n.keyed = n.key || std::any_of(n.attrs.begin(), n.attrs.end(),
                                        [](const Node::Attr& a) { return a.key; });
-        for (auto& c : n.children) {
-            Node(c);
-            // A key below makes the element keyed, unless it lies in an element of its own
-            // that repeats.
-            if (c.keyed && c.type != Node::Type::Each) n.keyed = true;
-        }
+        for (auto& c : n.children) Node(c);
         if (each) scopes_.pop_back();
         n.fixed_only = n.type == Node::Type::Element && !n.children.empty() &&
                        std::all_of(n.children.begin(), n.children.end(), [](const auto& c) {
                            return c.type == Node::Type::Fixed || c.fixed_only;
                        });
+        // Reading tells elements of one name apart by their keys: the element's own, its
+        // leaves' and those of the constant wrappers inside it (UBL's cac:TaxScheme).
+        for (const auto& c : n.children)
+            if ((c.type == Node::Type::Fixed && c.key) || (c.type == Node::Type::Leaf && c.keyed) ||
+                (c.fixed_only && c.keyed))
+                n.keyed = true;
     }
 
     std::vector<std::string> scopes_{""};
@@ -340,6 +345,7 @@ private:
         }
         static const Group empty;
         size_t count = list->empty() && n.at_least_one ? 1 : list->size();
+        if (n.once) count = std::min<size_t>(count, 1);
         for (size_t i = 0; i < count; ++i) {
             scopes_.push_back({list->empty() ? &empty : &(*list)[i], i});
             bool stop = (n.only_if.Empty() || Value(n.only_if)) &&

@@ -61,6 +61,7 @@ struct Node {
     std::vector<Node> children;
     bool always = false;        // written even without a value inside (the schema needs it)
     bool at_least_one = false;  // Each: once even without an instance
+    bool once = false;          // Each: the first instance only (the syntax holds one)
     bool first_only = false;    // only in the first instance of the repeating group around
     bool read_only = false;     // a place EN 16931 also allows, read but never written
     Document document = Document::Both;
@@ -83,6 +84,7 @@ struct Node {
     Node&& ReadOnly() &&;
     Node&& Always() &&;
     Node&& AtLeastOne() &&;
+    Node&& Once() &&;
     Node&& Date() &&;
     Node&& Key() &&;
 };

@@ -31,7 +31,7 @@ Node Address(const char* l1, const char* l2, const char* l3, const char* city, c
 
 Node Contact(const char* name, const char* phone, const char* mail) {
     return El("ram:DefinedTradeContact",
-              {Leaf("ram:PersonName", name),
+              {Leaf("ram:PersonName", name), Leaf("ram:DepartmentName", name).ReadOnly(),
                El("ram:TelephoneUniversalCommunication", {Leaf("ram:CompleteNumber", phone)}),
                El("ram:EmailURIUniversalCommunication", {Leaf("ram:URIID", mail)})});
 }
@@ -195,7 +195,8 @@ Node Settlement() {
                         {Leaf("ram:ID", "BT-87"), Leaf("ram:CardholderName", "BT-88")}),
                      El("ram:PayerPartyDebtorFinancialAccount", {Leaf("ram:IBANID", "BT-91")}),
                      El("ram:PayeePartyCreditorFinancialAccount",
-                        {Leaf("ram:IBANID", "BT-84"), Leaf("ram:AccountName", "BT-85")}),
+                        {Leaf("ram:IBANID", "BT-84"), Leaf("ram:AccountName", "BT-85"),
+                         Leaf("ram:ProprietaryID", "BT-84").ReadOnly()}),
                      El("ram:PayeeSpecifiedCreditorFinancialInstitution",
                         {Leaf("ram:BICID", "BT-86")})})
                    .AtLeastOne(),
@@ -203,7 +204,8 @@ Node Settlement() {
                     {Leaf("ram:CalculatedAmount", "BT-117"), Fixed("ram:TypeCode", "VAT"),
                      Leaf("ram:ExemptionReason", "BT-120"), Leaf("ram:BasisAmount", "BT-116"),
                      Leaf("ram:CategoryCode", "BT-118"), Leaf("ram:ExemptionReasonCode", "BT-121"),
-                     DateTime("ram:TaxPointDate", "BT-7", "udt:DateString"),
+                     // BT-7 once (CII-SR-461), with the first category.
+                     DateTime("ram:TaxPointDate", "BT-7", "udt:DateString").FirstOnly(),
                      Leaf("ram:DueDateTypeCode", "BT-8"),
                      Leaf("ram:RateApplicablePercent", "BT-119")}),
                El("ram:BillingSpecifiedPeriod",
@@ -222,9 +224,11 @@ Node Settlement() {
                    Leaf("ram:TotalPrepaidAmount", "BT-113"),
                    Leaf("ram:DuePayableAmount", "BT-115")})
                    .Always(),
+               // CII holds one preceding invoice; the checker refuses more.
                Each("ram:InvoiceReferencedDocument", "BG-3",
                     {Leaf("ram:IssuerAssignedID", "BT-25"),
-                     DateTime("ram:FormattedIssueDateTime", "BT-26", "qdt:DateTimeString")}),
+                     DateTime("ram:FormattedIssueDateTime", "BT-26", "qdt:DateTimeString")})
+                   .Once(),
                El("ram:ReceivableSpecifiedTradeAccountingAccount", {Leaf("ram:ID", "BT-19")})})
         .Always();
 }

@@ -634,6 +634,9 @@ void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Prob
             problems.push_back({"BT-24", std::string(GermanName("BT-24")), spec,
                                 "stimmt nicht mit dem Profil überein (" + own + ")"});
     }
+    if (syntax == Syntax::Cii && invoice.root.All("BG-3").size() > 1)
+        problems.push_back({"BG-3", std::string(GermanName("BG-3")), "",
+                            "CII nennt nur eine vorausgegangene Rechnung; mehrere stehen in UBL"});
     Checker(invoice, profile, problems).Run();
 }
 

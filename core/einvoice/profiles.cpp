@@ -46,7 +46,7 @@ constexpr ProfileInfo kProfiles[] = {
     {Profile::XRechnungCvd, "xrechnung-cvd", "XRechnung für saubere Fahrzeuge (CVD)",
      kPeppolBilling, VEXO_XRECHNUNG "#compliant#urn:xeinkauf.de:kosit:xrechnung:cvd_0.9", {},
      true, true, "xrechnung.xml", kXRechnungLevel,
-     false, true, true, true, kXRechnungTypes},
+     true, true, true, true, kXRechnungTypes},
     // Below EN 16931: no invoice lines, so no e-invoice by § 14 UStG.
     {Profile::ZugferdMinimum, "zugferd-minimum", "ZUGFeRD MINIMUM", {},
      "urn:factur-x.eu:1p0:minimum", "urn:zugferd.de:2p0:minimum",

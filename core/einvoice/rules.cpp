@@ -1,5 +1,6 @@
 #include "rules.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -51,7 +52,8 @@ struct CompiledCheck {
 struct CompiledRule {
     int pattern;
     xpath::Expression context;
-    std::string context_local;  // the local name the context's last step asks for, "" for any
+    std::vector<std::string> context_locals;  // the local names the context can match, empty: any
+    bool name_only = false;                   // whether it matches depends on the name alone
     size_t variable_begin, variable_end;
     std::vector<CompiledCheck> checks;
 };
@@ -76,33 +78,6 @@ Severity SeverityOf(std::string_view flag) {
     if (flag == "warning") return Severity::kWarning;
     if (flag == "information" || flag == "info") return Severity::kInformation;
     return Severity::kError;  // fatal, error, or none
-}
-
-// The local name of the element a match pattern's last step names, for a quick refusal.
-std::string LastLocalName(std::string_view pattern) {
-    if (pattern.find('|') != std::string_view::npos) return "";
-    size_t end = pattern.size();
-    // strip trailing predicates
-    while (end > 0 && pattern[end - 1] == ']') {
-        int depth = 0;
-        size_t i = end;
-        while (i > 0) {
-            --i;
-            if (pattern[i] == ']')
-                ++depth;
-            else if (pattern[i] == '[' && --depth == 0)
-                break;
-        }
-        end = i;
-    }
-    size_t begin = pattern.find_last_of("/:@", end == 0 ? 0 : end - 1);
-    begin = begin == std::string_view::npos ? 0 : begin + 1;
-    std::string_view name = pattern.substr(begin, end - begin);
-    for (char c : name)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'))
-            return "";
-    if (begin > 0 && pattern[begin - 1] == '@') return "";
-    return std::string(name);
 }
 
 template <size_t N>
@@ -146,7 +121,9 @@ CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) 
         CompiledRule rule;
         rule.pattern = rd.pattern;
         rule.context = compile(rd.context);
-        rule.context_local = LastLocalName(rd.context);
+        if (rule.context && !xpath::PatternLocalNames(rule.context, rule.context_locals))
+            rule.context_locals.clear();
+        rule.name_only = rule.context && xpath::PatternDependsOnNameOnly(rule.context);
         rule.variable_begin = rd.variable_begin;
         rule.variable_end = rd.variable_end;
         for (int c = rd.check_begin; c < rd.check_end; ++c) {
@@ -227,6 +204,7 @@ class Run {
 public:
     Run(const CompiledSet& set, const xpath::DocumentIndex& index) : set_(set), index_(index) {
         env_.index = &index_;
+        env_.document_paths = &document_paths_;
         env_.variable = [this](std::string_view name) { return Variable(name); };
         env_.function = [this](std::string_view name, std::vector<xpath::Sequence>& args,
                                xpath::Sequence& out) { return Function(name, args, out); };
@@ -236,12 +214,49 @@ public:
         const xml::Document& doc = index_.document();
         bool fired_any = false;
         std::vector<char> pattern_done(static_cast<size_t>(set_.patterns));
+        // per element name, the rules whose context can match it (in rule order); those whose
+        // match depends on the name alone are decided once per name
+        struct Candidate {
+            const CompiledRule* rule;
+            bool matched;
+        };
+        std::map<std::string, std::vector<Candidate>, std::less<>> candidates;
+        std::string key;
         for (const xml::Element* e : index_.All()) {
             std::fill(pattern_done.begin(), pattern_done.end(), 0);
             xpath::Node node{xpath::Node::kElement, e, 0};
-            for (const CompiledRule& rule : set_.rules) {
-                if (pattern_done[rule.pattern] || !rule.context) continue;
-                if (!rule.context_local.empty() && rule.context_local != e->local) continue;
+            key.assign(e->ns).append(1, '\x1f').append(e->prefix).append(1, '\x1f').append(
+                e->local);
+            auto found = candidates.find(key);
+            if (found == candidates.end()) {
+                std::vector<Candidate> list;
+                for (const CompiledRule& rule : set_.rules) {
+                    if (!rule.context) continue;
+                    if (!rule.context_locals.empty() &&
+                        std::find(rule.context_locals.begin(), rule.context_locals.end(),
+                                  e->local) == rule.context_locals.end())
+                        continue;
+                    if (!rule.name_only) {
+                        list.push_back({&rule, false});
+                        continue;
+                    }
+                    try {
+                        if (xpath::Matches(rule.context, env_, node)) list.push_back({&rule, true});
+                    } catch (const xpath::Error&) {
+                        list.push_back({&rule, false});  // reported when matched below
+                    }
+                }
+                found = candidates.emplace(key, std::move(list)).first;
+            }
+            for (const Candidate& candidate : found->second) {
+                const CompiledRule& rule = *candidate.rule;
+                if (pattern_done[rule.pattern]) continue;
+                if (candidate.matched) {
+                    pattern_done[rule.pattern] = 1;
+                    fired_any = true;
+                    Fire(rule, e, findings);
+                    continue;
+                }
                 bool matched;
                 try {
                     matched = xpath::Matches(rule.context, env_, node);
@@ -354,6 +369,7 @@ private:
     const xml::Element* current_ = nullptr;
     std::map<std::string, xpath::Sequence, std::less<>> locals_, globals_;
     std::vector<std::vector<std::pair<std::string, xpath::Sequence>>> frames_;
+    std::map<const void*, xpath::Sequence> document_paths_;
 };
 
 }  // namespace
@@ -370,6 +386,23 @@ std::string SpecificationIdentifier(const xml::Document& document) {
     }
     if (!id) id = root->Child(kCbc, "CustomizationID");
     return id ? Collapse(id->StringValue()) : "";
+}
+
+std::string RulesRefusal(std::string_view xml, bool xrechnung_rules) {
+    auto parsed = xml::Parse(xml);
+    if (!parsed.document) return "Die erzeugte E-Rechnung ist kein lesbares XML: " + parsed.error;
+    std::string errors;
+    for (const Finding& f : CheckRules(*parsed.document, xrechnung_rules)) {
+        if (f.severity != Severity::kError) continue;
+        errors += "\n" + f.rule + " (Zeile " + std::to_string(f.line) + "): " + f.text;
+    }
+    if (errors.empty()) return "";
+    return std::string("Die erzeugte E-Rechnung verletzt offizielle Regeln (") + RuleVersions() +
+           ") und wird nicht verbucht:" + errors;
+}
+
+const char* RuleVersions() {
+    return rule_tables::kRuleVersions;
 }
 
 bool IsXRechnung(const std::string& bt24) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "xml_document.h"
@@ -30,9 +31,17 @@ struct Finding {
 // "RULES-ERROR" naming it.
 std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_rules);
 
+// An XML Vexo wrote, judged by the same rules before it is bound: "" when no rule reports an
+// error, else a German message naming each error (rule id, line, the official text). Unreadable
+// XML is an error too.
+std::string RulesRefusal(std::string_view xml, bool xrechnung_rules);
+
 // BT-24 as the reference validator reads it (GuidelineSpecifiedDocumentContextParameter/ID, or
 // UBL's CustomizationID), blanks collapsed; "" when there is none.
 std::string SpecificationIdentifier(const xml::Document& document);
+
+// The versions of the rules applied, as their files name them ("EN 16931 1.3.16, XRechnung 3.0.2").
+const char* RuleVersions();
 
 // Whether BT-24 names XRechnung 3.0 (standard, extension or CVD), whose rules then apply too.
 bool IsXRechnung(const std::string& specification_identifier);

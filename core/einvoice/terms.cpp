@@ -1,5 +1,6 @@
 #include "terms.h"
 
+#include "profiles.h"
 #include "vat_categories.h"
 
 #include <algorithm>
@@ -108,24 +109,22 @@ constexpr Term kTerms[] = {
     {"BT-57", "BG-9", K::Text, "Telefonnummer des Erwerbers"},
     {"BT-58", "BG-9", K::Text, "E-Mail-Adresse des Erwerbers"},
     {"BG-10", "", K::Group, "Zahlungsempfänger"},
-    {"BT-59", "BG-10", K::Text, "Name des Zahlungsempfängers", I, O, "nötig, wenn BG-10 steht"},
+    {"BT-59", "BG-10", K::Text, "Name des Zahlungsempfängers", I, B},
     {"BT-60", "BG-10", K::Text, "Kennung des Zahlungsempfängers"},
     {"BT-60-1", "BG-10", K::Code, "Schema der Kennung des Zahlungsempfängers"},
     {"BT-61", "BG-10", K::Text, "Registernummer des Zahlungsempfängers"},
     {"BT-61-1", "BG-10", K::Code, "Schema der Registernummer des Zahlungsempfängers"},
     {"BG-11", "", K::Group, "Steuervertreter des Verkäufers"},
-    {"BT-62", "BG-11", K::Text, "Name des Steuervertreters", I, O, "nötig, wenn BG-11 steht"},
-    {"BT-63", "BG-11", K::Text, "Umsatzsteuer-Identifikationsnummer des Steuervertreters", I, O,
-     "nötig, wenn BG-11 steht"},
-    {"BG-12", "BG-11", K::Group, "Postanschrift des Steuervertreters"},
+    {"BT-62", "BG-11", K::Text, "Name des Steuervertreters", I, B},
+    {"BT-63", "BG-11", K::Text, "Umsatzsteuer-Identifikationsnummer des Steuervertreters", I, B},
+    {"BG-12", "BG-11", K::Group, "Postanschrift des Steuervertreters", I, B},
     {"BT-64", "BG-12", K::Text, "Anschriftszeile 1 des Steuervertreters"},
     {"BT-65", "BG-12", K::Text, "Anschriftszeile 2 des Steuervertreters"},
     {"BT-164", "BG-12", K::Text, "Anschriftszeile 3 des Steuervertreters"},
     {"BT-66", "BG-12", K::Text, "Ort des Steuervertreters"},
     {"BT-67", "BG-12", K::Text, "Postleitzahl des Steuervertreters"},
     {"BT-68", "BG-12", K::Text, "Bundesland des Steuervertreters"},
-    {"BT-69", "BG-12", K::Code, "Ländercode des Steuervertreters", I, O, "nötig, wenn BG-12 steht",
-     CodeList::Country},
+    {"BT-69", "BG-12", K::Code, "Ländercode des Steuervertreters", I, B, {}, CodeList::Country},
     {"BG-13", "", K::Group, "Lieferinformationen"},
     {"BT-70", "BG-13", K::Text, "Name des Waren- oder Dienstleistungsempfängers"},
     {"BT-71", "BG-13", K::Text, "Kennung des Lieferorts"},
@@ -219,11 +218,10 @@ constexpr Term kTerms[] = {
      {},
      CodeList::ExemptionReason},
     {"BG-24", "", K::Array, "Rechnungsbegründende Unterlagen"},
-    {"BT-122", "BG-24", K::Text, "Kennung der Unterlage", I, O, "nötig, wenn BG-24 steht"},
+    {"BT-122", "BG-24", K::Text, "Kennung der Unterlage", I, B},
     {"BT-123", "BG-24", K::Text, "Beschreibung der Unterlage"},
     {"BT-124", "BG-24", K::Text, "Ort der externen Unterlage (URL)"},
-    {"BT-125", "BG-24", K::Binary, "Angehängte Unterlage (Base64)", I, O,
-     "als Base64-Text"},
+    {"BT-125", "BG-24", K::Binary, "Angehängte Unterlage (Base64)", I, O, "als Base64-Text"},
     {"BT-125-1", "BG-24", K::Code, "MIME-Code der angehängten Unterlage", I, O,
      "nach der Endung der Datei", CodeList::Mime},
     {"BT-125-2", "BG-24", K::Text, "Dateiname der angehängten Unterlage", I, O,
@@ -295,8 +293,8 @@ constexpr Term kTerms[] = {
     {"BT-158-2", "BG-31", K::Text, "Version des Schemas der Klassifizierung"},
     {"BT-159", "BG-31", K::Code, "Herkunftsland des Artikels", I, O, {}, CodeList::Country},
     {"BG-32", "BG-31", K::Array, "Artikelattribute"},
-    {"BT-160", "BG-32", K::Text, "Name des Artikelattributs", I, O, "nötig, wenn BG-32 steht"},
-    {"BT-161", "BG-32", K::Text, "Wert des Artikelattributs", I, O, "nötig, wenn BG-32 steht"},
+    {"BT-160", "BG-32", K::Text, "Name des Artikelattributs", I, B},
+    {"BT-161", "BG-32", K::Text, "Wert des Artikelattributs", I, B},
 };
 
 bool Listed(const std::string_view* begin, const std::string_view* end, std::string_view code) {
@@ -369,7 +367,11 @@ bool InCodeList(CodeList list, std::string_view code) {
         case CodeList::ExemptionReason: return VEXO_LIST(kExemptionReasonCodes);
         case CodeList::Unit: return VEXO_LIST(kUnitCodes);
         case CodeList::ElectronicAddressScheme: return VEXO_LIST(kElectronicAddressSchemes);
-        case CodeList::DocumentType: return VEXO_LIST(kDocumentTypes);
+        case CodeList::DocumentType:
+            // Any type a profile Vexo writes allows; the profile's own list is the checker's.
+            for (const ProfileInfo& p : Profiles())
+                if (p.written && AllowsDocumentType(p, code)) return true;
+            return false;
         case CodeList::VatCategory: return FindVatCategory(code) != nullptr;
         case CodeList::Mime: return VEXO_LIST(kMimeCodes);
         case CodeList::None: return true;

@@ -68,6 +68,10 @@ bool IbanValid(const std::string& raw) {
 
 namespace {
 
+// Quantities and prices stand as given (EN 16931 limits amounts only); a bound keeps the
+// arithmetic short.
+constexpr int kMaxQuantityDecimals = 18;
+
 // What a code outside its term's list is, by the list.
 std::string NotInList(CodeList list) {
     switch (list) {
@@ -81,8 +85,8 @@ std::string NotInList(CodeList list) {
         case CodeList::Unit: return "ist keine Einheit nach UN/ECE Empfehlung 20";
         case CodeList::ElectronicAddressScheme: return "ist kein Schema der EAS-Liste";
         case CodeList::DocumentType:
-            return "ist kein Rechnungstyp, den Vexo schreibt (326, 380 Rechnung, 381 Gutschrift, "
-                   "384 Rechnungskorrektur, 389 Gutschriftverfahren, 875, 876, 877)";
+            return "ist kein Rechnungstyp nach UNTDID 1001, den ein Profil erlaubt (z. B. 380 "
+                   "Rechnung, 381 Gutschrift, 384 Rechnungskorrektur, 389 Gutschriftverfahren)";
         case CodeList::VatCategory:
             return "ist keine Umsatzsteuerkategorie (" + VatCategoryCodes() + ")";
         case CodeList::Mime:
@@ -145,7 +149,8 @@ std::string CheckValue(const std::string& id, const std::string& value) {
     switch (t->kind) {
         case Kind::Date: return IsDate(value) ? "" : "ist kein Datum (JJJJ-MM-TT)";
         case Kind::Amount: return CheckNumber(value, 2, 15, "kein Betrag (z. B. 1234.50)");
-        case Kind::Quantity: return CheckNumber(value, 6, 15, "keine Dezimalzahl (z. B. 2.5)");
+        case Kind::Quantity:
+            return CheckNumber(value, kMaxQuantityDecimals, 15, "keine Dezimalzahl (z. B. 2.5)");
         case Kind::Percent: return CheckNumber(value, 4, 3, "kein Prozentsatz (z. B. 19)");
         case Kind::Code: return CheckCode(*t, value);
         case Kind::Binary: return CheckBase64(value);

@@ -208,6 +208,8 @@ struct Ast {
     std::vector<bool> deep;  // step i preceded by "//"
     bool indexed_first = false;
     std::vector<bool> descendant;  // step i read as descendant::
+    bool any_positional = false;   // a predicate may select by position
+    bool document_only = false;    // a path from the root that depends on nothing else
 };
 
 Expression::Expression() = default;
@@ -418,6 +420,15 @@ P Binary(K kind, int op, P l, P r) {
     a->kids.push_back(std::move(l));
     a->kids.push_back(std::move(r));
     return a;
+}
+
+bool UsesVariable(const Ast& a) {
+    if (a.kind == K::kVar || (a.kind == K::kCall && a.op == kUser)) return true;
+    for (auto& k : a.kids)
+        if (UsesVariable(*k)) return true;
+    for (auto& k : a.preds)
+        if (UsesVariable(*k)) return true;
+    return false;
 }
 
 bool UsesPosition(const Ast& a) {
@@ -726,12 +737,11 @@ private:
             path->kids.push_back(Step());
         }
         if (path->root == 0 && path->kids.size() == 1) return std::move(path->kids[0]);
+        path->document_only = path->root != 0 && !UsesVariable(*path);
         // a//b[…] is a/descendant::b[…] when no predicate selects by position
         for (size_t i = 0; i < path->kids.size(); ++i) {
             Ast& s = *path->kids[i];
-            bool d = path->deep[i] && s.kind == K::kStep && s.op == kChild &&
-                     std::all_of(s.preds.begin(), s.preds.end(),
-                                 [](const P& p) { return NotPositional(*p); });
+            bool d = path->deep[i] && s.kind == K::kStep && s.op == kChild && !s.any_positional;
             path->descendant.push_back(d);
             if (i == 0 && d && path->root == 2 && s.test == kNameTest) path->indexed_first = true;
         }
@@ -782,6 +792,7 @@ private:
             ++pos_;
             a.preds.push_back(Expr());
             Expect(Tok::kRBracket, "]");
+            if (!NotPositional(*a.preds.back())) a.any_positional = true;
         }
     }
     P Step() {
@@ -1247,14 +1258,16 @@ char32_t CaseMap(char32_t c, bool upper) {
 
 std::string NormalizeSpace(std::string_view s) {
     std::string out;
-    bool space = false;
-    for (char c : s) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
-            space = !out.empty();
-        } else {
-            if (space) out += ' ';
-            space = false;
-            out += c;
+    out.reserve(s.size());
+    size_t i = 0, n = s.size();
+    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (i < n) {
+        while (i < n && ws(s[i])) ++i;
+        size_t b = i;
+        while (i < n && !ws(s[i])) ++i;
+        if (i > b) {
+            if (!out.empty()) out += ' ';
+            out.append(s.data() + b, i - b);
         }
     }
     return out;
@@ -1319,8 +1332,14 @@ std::string XPathReplacement(std::string_view repl) {  // $1 stays, \$ -> $$ for
 // Comparison of two atomic values after XPath's promotion rules; general comparisons read an
 // untyped value as the other side's type, value comparisons as a string.
 int Compare(const Item& a0, const Item& b0, bool general, bool* unordered) {
-    Item a = a0, b = b0;
     *unordered = false;
+    // strings and untyped values compare as strings without a copy
+    auto textual = [](Type t) { return t == Type::kString || t == Type::kUntyped; };
+    if (textual(a0.type) && textual(b0.type)) {
+        int c = a0.text.compare(b0.text);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    Item a = a0, b = b0;
     if (general) {
         if (a.type == Type::kUntyped && b.type != Type::kUntyped) {
             if (IsNumeric(b.type))
@@ -1456,7 +1475,104 @@ public:
     explicit Evaluator(const Environment& env) : env_(env) {}
 
     Sequence Eval(const Ast& a, const Focus& f);
-    bool Boolean(const Ast& a, const Focus& f) { return EffectiveBoolean(Eval(a, f)); }
+    bool Boolean(const Ast& a, const Focus& f) {
+        switch (a.kind) {  // the usual tests, without a sequence for their value
+            case K::kStep:
+            case K::kPath: {
+                int r = Exists(a, f);
+                if (r >= 0) return r == 1;
+                break;
+            }
+            case K::kAnd: return Boolean(*a.kids[0], f) && Boolean(*a.kids[1], f);
+            case K::kOr: return Boolean(*a.kids[0], f) || Boolean(*a.kids[1], f);
+            case K::kGeneral: return GeneralComparison(a, f);
+            case K::kCall:
+                if (a.op == kNot && a.kids.size() == 1) return !Boolean(*a.kids[0], f);
+                if (a.op == kTrue) return true;
+                if (a.op == kFalse) return false;
+                break;
+            default: break;
+        }
+        return EffectiveBoolean(Eval(a, f));
+    }
+    bool GeneralComparison(const Ast& a, const Focus& f) {
+        Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+        for (auto& x : l)
+            if (x.type == Type::kNode) x = Atomize(x);
+        for (auto& y : r)
+            if (y.type == Type::kNode) y = Atomize(y);
+        for (auto& x : l)
+            for (auto& y : r) {
+                bool unordered;
+                int c = Compare(x, y, true, &unordered);
+                if (Holds(c, a.op, unordered)) return true;
+            }
+        return false;
+    }
+    // Whether a path selects anything, without building its result: 1 or 0, or -1 when a step
+    // is no axis step or a predicate may select by position.
+    int Exists(const Ast& a, const Focus& f) {
+        auto plain = [](const Ast& s) { return s.kind == K::kStep && !s.any_positional; };
+        if (a.kind == K::kStep) {
+            if (!plain(a)) return -1;
+            return ExistsFrom(a, nullptr, 0, ContextNode(f)) ? 1 : 0;
+        }
+        if (a.document_only && env_.document_paths) return DocumentPath(a).empty() ? 0 : 1;
+        for (const P& k : a.kids)
+            if (!plain(*k)) return -1;
+        if (a.kids.empty()) return 1;  // "/"
+        if (a.root == 0) return ExistsFrom(a, &a, 0, ContextNode(f)) ? 1 : 0;
+        if (a.indexed_first && env_.index) {
+            const Ast& s = *a.kids[0];
+            for (const xml::Element* e : env_.index->Named(s.ns, s.local)) {
+                Node n = ElementNode(e);
+                if (PredicatesHold(s, n) && ExistsFrom(a, &a, 1, n)) return 1;
+            }
+            return 0;
+        }
+        return ExistsFrom(a, &a, 0, Node{}) ? 1 : 0;
+    }
+    const Sequence& DocumentPath(const Ast& a) {
+        auto it = env_.document_paths->find(&a);
+        if (it != env_.document_paths->end()) return it->second;
+        Sequence value = EvalPath(a, Focus{nullptr, 0, 0});
+        return env_.document_paths->emplace(&a, std::move(value)).first->second;
+    }
+    bool PredicatesHold(const Ast& step, const Node& n) {
+        Item ctx = Item::Of(n);
+        for (const P& p : step.preds)
+            if (!Boolean(*p, Focus{&ctx, 1, 1})) return false;
+        return true;
+    }
+    // Steps i… of `path` (or the single step `single`) from n.
+    bool ExistsFrom(const Ast& single, const Ast* path, size_t i, const Node& n) {
+        if (path && i == path->kids.size()) return true;
+        const Ast& s = path ? *path->kids[i] : single;
+        bool deep = path && path->deep[i];
+        std::vector<Node> contexts;
+        if (deep)
+            Axis(kDescendantOrSelf, n, contexts);
+        else
+            contexts.push_back(n);
+        std::vector<Node> nodes;
+        for (const Node& c : contexts) {
+            if (s.op == kChild && c.kind == Node::kElement && !c.element->children.empty()) {
+                for (const xml::Element* child : c.element->children) {
+                    Node x = ElementNode(child);
+                    if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
+                    if (!path || ExistsFrom(single, path, i + 1, x)) return true;
+                }
+                continue;
+            }
+            nodes.clear();
+            Axis(s.op, c, nodes);
+            for (const Node& x : nodes) {
+                if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
+                if (!path || ExistsFrom(single, path, i + 1, x)) return true;
+            }
+        }
+        return false;
+    }
     bool MatchPattern(const Ast& a, const Node& n);
 
 private:
@@ -1624,6 +1740,16 @@ private:
         }
     }
     Sequence Step(const Ast& s, const Node& n, bool as_descendant) {
+        if (s.op == kChild && !as_descendant && n.kind == Node::kElement &&
+            !n.element->children.empty()) {
+            Sequence out;
+            for (const xml::Element* c : n.element->children) {
+                Node x = ElementNode(c);
+                if (Accept(s, x)) out.push_back(Item::Of(x));
+            }
+            ApplyPredicates(s.preds, out);
+            return out;
+        }
         std::vector<Node> nodes;
         Axis(as_descendant ? kDescendant : s.op, n, nodes);
         Sequence out;
@@ -1784,19 +1910,7 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
         case K::kIf: return Boolean(*a.kids[0], f) ? Eval(*a.kids[1], f) : Eval(*a.kids[2], f);
         case K::kOr: return One(Item::Bool(Boolean(*a.kids[0], f) || Boolean(*a.kids[1], f)));
         case K::kAnd: return One(Item::Bool(Boolean(*a.kids[0], f) && Boolean(*a.kids[1], f)));
-        case K::kGeneral: {
-            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
-            std::vector<Item> la, ra;
-            for (auto& x : l) la.push_back(Atomize(x));
-            for (auto& y : r) ra.push_back(Atomize(y));
-            for (auto& x : la)
-                for (auto& y : ra) {
-                    bool unordered;
-                    int c = Compare(x, y, true, &unordered);
-                    if (Holds(c, a.op, unordered)) return One(Item::Bool(true));
-                }
-            return One(Item::Bool(false));
-        }
+        case K::kGeneral: return One(Item::Bool(GeneralComparison(a, f)));
         case K::kValue: {
             Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
             if (l.empty() || r.empty()) return {};
@@ -1898,7 +2012,9 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
                 return One(Item::Bool(false));
             }
         }
-        case K::kPath: return EvalPath(a, f);
+        case K::kPath:
+            if (a.document_only && env_.document_paths) return DocumentPath(a);
+            return EvalPath(a, f);
         case K::kStep: return Step(a, ContextNode(f), false);
         case K::kFilter: {
             Sequence v = Eval(*a.kids[0], f);
@@ -1917,6 +2033,11 @@ std::string Str(const Sequence& s) {  // the string of an optional single item
 }
 
 Sequence Evaluator::Call(const Ast& a, const Focus& f) {
+    if ((a.op == kExists || a.op == kEmptyFn) && a.kids.size() == 1 &&
+        (a.kids[0]->kind == K::kStep || a.kids[0]->kind == K::kPath)) {
+        int r = Exists(*a.kids[0], f);
+        if (r >= 0) return One(Item::Bool((r == 1) == (a.op == kExists)));
+    }
     std::vector<Sequence> args;
     if (a.op != kUser && a.op != kNot) {
         args.reserve(a.kids.size());
@@ -2296,8 +2417,7 @@ bool Evaluator::MatchStep(const Ast& step, const Node& n) {
         throw Error("XTSE0340: pattern with axis other than child or attribute");
     if (!Accept(step, n)) return false;
     if (step.preds.empty()) return true;
-    bool positional = !std::all_of(step.preds.begin(), step.preds.end(),
-                                   [](const P& p) { return NotPositional(*p); });
+    bool positional = step.any_positional;
     if (!positional) {
         Item ctx = Item::Of(n);
         for (const P& p : step.preds)
@@ -2357,6 +2477,66 @@ Sequence Evaluate(const Expression& e, const Environment& env, const Item& conte
 bool EvaluateBoolean(const Expression& e, const Environment& env, const Item& context) {
     Evaluator ev(env);
     return ev.Boolean(*e.tree(), Focus{&context, 1, 1});
+}
+
+namespace {
+bool CollectNames(const Ast& a, std::vector<std::string>& names) {
+    switch (a.kind) {
+        case K::kUnion: return CollectNames(*a.kids[0], names) && CollectNames(*a.kids[1], names);
+        case K::kPath: return !a.kids.empty() && CollectNames(*a.kids.back(), names);
+        case K::kStep:
+            if (a.test != kNameTest || a.op == kAttributeAxis) return false;
+            names.push_back(a.local);
+            return true;
+        default: return false;
+    }
+}
+}  // namespace
+
+namespace {
+bool NameOnly(const Ast& a) {
+    switch (a.kind) {
+        case K::kLiteral: return true;
+        case K::kAnd:
+        case K::kOr:
+        case K::kGeneral:
+        case K::kValue: break;
+        case K::kStep: return a.op == kSelf && a.preds.empty();
+        case K::kCall:
+            if ((a.op == kName || a.op == kLocalName || a.op == kNamespaceUri) && a.kids.empty())
+                return true;
+            if (a.op != kEndsWith && a.op != kStartsWith && a.op != kContains && a.op != kNot &&
+                a.op != kTrue && a.op != kFalse && a.op != kConcat && a.op != kUpperCase &&
+                a.op != kLowerCase)
+                return false;
+            break;
+        default: return false;
+    }
+    for (auto& k : a.kids)
+        if (!NameOnly(*k)) return false;
+    return true;
+}
+bool StepNameOnly(const Ast& s) {
+    if (s.kind != K::kStep || s.op != kChild) return false;
+    for (auto& p : s.preds)
+        if (!NameOnly(*p)) return false;
+    return true;
+}
+}  // namespace
+
+bool PatternDependsOnNameOnly(const Expression& pattern) {
+    std::function<bool(const Ast&)> check = [&](const Ast& a) {
+        if (a.kind == K::kUnion) return check(*a.kids[0]) && check(*a.kids[1]);
+        if (a.kind == K::kPath)
+            return a.root == 2 && a.kids.size() == 1 && StepNameOnly(*a.kids[0]);
+        return StepNameOnly(a);
+    };
+    return pattern && check(*pattern.tree());
+}
+
+bool PatternLocalNames(const Expression& pattern, std::vector<std::string>& names) {
+    names.clear();
+    return pattern && CollectNames(*pattern.tree(), names);
 }
 
 bool Matches(const Expression& pattern, const Environment& env, const Node& node) {

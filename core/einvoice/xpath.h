@@ -139,12 +139,19 @@ struct Environment {
     std::function<const Sequence*(std::string_view name)> variable;
     std::function<bool(std::string_view name, std::vector<Sequence>& arguments, Sequence& result)>
         function;
+    // Paths from the root that depend on nothing but the document, evaluated once per document
+    // (as Saxon lifts them out of loops): the caller keeps this for one document.
+    std::map<const void*, Sequence>* document_paths = nullptr;
 };
 
 Sequence Evaluate(const Expression& e, const Environment& env, const Item& context);
 bool EvaluateBoolean(const Expression& e, const Environment& env, const Item& context);
 // Whether the node matches the expression read as an XSLT match pattern.
 bool Matches(const Expression& pattern, const Environment& env, const Node& node);
+// The local names of the elements a match pattern can match; false when it can match any.
+bool PatternLocalNames(const Expression& pattern, std::vector<std::string>& names);
+// Whether a node matches depends on its name alone (namespace, prefix, local name).
+bool PatternDependsOnNameOnly(const Expression& pattern);
 
 std::string StringValue(const Item& item);
 bool EffectiveBoolean(const Sequence& s);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "einvoice/rules.h"
 #include "error.h"
 #include "file_names.h"
 #include "files.h"
@@ -77,7 +78,12 @@ std::string EInvoiceXml(const ei::Prepared& prepared, const NumberRecord& record
                         const std::string& number) {
     std::string date = prepared.IssueDate();
     if (date.empty() && record.issued) date = Day(record.issued->local_time);
-    return record.issued ? prepared.Xml(number, date) : std::string();
+    if (!record.issued) return std::string();
+    std::string xml = prepared.Xml(number, date);
+    // Every XML written is judged by the official rules before it is bound.
+    std::string refusal = ei::RulesRefusal(xml, prepared.profile == ei::Profile::XRechnung);
+    if (!refusal.empty()) throw Error(refusal);
+    return xml;
 }
 
 ei::Prepared PrepareEInvoice(NumberSource& source, const std::string& json, ei::Profile profile,

@@ -9,13 +9,9 @@
 namespace vexo::receive {
 namespace {
 
-// The versions of the official rules the tables were generated from (shared/einvoice's
-// artefacts, README there): named with every verdict.
-constexpr char kEn16931Rules[] = "EN 16931 1.3.16";
-constexpr char kXRechnungRules[] = "XRechnung 3.0.2";
-
 Finding Warning(std::string rule, std::string term, std::string expected) {
-    return {Severity::Warning, std::move(rule), std::move(term), "", std::move(expected), 0};
+    return {Severity::Warning, std::move(rule),     std::move(term),
+            std::string(),     std::move(expected), 0};
 }
 
 Severity SeverityOf(einvoice::Severity severity) {
@@ -39,23 +35,30 @@ std::string TermOf(const std::string& text) {
 std::vector<Finding> SchemaFindings(const einvoice::xml::Document& document) {
     std::vector<Finding> findings;
     for (einvoice::SchemaFinding& f : einvoice::CheckSchema(document))
-        findings.push_back({Severity::Error, f.rule, "", "", std::move(f.text), f.line});
+        findings.push_back({Severity::Error, f.rule, "", std::nullopt, std::move(f.text), f.line});
     return findings;
 }
 
 std::vector<Finding> RuleFindings(const einvoice::xml::Document& document,
                                   const einvoice::Group& invoice, std::string& rules) {
     const bool xrechnung = einvoice::IsXRechnung(einvoice::SpecificationIdentifier(document));
-    rules = std::string(kEn16931Rules) + (xrechnung ? std::string(", ") + kXRechnungRules : "");
+    // "EN 16931 …, XRechnung …": the XRechnung rules' version only where they were applied.
+    rules = einvoice::RuleVersions();
+    if (!xrechnung) rules = rules.substr(0, rules.find(", "));
     std::vector<Finding> findings;
     for (einvoice::Finding& f : einvoice::CheckRules(document, xrechnung)) {
-        Finding finding{SeverityOf(f.severity), std::move(f.rule),
-                        TermOf(f.text),         "",
-                        std::move(f.text),      f.line};
-        // The value found, where the term stands once in the invoice.
+        Finding finding{SeverityOf(f.severity), std::move(f.rule), TermOf(f.text),
+                        std::nullopt,           std::move(f.text), f.line};
+        // The value found, where the term stands once in the invoice: not in a group that
+        // repeats, whose first instance need not be the one the rule fired on.
         const einvoice::Term* term = einvoice::FindTerm(finding.term);
-        if (term && term->kind != einvoice::Kind::Group && term->kind != einvoice::Kind::Array)
-            finding.value = einvoice::TopValue(invoice, finding.term);
+        bool once =
+            term && term->kind != einvoice::Kind::Group && term->kind != einvoice::Kind::Array;
+        for (const einvoice::Term* t = term; once && t && !t->parent.empty();) {
+            t = einvoice::FindTerm(t->parent);
+            once = t && t->kind != einvoice::Kind::Array;
+        }
+        if (once) finding.value = einvoice::TopValue(invoice, finding.term);
         findings.push_back(std::move(finding));
     }
     return findings;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "error.h"
+#include "incoming.h"
 #include "pdf/pdf.h"
 #include "terms.h"
 
@@ -100,7 +101,21 @@ Received Judge(std::string_view bytes) {
                     "\" ist weder eine CII-Rechnung (CrossIndustryInvoice) noch eine UBL-Rechnung "
                     "(Invoice, CreditNote).");
     r.format = *format;
-    r.invoice = ReadTerms(document, r.format);
+    // The terms by the syntax's binding, read backwards (the model's reader).
+    einvoice::IncomingInvoice read = einvoice::ReadInvoiceXml(r.xml);
+    if (!read.Ok()) {
+        std::string what;
+        for (const einvoice::Problem& p : read.problems)
+            what += (what.empty() ? "" : "; ") + p.term + (p.term.empty() ? "" : ": ") + p.what;
+        throw Error("Die Rechnung kann nicht gelesen werden: " + what + ".");
+    }
+    r.invoice = std::move(read.root);
+    // Content beyond EN 16931 (an EXTENDED profile, another CIUS) is named, never judged.
+    for (const std::string& path : read.unread)
+        r.unread.push_back({Severity::Hint, "EN16931-INHALT", "", path,
+                            "ein Element mit einem Geschäftsbegriff von EN 16931; dieses wurde "
+                            "nicht gelesen",
+                            0});
     r.profile = einvoice::ProfileOfSpecification(TopValue(r.invoice, "BT-24"));
     r.findings = SchemaFindings(document);
     const bool format_error = r.Count(Severity::Error) > 0;
@@ -108,6 +123,8 @@ Received Judge(std::string_view bytes) {
         for (Finding& f : RuleFindings(document, r.invoice, r.rules))
             r.findings.push_back(std::move(f));
         for (Finding& f : TaxLawFindings(r.invoice)) r.findings.push_back(std::move(f));
+        for (Finding& f : r.unread) r.findings.push_back(std::move(f));
+        r.unread.clear();
     }
     if (format_error)
         r.verdict = Verdict::FormatError;
@@ -123,9 +140,10 @@ Received Judge(std::string_view bytes) {
 std::string FindingLine(const Finding& f) {
     std::string line = std::string(SeverityText(f.severity)) + " " + f.rule;
     if (!f.term.empty()) line += " " + Named(f.term);
-    line += ": ";
-    line += f.value.empty() ? "nicht angegeben" : "gefunden \"" + f.value + "\"";
-    if (!f.expected.empty()) line += "; erwartet: " + f.expected;
+    std::string found;
+    if (f.value) found = f.value->empty() ? "nicht angegeben" : "gefunden \"" + *f.value + "\"";
+    if (!f.expected.empty()) found += (found.empty() ? "erwartet: " : "; erwartet: ") + f.expected;
+    line += ": " + found;
     if (f.line > 0) line += " (Zeile " + std::to_string(f.line) + ")";
     return line;
 }

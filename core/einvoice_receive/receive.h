@@ -5,6 +5,7 @@
 // rules and by what § 14 Abs. 4 UStG asks of an invoice, and the verdict put together. Portable;
 // nothing here writes anything.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,10 @@ std::string_view SeverityText(Severity severity);
 struct Finding {
     Severity severity = Severity::Error;
     std::string rule;
-    std::string term;      // "BT-112"; empty when the finding concerns no single term
-    std::string value;     // as found; empty when missing
+    std::string term;  // "BT-112"; empty when the finding concerns no single term
+    // As found; empty when missing; nullopt where the check cannot tell one value (a term of a
+    // group that repeats, the schema's findings).
+    std::optional<std::string> value;
     std::string expected;  // German
     uint32_t line = 0;     // of the XML; 0 when unknown
 };
@@ -47,6 +50,7 @@ struct Received {
     einvoice::Group invoice;                         // the terms by their EN 16931 ids
     const einvoice::ProfileInfo* profile = nullptr;  // by BT-24; nullptr when unknown
     std::vector<Finding> findings;                   // in the order the checks found them
+    std::vector<Finding> unread;                     // while judging: content read past
     Verdict verdict = Verdict::Valid;
     std::string rules;  // the rules and versions applied: "EN 16931 1.3.16, XRechnung 3.0.2"
 
@@ -83,8 +87,6 @@ std::string ValueIn(const einvoice::Group& instance, std::string_view group_id,
 
 // --- The steps, each replaceable on its own
 
-// The XML's terms into the tree (the bindings of CII and UBL, read backwards).
-einvoice::Group ReadTerms(const einvoice::xml::Document& document, Format format);
 // The schema's findings (rule "XSD").
 std::vector<Finding> SchemaFindings(const einvoice::xml::Document& document);
 // The official rules' findings, with the severities the official validator applies by BT-24

@@ -62,7 +62,7 @@ const Reading kReadings[] = {
     // Numbers are their literal text: never a double.
     {"FloatLiteralKeptAsText",
      R"({"BG-25": [{"BT-153": "A", "BT-129": 1, "BT-130": "C62", "BT-146": 0.30000000000000004, "BT-151": "S", "BT-152": 19}]})",
-     "BT-146", "Nachkommastellen"},
+     nullptr, "<ram:ChargeAmount>0.30000000000000004</ram:ChargeAmount>"},
     {"DecimalNumbersExact",
      R"({"BG-25": [{"BT-153": "A", "BT-129": 0.1, "BT-130": "C62", "BT-146": 3, "BT-151": "S", "BT-152": 19}]})",
      nullptr, "<ram:LineTotalAmount>0.30</ram:LineTotalAmount>"},

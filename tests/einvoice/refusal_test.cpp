@@ -4,6 +4,7 @@
 
 #include "einvoice.h"
 #include "matrix.h"
+#include "model.h"
 
 namespace vexo::einvoice::testing {
 namespace {
@@ -162,6 +163,27 @@ const Refusal kRefusals[] = {
     {"StatedVatDiffers", R"({"BG-23": [{"BT-118": "S", "BT-119": "19", "BT-117": "38.01"}]})",
      "BT-117", Profile::XRechnung, "38.01"},
     {"SpecificationOfTheOtherProfile", R"({"BT-24": "urn:cen.eu:en16931:2017"})", "BT-24"},
+    // The groups beyond the basic invoice.
+    {"AttachmentOfAMimeTypeNotAllowed",
+     R"({"BG-24": [{"BT-122": "A", "BT-125": "UEsDBA==", "BT-125-1": "application/zip", "BT-125-2": "a.zip"}]})",
+     "BT-125-1", Profile::XRechnung, "application/zip"},
+    {"AttachmentNotBase64",
+     R"({"BG-24": [{"BT-122": "A", "BT-125": "kein Base64!", "BT-125-1": "application/pdf", "BT-125-2": "a.pdf"}]})",
+     "BT-125"},
+    {"AttachmentWithoutItsId", R"({"BG-24": [{"BT-124": "https://example.com/a.pdf"}]})", "BT-122"},
+    {"PayeeWithoutName", R"({"BG-10": {"BT-60": "FA-1"}})", "BT-59"},
+    {"TaxRepresentativeWithoutVatId",
+     R"({"BG-11": {"BT-62": "Vertreter", "BG-12": {"BT-69": "DE"}}})", "BT-63"},
+    {"TaxRepresentativeWithoutAddress",
+     R"({"BG-11": {"BT-62": "Vertreter", "BT-63": "DE123456789"}})", "BT-69"},
+    {"ItemAttributeWithoutValue",
+     R"({"BG-25": [{"BT-153": "A", "BT-129": "1", "BT-130": "C62", "BT-146": "1", "BT-151": "S", "BT-152": "19", "BG-32": [{"BT-160": "Farbe"}]}]})",
+     "BT-161"},
+    {"ElectronicAddressSchemeUnknown", R"({"BG-4": {"BT-34-1": "XX"}})", "BT-34-1",
+     Profile::XRechnung, "XX"},
+    {"AccountingCurrencyUnknown", R"({"BT-6": "EURO"})", "BT-6", Profile::XRechnung, "EURO"},
+    {"SeveralPrecedingInvoicesInCii", R"({"BG-3": [{"BT-25": "RE-1"}, {"BT-25": "RE-2"}]})",
+     "BG-3"},
 };
 
 class Refused : public ::testing::TestWithParam<Refusal> {};
@@ -188,6 +210,23 @@ TEST(EinvoiceRefusal, TheBaseOfTheTableIsAValidInvoiceInBothProfiles) {
         Prepared p = Prepare(BaseInvoice(), {}, profile, Syntax::Cii);
         EXPECT_TRUE(p.Ok()) << p.ProblemsText();
     }
+}
+
+// The size limit counts the decoded bytes: one byte over it is refused, the limit itself taken.
+TEST(EinvoiceRefusal, AnAttachmentOverTheLimitIsRefused) {
+    auto with = [](size_t bytes) {
+        std::string base64((bytes + 2) / 3 * 4, 'A');
+        size_t pad = (3 - bytes % 3) % 3;
+        base64.replace(base64.size() - pad, pad, std::string(pad, '='));
+        return BaseInvoice(R"({"BG-24": [{"BT-122": "A", "BT-125": ")" + base64 +
+                           R"(", "BT-125-1": "application/pdf", "BT-125-2": "a.pdf"}]})");
+    };
+    Prepared over = Prepare(with(kMaxAttachmentBytes + 1), {}, Profile::XRechnung, Syntax::Cii);
+    ASSERT_FALSE(over.Ok());
+    EXPECT_EQ(over.Problems().front().term, "BT-125") << over.ProblemsText();
+    EXPECT_NE(over.ProblemsText().find("MB"), std::string::npos) << over.ProblemsText();
+    Prepared at = Prepare(with(kMaxAttachmentBytes), {}, Profile::XRechnung, Syntax::Cii);
+    EXPECT_TRUE(at.Ok()) << at.ProblemsText().substr(0, 500);
 }
 
 TEST(EinvoiceRefusal, ZugferdIsNotWrittenAsUbl) {

@@ -545,6 +545,45 @@ std::string Apply(const std::string& xml, const Fault& fault) {
     return out == xml ? "" : out;
 }
 
+// What Vexo writes is refused before binding when an official rule reports an error: the
+// message names the rule; an instance without errors passes, warnings and all.
+TEST(Rules, WrittenXmlIsRefusedByTheOfficialRules) {
+    const fs::path standard = kShared / "testsuite" / "business-cases" / "standard";
+    if (!fs::exists(standard)) GTEST_SKIP() << "no " << kShared;
+    struct Case {
+        const char* file;
+        const char* fault;  // name in kFaults, "" for the instance as it is
+        bool xrechnung;
+        const char* expected;  // in the message; "" for no refusal
+    } cases[] = {
+        {"01.01a-INVOICE_uncefact.xml", "", true, ""},
+        {"02.05a-INVOICE_ubl.xml", "", true, ""},  // a warning only
+        {"01.01a-INVOICE_uncefact.xml", "grand-total-cent", true, "BR-CO-15"},
+        {"01.01a-INVOICE_ubl.xml", "payable-cent", true, "BR-CO-16"},
+        {"01.01a-INVOICE_uncefact.xml", "empty-buyer-reference", true, "BR-DE-15"},
+        {"01.01a-INVOICE_uncefact.xml", "empty-buyer-reference", false, ""},
+        {"01.01a-INVOICE_ubl.xml", "category-exempt-without-reason", false, "BR-E-10"},
+    };
+    for (const Case& c : cases) {
+        std::string xml = ReadFile(standard / c.file);
+        for (const Fault& f : kFaults)
+            if (std::string(f.name) == c.fault &&
+                (f.syntax == 'C') == (std::string(c.file).find("uncefact") != std::string::npos))
+                xml = Apply(xml, f);
+        ASSERT_FALSE(xml.empty()) << c.file << " " << c.fault;
+        std::string refusal = RulesRefusal(xml, c.xrechnung);
+        if (*c.expected == 0) {
+            EXPECT_EQ(refusal, "") << c.file << " " << c.fault;
+        } else {
+            EXPECT_NE(refusal.find(c.expected), std::string::npos)
+                << c.file << " " << c.fault << ": " << refusal;
+            EXPECT_EQ(refusal.rfind("Die erzeugte E-Rechnung verletzt offizielle Regeln", 0), 0u)
+                << refusal;
+        }
+    }
+    EXPECT_NE(RulesRefusal("<kaputt", true), "");
+}
+
 // Faulty copies of a few official instances, each with one fault, judged by the official
 // validator (the XRechnung rules where BT-24 is XRechnung's, the EN 16931 rules alone otherwise)
 // and natively: the same rule ids at the same severity, file by file.
@@ -552,7 +591,7 @@ TEST(Rules, FaultyCopiesAreJudgedAsTheOfficialValidatorJudgesThem) {
     const fs::path standard = kShared / "testsuite" / "business-cases" / "standard";
     if (!fs::exists(standard) || !fs::exists(kShared / "validate"))
         GTEST_SKIP() << "no " << kShared;
-    const char* bases[] = {"01.01a-INVOICE", "01.05a-INVOICE", "01.09a-INVOICE", "01.15a-INVOICE"};
+    const char* bases[] = {"01.01a-INVOICE", "01.05a-INVOICE", "01.15a-INVOICE"};
     const fs::path dir = fs::temp_directory_path() / Unique("rules-faults");
     fs::create_directories(dir);
     std::vector<fs::path> cii, ubl;

@@ -2,6 +2,7 @@
 // "vexo check", out of reach of the PCs' role once written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "file_names.h"
@@ -15,6 +16,8 @@
 
 namespace vexo {
 namespace {
+
+namespace fs = std::filesystem;
 
 const char kInvoice[] = R"({"BT-10": "04011000-12345-34", "BT-72": "2027-01-10",
   "BG-7": {"BT-44": "Käufer AG", "BT-49": "einkauf@kaeufer.de",
@@ -113,6 +116,75 @@ TEST_F(TeamEInvoice, ArchivedInTheDatabaseCheckedAndOutOfReachOfThePcs) {
     check = Vexo({"check"});
     EXPECT_EQ(check.exit_code, 1);
     EXPECT_NE(check.out.find("Kette: unterbrochen bei Eintrag 2"), std::string::npos) << check.out;
+}
+
+// A received e-invoice in team mode: archived in the database in the chain of the PC's range,
+// once, seen by every PC, proven by "vexo check", out of reach of the PCs' role once written.
+TEST_F(TeamEInvoice, AReceivedInvoiceIsArchivedOnceInTheDatabaseForEveryPc) {
+    Sql("DROP ROLE IF EXISTS vexo_incoming_pc", true);
+    Sql("CREATE ROLE vexo_incoming_pc LOGIN IN ROLE vexo_issuer");
+    team::TeamStore(config).ranges.Init(config.range, {});  // the archive's tables and rights
+    UseConnection(admin);
+    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    // An invoice as a supplier sends it: one Vexo wrote, taken as received.
+    ASSERT_EQ(Vexo({"erechnung", Input(), "--ordner", work.path()}).exit_code, 0);
+    const std::string received = work.path() + "/RE-0001.xml";
+    const std::string bytes = files::ReadAll(received).value_or("");
+
+    UseConnection(testing::AsUser(admin, "vexo_incoming_pc"));
+    auto first = Vexo({"eingang", received});
+    ASSERT_EQ(first.exit_code, 0) << first.out << first.err;
+    EXPECT_NE(first.out.find("Archiviert als Eingang/000003 RE-0001.xml (Journal, Eintrag 3)."),
+              std::string::npos)
+        << first.out;
+    auto again = Vexo({"eingang", received});
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_NE(again.out.find("(Journal, Eintrag 3, 000003 RE-0001.xml). Es wurde nichts"),
+              std::string::npos)
+        << again.out;
+    odbc::Connection db(admin, 5);
+    auto rows = db.Query("SELECT sha256, content_base64 FROM vexo_incoming", {},
+                         {odbc::Column::Text, odbc::Column::Text});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].text, Sha256Hex(bytes));
+
+    // Another PC of the team sees the same record.
+    testing::TempFolder other;
+    fs::create_directories(other.path() + "/Ostrak/Vexo");
+    std::ofstream(other.path() + "/Ostrak/Vexo/vexo.ini", std::ios::binary)
+        << "[Team]\r\nConnection=" + admin + "\r\nRange=" + config.range + "\r\n";
+    auto list =
+        testing::Run({exe, "--utf8", "--app-data", other.path(), "eingang", "--liste", "--csv"});
+    EXPECT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_NE(list.out.find("\"Muster Beratung GmbH\";\"RE-0001\";"), std::string::npos)
+        << list.out;
+    auto check = Vexo({"check"});
+    EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find(", Eingang 1)"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("Archiv der eingegangenen E-Rechnungen: 1 unverändert, 0 abweichend"),
+              std::string::npos)
+        << check.out;
+    const std::string exported = work.path() + "/pruefung";
+    ASSERT_EQ(Vexo({"export", exported}).exit_code, 0);
+    EXPECT_EQ(files::ReadAll(exported + "/Eingang/000003 RE-0001.xml").value_or(""), bytes);
+
+    // The PCs' role may not change or remove it; what the owner changes shows in the check.
+    odbc::Connection pc(testing::AsUser(admin, "vexo_incoming_pc"), 5);
+    for (const std::string sql : {"UPDATE vexo_incoming SET content_base64 = 'eA=='",
+                                  "DELETE FROM vexo_incoming", "TRUNCATE vexo_incoming"}) {
+        try {
+            pc.Execute(sql);
+            ADD_FAILURE() << sql << " was allowed";
+        } catch (const odbc::Failure& f) {
+            EXPECT_EQ(team::Classify(f), team::Trouble::NoRights) << sql << ": " << f.what();
+        }
+    }
+    Sql("UPDATE vexo_incoming SET content_base64 = 'eA=='");
+    check = Vexo({"check"});
+    EXPECT_EQ(check.exit_code, 1);
+    EXPECT_NE(check.out.find("RE-0001 (000003 RE-0001.xml, Eintrag 3): wurde geändert"),
+              std::string::npos)
+        << check.out;
 }
 
 // The hybrid PDF: refused by an archive from before it before any number is drawn, until

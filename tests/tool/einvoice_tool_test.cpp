@@ -81,6 +81,38 @@ protected:
     }
 };
 
+// A received invoice read back: Vexo's own CII and UBL read into FILE.json that writes the same
+// buyer; a damaged file is refused with its line and leaves no JSON behind.
+TEST_F(EInvoiceTool, ReceivedInvoicesAreReadCheckedAndGivenAsJson) {
+    std::string input = Input("rechnung.json", kInvoice);
+    for (const char* syntax : {"cii", "ubl"}) {
+        SCOPED_TRACE(syntax);
+        auto issued = Vexo({"erechnung", input, "--syntax", syntax, "--ordner", out});
+        ASSERT_EQ(issued.exit_code, 0) << issued.err;
+        std::string xml = issued.out.substr(0, issued.out.size() - 1);
+        std::string json = work.path() + "/eingang-" + syntax + ".json";
+        auto r = Vexo({"eingang", xml, "--pruefen", "--json", json});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(r.out.rfind(syntax[0] == 'c' ? "UN/CEFACT CII\n" : "UBL Invoice\n", 0), 0u)
+            << r.out;
+        EXPECT_NE(r.out.find("\nErgebnis: E-Rechnung ohne Fehler; Profil: XRechnung;"),
+                  std::string::npos)
+            << r.out;
+        std::string read = files::ReadAll(json).value_or("");
+        EXPECT_NE(read.find("\"BT-44\""), std::string::npos) << read;
+        EXPECT_EQ(read.find("\"BT-1\""), std::string::npos) << read;
+
+        std::string damaged = files::ReadAll(xml).value_or("");
+        damaged.resize(damaged.size() / 2);
+        std::string broken = Input(std::string("kaputt-") + syntax + ".xml", damaged);
+        std::string none = work.path() + "/kaputt.json";
+        auto refused = Vexo({"eingang", broken, "--pruefen", "--json", none});
+        EXPECT_EQ(refused.exit_code, 1);
+        EXPECT_NE(refused.err.find("Zeile "), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(none));
+    }
+}
+
 TEST_F(EInvoiceTool, WritesArchivesAndRecordsTheXmlsThatPassTheOfficialRules) {
     std::string input = Input("rechnung.json", kInvoice);
     ASSERT_EQ(Vexo({"draw"}).out, "0001\n");
@@ -258,7 +290,8 @@ TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
     const Case cases[] = {
         {{"erechnung"}, "vexo: Nach \"erechnung\" fehlt die Datei (DATEI.json)."},
         {{"erechnung", "a.json", "--profil", "peppol"},
-         "vexo: Ungültiger Wert \"peppol\" für --profil. Erlaubt: xrechnung, zugferd."},
+         "vexo: Ungültiger Wert \"peppol\" für --profil. Erlaubt: xrechnung, zugferd, "
+         "xrechnung-cvd."},
         {{"erechnung", "a.json", "--range", "A", "--nummer", "1"},
          "vexo: --range und --nummer schließen einander aus: --nummer nimmt eine vergebene "
          "Nummer, --range zieht eine neue."},

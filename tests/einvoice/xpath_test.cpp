@@ -1,0 +1,146 @@
+// The XPath semantics the official rules lean on, where a plausible implementation goes wrong:
+// exact decimals against binary doubles, general comparisons over sequences and untyped values,
+// XML Schema regular expressions, code points rather than bytes, and the dynamic errors at which
+// the official validator stops.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "xml_document.h"
+#include "xpath.h"
+
+namespace vexo::einvoice::xpath {
+namespace {
+
+struct Case {
+    const char* expression;
+    const char* expected;  // the result's items as strings, joined by "|"; "!CODE" for an error
+};
+
+const Case kCases[] = {
+    // xs:decimal is exact, xs:double (number()) is not
+    {"0.1 + 0.2", "0.3"},
+    {"0 - 0.02", "-0.02"},
+    {"0 < 0.02", "true"},
+    {"xs:decimal('19.99') * 3", "59.97"},
+    {"round(xs:decimal('1.005') * 100) div 100", "1.01"},
+    {"number('1.005') * 100", "100.49999999999999"},
+    {"number('0.1') + number('0.2') = 0.3", "false"},
+    {"xs:decimal('1.10') = 1.1", "true"},
+    {"5 div 2", "2.5"},
+    {"10 idiv 3", "3"},
+    {"-7 mod 3", "-1"},
+    {"round(2.5)", "3"},
+    {"round(-2.5)", "-2"},
+    {"round-half-to-even(2.5)", "2"},
+    {"round-half-to-even(xs:decimal('2.345'), 2)", "2.34"},
+    {"sum(/r/a)", "19"},
+    {"sum(/r/a) instance of xs:double", "true"},
+    {"sum(for $a in /r/a return xs:decimal($a))", "19"},
+    {"sum(())", "0"},
+    {"1e7", "1.0E7"},
+    {"number('abc')", "NaN"},
+    {"number('abc') = number('abc')", "false"},
+    // general comparisons: any pair; untyped against untyped is a string comparison
+    {"(1, 2) = (2, 3)", "true"},
+    {"(1, 2) != (1, 2)", "true"},
+    {"() = ()", "false"},
+    {"/r/a[1] > /r/a[2]", "false"},
+    {"/r/a[1] > 9", "true"},
+    {"/r/a = '9'", "true"},
+    {"/r/@v = 1.50", "true"},
+    {"'10' < '9'", "true"},
+    {"every $x in () satisfies false()", "true"},
+    {"some $x in (1, 2) satisfies $x > 1", "true"},
+    {"for $x in (1, 2) return $x * 10", "10|20"},
+    {"let $x := 3 return $x + 1", "4"},
+    // paths, positions and axes
+    {"count(//a)", "2"},
+    {"/r/a[last()]", "9"},
+    {"/r/a[. = '9']/preceding-sibling::a", "10"},
+    {"string-join(reverse(/r/a), ',')", "9,10"},
+    {"/r/a[1]/following::*/local-name()", "a|b"},
+    {"count(/r/b/ancestor::*)", "1"},
+    {"/r/b/text()", "Müller"},
+    {"name(/r/*[3])", "b"},
+    {"(/r/a | /r/b)[2]", "9"},
+    {"distinct-values((1, 1.0, '1'))", "1|1"},
+    {"index-of(('a', 'b', 'a'), 'a')", "1|3"},
+    // code points, not bytes
+    {"string-length(/r/b)", "6"},
+    {"substring(/r/b, 2, 3)", "üll"},
+    {"translate('äb', 'ä', 'a')", "ab"},
+    {"upper-case('müller')", "MÜLLER"},
+    {"string-to-codepoints('Aü')", "65|252"},
+    {"normalize-space('  a \n\t b  ')", "a b"},
+    {"substring('12345', 1.5, 2.6)", "234"},
+    // regular expressions as XML Schema writes them
+    {"matches('DE12 3456', '^[A-Z]{2}[0-9]{2}\\s')", "true"},
+    {"replace('a b\tc', '\\s', '')", "abc"},
+    {"tokenize('a#b#c', '#')", "a|b|c"},
+    {"matches('ab', '^\\i\\c$')", "true"},
+    {"matches('1a', '^\\i')", "false"},
+    {"matches('X', 'x', 'i')", "true"},
+    // casts, and the dynamic errors at which Saxon stops the validation
+    {"'2024-02-29' castable as xs:date", "true"},
+    {"'2023-02-29' castable as xs:date", "false"},
+    {"xs:date('2024-02-01') < xs:date('2024-10-01')", "true"},
+    {"'12' castable as xs:integer", "true"},
+    {"' 1.5 ' castable as xs:decimal", "true"},
+    {"'1e3' castable as xs:decimal", "false"},
+    {"xs:decimal('abc')", "!FORG0001"},
+    {"xs:date('2024-02-30')", "!FORG0001"},
+    {"1 div 0", "!FOAR0001"},
+    {"normalize-space(/r/a)", "!XPTY0004"},
+    {"if ((1, 2)) then 1 else 0", "!FORG0006"},
+    {"$nothing", "!XPST0008"},
+    {"1 +", "!XPST0003"},
+    {"ram:x", "!XPST0081"},
+};
+
+TEST(XPath, EvaluatesAsTheOfficialRulesExpect) {
+    auto parsed = xml::Parse("<r v='1.5'><a>10</a><a>9</a><b>Müller</b></r>");
+    ASSERT_TRUE(parsed.document) << parsed.error;
+    DocumentIndex index(*parsed.document);
+    Environment env;
+    env.index = &index;
+    const Item document = Item::Of(Node{});
+    for (const Case& c : kCases) {
+        std::string got;
+        try {
+            Expression e = Compile(c.expression, {{"xs", "http://www.w3.org/2001/XMLSchema"}});
+            for (const Item& item : Evaluate(e, env, document)) got += (got.empty() ? "" : "|") + StringValue(item);
+        } catch (const Error& error) {
+            got = "!" + std::string(error.what()).substr(0, 8);
+        }
+        EXPECT_EQ(got, c.expected) << c.expression;
+    }
+}
+
+// A match pattern is read right to left: the node's own step, then its ancestors'.
+TEST(XPath, MatchesPatternsAsXsltDoes) {
+    auto parsed = xml::Parse("<r><s><a k='1'/></s><a k='2'/></r>");
+    ASSERT_TRUE(parsed.document);
+    DocumentIndex index(*parsed.document);
+    Environment env;
+    env.index = &index;
+    const xml::Element* nested = parsed.document->Root()->children[0]->children[0];
+    const xml::Element* top = parsed.document->Root()->children[1];
+    struct Pattern {
+        const char* pattern;
+        bool nested, top;
+    } patterns[] = {
+        {"a", true, true},           {"//a", true, true},         {"s/a", true, false},
+        {"/r/a", false, true},       {"r//a", true, true},        {"a[@k = '2']", false, true},
+        {"s/a | /r/a", true, true},  {"/a", false, false},        {"*[not(*)]", true, true},
+        {"a[1]", true, true},        {"r/a[1]", false, true},     {"a[ancestor::s]", true, false},
+    };
+    for (const Pattern& p : patterns) {
+        Expression e = Compile(p.pattern, {});
+        EXPECT_EQ(Matches(e, env, {Node::kElement, nested, 0}), p.nested) << p.pattern;
+        EXPECT_EQ(Matches(e, env, {Node::kElement, top, 0}), p.top) << p.pattern;
+    }
+}
+
+}  // namespace
+}  // namespace vexo::einvoice::xpath
