@@ -187,8 +187,8 @@ std::string WordValueText(const std::string& id, const std::string& value,
 std::vector<std::string> FindingRow(const receive::Finding& f) {
     std::string text = f.expected;
     if (f.value && !f.value->empty())
-        text += (text.empty() ? "" : " ") + std::string("Gefunden: \xC2\xBB") + *f.value +
-                "\xC2\xAB.";
+        text +=
+            (text.empty() ? "" : " ") + std::string("Gefunden: \xC2\xBB") + *f.value + "\xC2\xAB.";
     if (f.line > 0) text += " (Zeile " + std::to_string(f.line) + ")";
     return {
         std::string(receive::SeverityText(f.severity)), f.rule,
