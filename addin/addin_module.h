@@ -16,6 +16,8 @@
 //   document_terms.h/.cpp the terms a document names, with their German aliases
 //   document_values.h/.cpp cell and text values as FILE.json's decimals and dates
 //   seller_block.h/.cpp   the seller's block of a document made from a writing template
+//   receive_command.cpp   "E-Rechnung öffnen": a received e-invoice judged, archived and shown
+//   received_document.h/.cpp the received invoice and its check put into the receiving template
 //   einvoice_ledger.h/.cpp the invoice model and the ledger behind "E-Rechnung"
 //   host_state.h/.cpp     the process's host kind and version
 //   messages.h            the refusals of insert and save
@@ -142,6 +144,12 @@ public:
     void acEInvoiceExecute() noexcept;
     void acEInvoicePdfExecute() noexcept;
     TAction acEInvoice, acEInvoicePdf;
+    // "E-Rechnung öffnen": a received e-invoice (XML or hybrid PDF) picked, judged, archived
+    // and shown in a new workbook or document of the receiving template, with its check.
+    void acOpenEInvoiceExecute() noexcept;
+    TAction acOpenEInvoice;
+    // The folder of the templates; kTemplatesFolderName beside the module unless set.
+    void SetTemplateFolder(std::string folder) { template_folder_ = std::move(folder); }
     // Where "E-Rechnung" checks and records; OpenEInvoiceLedger unless set.
     void SetEInvoiceLedger(OpenEInvoiceLedgerFn open) { open_einvoice_ledger_ = std::move(open); }
 
@@ -194,6 +202,9 @@ private:
 
     void FillSellerBlock();
 
+    void OpenEInvoice();
+    std::string ReceivingTemplatePath() const;
+
     void WriteEInvoice(bool hybrid);
     std::string NumberOfDocument();
     std::string ExportDocumentPdf();
@@ -218,6 +229,7 @@ private:
     std::vector<std::string> menu_ranges_;
     std::string insert_range_ = kStandardRange;
     OpenEInvoiceLedgerFn open_einvoice_ledger_ = OpenEInvoiceLedger;
+    std::string template_folder_;
 };
 
 }  // namespace vexo

@@ -100,6 +100,19 @@ inline constexpr Command kCommands[] = {
       "vexoEInvoicePdf32", Picture::LargeSave},
      HostBit(ohaExcel) | HostBit(ohaWord),
      EnableRule::OpenDocument},
+    {&TAddInModule::acOpenEInvoice,
+     &TAddInModule::acOpenEInvoiceExecute,
+     nullptr,
+     {L"E-Rechnung öffnen...", false, msoButtonAutomatic,
+      L"Empfangene E-Rechnung (XML oder PDF) öffnen, prüfen und archivieren",
+      L"Öffnet eine empfangene E-Rechnung als neues Dokument mit ihrer Prüfung und archiviert sie",
+      L"{6CE35470-E2B6-49D5-B0BA-0193A1D379C8}", Picture::FolderDocument},
+     {0, 3, "vexoERechnungOeffnen", "E-Rechnung öffnen", false, "G", "E-Rechnung öffnen",
+      "Öffnet eine empfangene E-Rechnung (XML oder hybride PDF) als neue Arbeitsmappe oder neues "
+      "Dokument, mit den Befunden der Prüfung und dem Ergebnis, und archiviert sie",
+      "vexoOpenEInvoice16", Picture::FolderDocument},
+     HostBit(ohaExcel) | HostBit(ohaWord),
+     EnableRule::Always},
 };
 inline constexpr int kCommandCount = static_cast<int>(std::size(kCommands));
 

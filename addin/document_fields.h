@@ -51,6 +51,15 @@ public:
     // RefersToRange.Cells(1, 1): NumberFormat = "@", then Value2 = text: text as it stands,
     // whatever it looks like ("01067", "+49 30 123456").
     virtual void SetNamedCellText(const std::string& name, const std::string& text) = 0;
+    // RefersToRange.Cells(row, column), 1-based: Value2 = number, the cell's number format kept
+    // (a date cell shows the serial number as its date).
+    virtual void SetCellNumber(const std::string& name, int row, int column, double number) = 0;
+    // RefersToRange.Cells(row, column): NumberFormat = "@", then Value2 = text.
+    virtual void SetCellText(const std::string& name, int row, int column,
+                             const std::string& text) = 0;
+    // RefersToRange.Rows(row).EntireRow.Insert, `count` times: rows inside the range, which
+    // grows by them (its formats taken from the row above).
+    virtual void InsertRangeRows(const std::string& name, int row, int count) = 0;
 
     // Word 2007 and later: SelectContentControlsByTag(tag), each control's Range.Text ("" for a
     // control that shows its placeholder text).
@@ -63,6 +72,10 @@ public:
     virtual void SetBookmarkText(const std::string& name, const std::string& text) = 0;
     // The first table in the bookmark `name`, else in the content control tagged `name`.
     virtual std::optional<WordTable> Table(const std::string& name) = 0;
+    // That table's rows from `first_row` (1-based) on given `rows`' texts, cell by cell
+    // (Cell(r, c).Range.Text); rows are added (Rows.Add) while the table has too few.
+    virtual void WriteTableRows(const std::string& name, int first_row,
+                                const std::vector<std::vector<std::string>>& rows) = 0;
 };
 
 }  // namespace vexo

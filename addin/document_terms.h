@@ -85,6 +85,16 @@ ValueKind KindOf(std::string_view id);
 Place PlaceOf(std::string_view id);
 std::string LabelOf(std::string_view id);  // "Name des Erwerbers"
 
+// Names, tags and headers compared as people type them: case, blanks, '-', '_' and '.' aside.
+std::string NameKey(std::string_view text);
+
+// The line term a column header names: by term ("BT-146", "BT_146"), alias or label, compared
+// as people type them (case, blanks, '-', '_' and '.' aside); nullptr for none.
+const Term* LineTermOfHeader(std::string_view header);
+// The term a workbook name or a tag stands for: "BT_35" (any term of the model), or an alias
+// of kTerms ("Kunde_Name"); empty for none.
+std::string TermOfName(std::string_view name);
+
 // The name of the lines: a range (Excel), a table's bookmark or content control tag (Word).
 inline constexpr char kLinesName[] = "BG_25";
 inline constexpr char kLinesAlias[] = "Positionen";
@@ -105,6 +115,12 @@ inline constexpr const char* kSellerBlockTerms[] = {
 inline constexpr char kTemplateProperty[] = "VexoVorlage";
 inline constexpr char kWritingTemplate[] = "Rechnung";
 inline constexpr char kReceivingTemplate[] = "Eingangsrechnung";
+
+// Where the installer puts the templates: the folder "Vorlagen" beside Vexo.dll; and the
+// receiving ones by host.
+inline constexpr char kTemplatesFolderName[] = "Vorlagen";
+inline constexpr char kReceivingWorkbookTemplate[] = "Vexo-Eingangsrechnung.xltx";
+inline constexpr char kReceivingDocumentTemplate[] = "Vexo-Eingangsrechnung.dotx";
 
 // The received invoice's check: Excel's sheet "Prüfung" holds the findings range (header row
 // Schwere, Regel, Geschäftsbegriff, Text, then one finding a row) and the verdict cell; Word

@@ -38,6 +38,15 @@ void CivilOfDays(long long z, int& y, int& m, int& d) {
 }
 
 // Blanks and line breaks, and the marks Word ends a table cell (\a) and a line (\v) with.
+long long DaysOfCivil(int y, int m, int d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
 std::string Trim(std::string_view text) {
     return std::string(vexo::Trim(text, " \t\r\n\v\a"));
 }
@@ -107,6 +116,25 @@ std::optional<std::string> DateOfSerial1904(double serial) {
     int y, m, d;
     CivilOfDays(static_cast<long long>(std::floor(serial)) - 24107, y, m, d);
     return Iso(y, m, d);
+}
+
+std::optional<double> SerialOfDate(const std::string& iso, bool date1904) {
+    int y = 0, m = 0, d = 0;
+    char rest = 0;
+    if (iso.size() != 10 || std::sscanf(iso.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &rest) != 3 ||
+        !Iso(y, m, d))
+        return std::nullopt;
+    long long from_1970 = DaysOfCivil(y, m, d);
+    if (date1904) {
+        long long serial = from_1970 + 24107;
+        if (serial < 0 || serial >= 2957004) return std::nullopt;
+        return static_cast<double>(serial);
+    }
+    // Before 1900-03-01 Excel's count lacks the false leap day.
+    long long serial = from_1970 + 25569;
+    if (serial <= 60) --serial;
+    if (serial < 1 || serial >= 2958466) return std::nullopt;
+    return static_cast<double>(serial);
 }
 
 std::optional<std::string> DateOfText(const std::string& raw) {
@@ -240,6 +268,29 @@ std::string WordText(const std::string& text) {
     for (char& c : out)
         if (c == '\r' || c == '\v') c = '\n';
     return Trim(out);
+}
+
+std::string GermanDecimal(const std::string& decimal, int min_decimals) {
+    std::string sign, digits = decimal;
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) {
+        if (digits[0] == '-') sign = "-";
+        digits.erase(0, 1);
+    }
+    size_t point = digits.find('.');
+    std::string whole = digits.substr(0, point);
+    std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
+    while (static_cast<int>(fraction.size()) < min_decimals) fraction += '0';
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += '.';
+        grouped += whole[i];
+    }
+    return sign + (grouped.empty() ? "0" : grouped) + (fraction.empty() ? "" : "," + fraction);
+}
+
+std::string GermanDate(const std::string& iso) {
+    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-') return iso;
+    return iso.substr(8, 2) + "." + iso.substr(5, 2) + "." + iso.substr(0, 4);
 }
 
 }  // namespace vexo::einvoice_document

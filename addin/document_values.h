@@ -16,6 +16,17 @@ std::optional<std::string> DateOfSerial(double serial);
 // The same in the 1904 date system: 0 is 1904-01-01.
 std::optional<std::string> DateOfSerial1904(double serial);
 
+// The serial number of an ISO date "YYYY-MM-DD" in the workbook's date system (`date1904`:
+// days from 1904-01-01), as Excel keeps a date cell; nullopt for no date or one Excel cannot
+// hold.
+std::optional<double> SerialOfDate(const std::string& iso, bool date1904);
+
+// A decimal of FILE.json's form ("-1234.5") as a German reader writes it ("-1.234,50" with
+// `min_decimals` 2); the decimals given are kept.
+std::string GermanDecimal(const std::string& decimal, int min_decimals = 0);
+// "2026-03-15" -> "15.03.2026"; anything else as it stands.
+std::string GermanDate(const std::string& iso);
+
 // A date typed as text: "15.03.2026", "15.3.2026" or "2026-03-15".
 std::optional<std::string> DateOfText(const std::string& text);
 

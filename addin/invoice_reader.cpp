@@ -13,12 +13,8 @@ std::string Quoted(const std::string& name) {
     return "\xC2\xBB" + name + "\xC2\xAB";  // »name«
 }
 
-// Names, tags and headers compared as people type them: case, blanks, '-', '_' and '.' aside.
 std::string Key(const std::string& text) {
-    std::string key;
-    for (unsigned char c : text)
-        if (std::isalnum(c) || c >= 0x80) key += static_cast<char>(std::tolower(c));
-    return key;
+    return NameKey(text);
 }
 
 std::string JsonString(const std::string& text) {
@@ -86,15 +82,8 @@ std::string Shown(const SheetCell& cell) {
     return cell.kind == SheetCell::Kind::Text ? cell.value : cell.shown;
 }
 
-// The line term a column header names: by term ("BT-146", "BT_146"), alias or label.
 const Term* LineTermOf(const std::string& header) {
-    std::string key = Key(header);
-    if (key.empty()) return nullptr;
-    for (const Term& t : kTerms)
-        if (PlaceOf(t.id) == Place::Line &&
-            (key == Key(t.id) || key == Key(t.alias) || key == Key(LabelOf(t.id))))
-            return &t;
-    return nullptr;
+    return LineTermOfHeader(header);
 }
 
 // What the reader builds up, whichever host it reads.

@@ -43,6 +43,10 @@ public:
     // the Office policy UseISO19005-1 asks for one.
     virtual void ExportPdf(const std::string& path) = 0;
 
+    // Excel and Word: a new workbook (document) made from the template at `path`, which becomes
+    // the active one: Workbooks.Add(path), Documents.Add(path).
+    virtual void NewDocumentFrom(const std::string& path) = 0;
+
     // Excel
     virtual int WorkbookCount() = 0;                                 // Workbooks.Count
     virtual void SetActiveCellFormula(const std::string& text) = 0;  // ActiveCell.FormulaR1C1 =

@@ -25,6 +25,8 @@ public:
     virtual std::optional<std::string> AskReplacementReason(const std::string& question) = 0;
     // The folder picker "Ordner wählen"; nullopt when cancelled.
     virtual std::optional<std::string> PickFolder(const std::string& initial_folder) = 0;
+    // The file dialog "E-Rechnung öffnen" for an XML or PDF file; nullopt when cancelled.
+    virtual std::optional<std::string> PickEInvoiceFile() = 0;
 
     // The one-shot re-arm timer: after `ms` the module's timResetInsertTimer runs on the UI
     // thread, unless stopped first.

@@ -45,6 +45,18 @@ std::string FolderOfArgument(const VARIANT& folder) {
     return name;
 }
 
+bool FlagOfArgument(const VARIANT& flag, bool absent, const char* what) {
+    const VARIANT* v = &flag;
+    while (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+    if (V_VT(v) == VT_ERROR && V_ERROR(v) == DISP_E_PARAMNOTFOUND) return absent;
+    win32::Variant value;
+    if (((V_VT(v) & VT_BYREF) && !V_BYREF(v)) || V_VT(v) == VT_EMPTY || V_VT(v) == VT_NULL ||
+        V_VT(v) == VT_BSTR || (V_VT(v) == (VT_BYREF | VT_BSTR)) ||
+        FAILED(VariantChangeType(value.Get(), const_cast<VARIANT*>(v), 0, VT_BOOL)))
+        throw Error(std::string(what) + " muss True oder False sein.");
+    return V_BOOL(value.Get()) != VARIANT_FALSE;
+}
+
 HRESULT NamesAsArray(const std::vector<std::string>& names, VARIANT* value) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(names.size()));
     if (!array) return E_OUTOFMEMORY;

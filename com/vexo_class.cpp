@@ -18,6 +18,7 @@
 #include "module_version.h"
 #include "number_source.h"
 #include "range_argument.h"
+#include "received_file.h"
 #include "settings.h"
 #include "type_library.h"
 #include "wide_text.h"
@@ -317,6 +318,35 @@ STDMETHODIMP TVexoClass::CancelEInvoice(BSTR number, BSTR range, BSTR reason, VA
             // A script may cancel before any Office host has made the data folder.
             files::CreateDirectories(GetDataFolder());
             return vexo::CancelEInvoice(*OpenNumberSource(), r).path;
+        },
+        kVexoLedgerErrors);
+}
+
+// A received e-invoice as "vexo eingang" judges and archives it: the findings, one a line, and
+// the verdict line.
+STDMETHODIMP TVexoClass::ReceiveEInvoice(BSTR path, VARIANT check_only, VARIANT* value) {
+    return TextMember(
+        value,
+        [&] {
+            const bool archive = !FlagOfArgument(check_only, false, "CheckOnly");
+            const std::string file = win32::BstrUtf8(path);
+            if (file.empty()) throw Error("Geben Sie die Datei der E-Rechnung an (XML oder PDF).");
+            std::string bytes = receive::ReadReceivedFile(file);
+            receive::Received received;
+            try {
+                received = receive::Judge(bytes);
+            } catch (const Error& refused) {
+                throw Error(file + ": " + refused.what() + " Es wurde nichts archiviert.");
+            }
+            std::string text;
+            for (const receive::Finding& f : received.findings)
+                text += receive::FindingLine(f) + "\n";
+            if (archive) {
+                files::CreateDirectories(GetDataFolder());
+                OpenNumberSource()->ArchiveIncoming(receive::IncomingFileOf(
+                    std::move(bytes), received, HostAppName(HostKind) + HostVersion));
+            }
+            return text + receive::VerdictLine(received);
         },
         kVexoLedgerErrors);
 }

@@ -72,6 +72,7 @@ public:
     STDMETHODIMP CheckEInvoice(BSTR json, VARIANT* value) override;
     STDMETHODIMP CancelEInvoice(BSTR number, BSTR range, BSTR reason, VARIANT folder,
                                 VARIANT* value) override;
+    STDMETHODIMP ReceiveEInvoice(BSTR path, VARIANT check_only, VARIANT* value) override;
 
     // ISupportErrorInfo
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override;

@@ -11,6 +11,7 @@
 #include "number_commands.h"
 #include "number_source.h"
 #include "receive.h"
+#include "received_file.h"
 #include "settings.h"
 #include "text.h"
 #include "time_text.h"
@@ -18,24 +19,8 @@
 namespace vexo::tool {
 namespace {
 
-// Beyond the XML reader's own limit, room for a hybrid's PDF; more is no invoice.
-constexpr uint64_t kMaxInputBytes = 100u << 20;
-
 int Wrong(const std::string& what) {
     return UsageError(what);
-}
-
-std::string ReadReceivedFile(const std::string& path) {
-    auto size = files::FileSize(path);
-    if (!size) throw Error("Die Datei " + path + " gibt es nicht oder sie ist nicht lesbar.");
-    if (*size > kMaxInputBytes)
-        throw Error("Die Datei " + path + " ist mit " + std::to_string(*size >> 20) +
-                    " MB zu groß für eine Rechnung (höchstens " +
-                    std::to_string(kMaxInputBytes >> 20) + " MB). Es wurde nichts archiviert.");
-    std::string bytes;
-    if (files::ReadAll(path, bytes) != files::ReadResult::Read)
-        throw Error("Die Datei " + path + " kann nicht gelesen werden.");
-    return bytes;
 }
 
 void WriteOutput(const std::string& path, const std::string& content) {
@@ -43,23 +28,9 @@ void WriteOutput(const std::string& path, const std::string& content) {
         throw Error("In " + path + " kann nicht geschrieben werden. Es wurde nichts archiviert.");
 }
 
-IncomingFacts FactsOf(const receive::Received& r) {
-    auto v = [&](const char* id) { return einvoice::TopValue(r.invoice, id); };
-    IncomingFacts facts;
-    facts.sender = v("BT-27");
-    facts.number = v("BT-1");
-    facts.date = v("BT-2");
-    facts.total = v("BT-112");
-    facts.currency = v("BT-5");
-    facts.profile = receive::ProfileText(r);
-    facts.verdict = receive::VerdictName(r);
-    facts.rules = receive::RulesText(r);
-    return facts;
-}
-
 int ReceiveFile(const Invocation& call) {
     const std::string path = call.operands[0];
-    std::string bytes = ReadReceivedFile(path);
+    std::string bytes = receive::ReadReceivedFile(path);
     receive::Received r;
     try {
         r = receive::Judge(bytes);
@@ -71,18 +42,13 @@ int ReceiveFile(const Invocation& call) {
     if (call.Has("--json")) WriteOutput(call.Value("--json"), einvoice::WriteJson(r.invoice));
     if (call.Has("--html")) WriteOutput(call.Value("--html"), receive::HtmlPage(r));
     if (!call.Has("--pruefen")) {
-        IncomingFile file;
-        file.bytes = std::move(bytes);
-        file.pdf = r.from_pdf;
-        file.facts = FactsOf(r);
-        file.application = "vexo";
-        IncomingArchived archived = OpenNumberSource()->ArchiveIncoming(file);
+        IncomingArchived archived = OpenNumberSource()->ArchiveIncoming(
+            receive::IncomingFileOf(std::move(bytes), r, "vexo"));
         if (archived.same) {
             std::cout << SameBytesText(archived.entry) << '\n' << receive::VerdictLine(r) << '\n';
             return 0;
         }
-        std::cout << "Archiviert als " << kIncomingFolderName << "/" << archived.entry.file
-                  << " (Journal, Eintrag " << archived.entry.sequence << ").\n";
+        std::cout << receive::ArchivedText(archived.entry) << '\n';
         if (archived.same_number) std::cout << SameNumberText(*archived.same_number) << '\n';
     }
     std::cout << receive::VerdictLine(r) << '\n';

@@ -22,6 +22,13 @@ Variant Variant::Int(long value) {
     return v;
 }
 
+Variant Variant::Number(double value) {
+    Variant v;
+    V_VT(&v.v_) = VT_R8;
+    V_R8(&v.v_) = value;
+    return v;
+}
+
 Variant Variant::Bool(bool value) {
     Variant v;
     V_VT(&v.v_) = VT_BOOL;

@@ -106,6 +106,7 @@ public:
 
     static Variant Text(std::string_view utf8);
     static Variant Int(long value);
+    static Variant Number(double value);  // VT_R8
     static Variant Bool(bool value);
     static Variant Object(IDispatch* object);  // adds a reference
     // The marker of an optional argument that is not given.

@@ -117,6 +117,28 @@ public:
         Put(cell.Get(), L"Value2", Variant::Text(text));
     }
 
+    void SetCellNumber(const std::string& name, int row, int column, double number) override {
+        Put(Cell(name, row, column).Get(), L"Value2", Variant::Number(number));
+    }
+
+    void SetCellText(const std::string& name, int row, int column,
+                     const std::string& text) override {
+        ComPtr<IDispatch> cell = Cell(name, row, column);
+        Put(cell.Get(), L"NumberFormat", Variant::Text("@"));
+        Put(cell.Get(), L"Value2", Variant::Text(text));
+    }
+
+    void InsertRangeRows(const std::string& name, int row, int count) override {
+        for (int i = 0; i < count; ++i) {
+            ComPtr<IDispatch> range = RangeOf(name);
+            if (!range) throw Error("Der Name \"" + name + "\" bezeichnet keine Zellen.");
+            ComPtr<IDispatch> line =
+                GetObject(GetObject(range.Get(), L"Rows").Get(), L"Item", {Variant::Int(row)},
+                          "Excel hat eine Zeile von \"" + name + "\" nicht geliefert.");
+            Call(GetObject(line.Get(), L"EntireRow").Get(), L"Insert");
+        }
+    }
+
     std::vector<std::string> ControlTexts(const std::string& tag) override {
         std::vector<std::string> texts;
         ForEachControl(tag, [&](IDispatch* control) {
@@ -165,18 +187,8 @@ public:
     }
 
     std::optional<WordTable> Table(const std::string& name) override {
-        if (excel_) return std::nullopt;
-        ComPtr<IDispatch> range;
-        if (ComPtr<IDispatch> mark = Bookmark(name)) range = GetObject(mark.Get(), L"Range");
-        if (!range && controls_)
-            ForEachControl(name, [&](IDispatch* control) {
-                if (!range) range = GetObject(control, L"Range");
-            });
-        if (!range) return std::nullopt;
-        ComPtr<IDispatch> tables = GetObject(range.Get(), L"Tables");
-        if (Get(tables.Get(), L"Count").ToInt("Tables.Count") < 1) return std::nullopt;
-        ComPtr<IDispatch> table = GetObject(tables.Get(), L"Item", {Variant::Int(1)},
-                                            "Word hat die Tabelle nicht geliefert.");
+        ComPtr<IDispatch> table = TableOf(name);
+        if (!table) return std::nullopt;
         long rows = Get(GetObject(table.Get(), L"Rows").Get(), L"Count").ToInt("Rows.Count");
         long columns =
             Get(GetObject(table.Get(), L"Columns").Get(), L"Count").ToInt("Columns.Count");
@@ -199,7 +211,41 @@ public:
         return out;
     }
 
+    void WriteTableRows(const std::string& name, int first_row,
+                        const std::vector<std::vector<std::string>>& rows) override {
+        ComPtr<IDispatch> table = TableOf(name);
+        if (!table) throw Error("Das Dokument hat keine Tabelle \"" + name + "\".");
+        ComPtr<IDispatch> all_rows = GetObject(table.Get(), L"Rows");
+        const long wanted = first_row - 1 + static_cast<long>(rows.size());
+        for (long have = Get(all_rows.Get(), L"Count").ToInt("Rows.Count"); have < wanted; ++have)
+            Call(all_rows.Get(), L"Add");
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                ComPtr<IDispatch> cell = GetObject(table.Get(), L"Cell",
+                                                   {Variant::Int(first_row + static_cast<long>(r)),
+                                                    Variant::Int(static_cast<long>(c) + 1)},
+                                                   "Word hat eine Tabellenzelle nicht geliefert.");
+                Put(GetObject(cell.Get(), L"Range").Get(), L"Text", Variant::Text(rows[r][c]));
+            }
+    }
+
 private:
+    // The first table in the bookmark `name`, else in the content control tagged `name`.
+    ComPtr<IDispatch> TableOf(const std::string& name) {
+        if (excel_) return {};
+        ComPtr<IDispatch> range;
+        if (ComPtr<IDispatch> mark = Bookmark(name)) range = GetObject(mark.Get(), L"Range");
+        if (!range && controls_)
+            ForEachControl(name, [&](IDispatch* control) {
+                if (!range) range = GetObject(control, L"Range");
+            });
+        if (!range) return {};
+        ComPtr<IDispatch> tables = GetObject(range.Get(), L"Tables");
+        if (Get(tables.Get(), L"Count").ToInt("Tables.Count") < 1) return {};
+        return GetObject(tables.Get(), L"Item", {Variant::Int(1)},
+                         "Word hat die Tabelle nicht geliefert.");
+    }
+
     // Names(name).RefersToRange; empty when the name stands for a constant or a formula.
     ComPtr<IDispatch> RangeOf(const std::string& name) {
         ComPtr<IDispatch> item =
@@ -273,6 +319,11 @@ std::unique_ptr<DocumentFields> DispatchOfficeHost::ActiveDocumentFields() {
     // Content controls came with Word 2007.
     bool controls = !excel && std::atoi(Version().c_str()) >= 12;
     return std::make_unique<DispatchDocumentFields>(app_, std::move(document), excel, controls);
+}
+
+void DispatchOfficeHost::NewDocumentFrom(const std::string& path) {
+    Call(GetObject(app_.Get(), kind_ == ohaExcel ? L"Workbooks" : L"Documents").Get(), L"Add",
+         {Variant::Text(path)});
 }
 
 int DispatchOfficeHost::WorkbookCount() {

@@ -17,6 +17,7 @@ public:
 
     void ExportPdf(const std::string& path) override;
 
+    void NewDocumentFrom(const std::string& path) override;
     int WorkbookCount() override;
     void SetActiveCellFormula(const std::string& text) override;
     void ShowExcelSaveAs(const std::string& name) override;

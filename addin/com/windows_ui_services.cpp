@@ -1,5 +1,8 @@
 #include "windows_ui_services.h"
 
+#include <commdlg.h>
+#include <windows.h>
+
 #include <shlobj.h>
 
 #include "addin_module.h"
@@ -117,6 +120,28 @@ std::optional<std::string> WindowsUiServices::PickFolder(const std::string& init
     wchar_t path[MAX_PATH] = {};
     if (!SHGetPathFromIDListW(list.Get(), path))
         throw Error("Der gewählte Ordner ist kein Ordner des Dateisystems.");
+    return Narrow(path);
+}
+
+std::optional<std::string> WindowsUiServices::PickEInvoiceFile() {
+    std::wstring path(32768, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = Owner();
+    dialog.lpstrFilter =
+        L"E-Rechnungen (*.xml; *.pdf)\0*.xml;*.pdf\0XML (*.xml)\0*.xml\0PDF (*.pdf)\0*.pdf\0"
+        L"Alle Dateien (*.*)\0*.*\0";
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    dialog.lpstrTitle = L"E-Rechnung öffnen";
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&dialog)) {
+        if (DWORD failure = CommDlgExtendedError())
+            throw Error("Der Dialog \"E-Rechnung öffnen\" ist fehlgeschlagen (Fehler " +
+                        std::to_string(failure) + ").");
+        return std::nullopt;  // cancelled
+    }
+    path.resize(wcslen(path.c_str()));
     return Narrow(path);
 }
 

@@ -24,6 +24,7 @@ public:
     OverwriteAnswer AskOverwrite(const std::string& text) override;
     std::optional<std::string> AskReplacementReason(const std::string& question) override;
     std::optional<std::string> PickFolder(const std::string& initial_folder) override;
+    std::optional<std::string> PickEInvoiceFile() override;
     void StartTimer(int ms) override;
     void StopTimer() override;
     void ShowError(const std::string& text) override;

@@ -76,6 +76,29 @@ public:
         cell.kind = SheetCell::Kind::Text;
         cell.value = cell.shown = text;
     }
+    void SetCellNumber(const std::string& name, int row, int column, double number) override {
+        host_.Call("SetCellNumber");
+        SheetCell& cell = Cell(name, row, column);
+        cell = SheetCell{};
+        cell.kind = SheetCell::Kind::Number;
+        cell.number = number;
+    }
+    void SetCellText(const std::string& name, int row, int column,
+                     const std::string& text) override {
+        host_.Call("SetCellText");
+        SheetCell& cell = Cell(name, row, column);
+        cell = SheetCell{};
+        cell.kind = SheetCell::Kind::Text;
+        cell.value = cell.shown = text;
+    }
+    void InsertRangeRows(const std::string& name, int row, int count) override {
+        host_.Call("InsertRangeRows");
+        auto& cells = host_.names.at(name);
+        if (row < 1 || row > static_cast<int>(cells.size()) || count < 0)
+            throw Error("Anwendungs- oder objektdefinierter Fehler");
+        cells.insert(cells.begin() + (row - 1), static_cast<size_t>(count),
+                     std::vector<SheetCell>(cells[0].size()));
+    }
     std::vector<std::string> ControlTexts(const std::string& tag) override {
         host_.Call("ControlTexts");
         auto it = host_.controls.find(tag);
@@ -105,7 +128,30 @@ public:
         return it->second;
     }
 
+    void WriteTableRows(const std::string& name, int first_row,
+                        const std::vector<std::vector<std::string>>& rows) override {
+        host_.Call("WriteTableRows");
+        WordTable& table = host_.tables.at(name);
+        if (first_row < 1 || table.rows.empty())
+            throw Error("Das angeforderte Element ist nicht vorhanden");
+        const size_t columns = table.rows[0].size();
+        while (table.rows.size() < first_row - 1 + rows.size())
+            table.rows.emplace_back(columns, "\r\a");
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c) {
+                if (c >= columns) throw Error("Das angeforderte Element ist nicht vorhanden");
+                table.rows[first_row - 1 + r][c] = rows[r][c] + "\r\a";
+            }
+    }
+
 private:
+    SheetCell& Cell(const std::string& name, int row, int column) {
+        auto it = host_.names.find(name);
+        if (it == host_.names.end() || row < 1 || row > static_cast<int>(it->second.size()) ||
+            column < 1 || column > static_cast<int>(it->second[row - 1].size()))
+            throw Error("Anwendungs- oder objektdefinierter Fehler");
+        return it->second[row - 1][column - 1];
+    }
     const std::vector<std::vector<SheetCell>>& Range(const std::string& name) {
         auto it = host_.names.find(name);
         if (it == host_.names.end()) throw Error("Das angeforderte Element ist nicht vorhanden");
@@ -148,6 +194,13 @@ std::unique_ptr<DocumentFields> FakeOfficeHost::ActiveDocumentFields() {
     Call("ActiveDocumentFields");
     if (!has_active_document) return nullptr;
     return std::make_unique<FakeFields>(*this);
+}
+
+void FakeOfficeHost::NewDocumentFrom(const std::string& path) {
+    Call("NewDocumentFrom");
+    made_from.push_back(path);
+    ++(path.size() > 5 && path.substr(path.size() - 5) == ".xltx" ? workbooks : documents);
+    if (on_new_document) on_new_document(path);
 }
 
 int FakeOfficeHost::WorkbookCount() {
@@ -288,6 +341,11 @@ std::optional<std::string> RecordingUi::AskReplacementReason(const std::string& 
 std::optional<std::string> RecordingUi::PickFolder(const std::string& initial_folder) {
     picker_starts.push_back(initial_folder);
     return picked_folder;
+}
+
+std::optional<std::string> RecordingUi::PickEInvoiceFile() {
+    ++file_dialogs;
+    return picked_file;
 }
 
 void RecordingUi::StartTimer(int ms) {

@@ -54,6 +54,11 @@ public:
     bool date1904 = false;
     std::string document_folder, default_folder = "C:\\Users\\buchhaltung\\Documents";
 
+    // The templates new workbooks or documents were made from; `on_new_document` gives the new
+    // one its template's places.
+    std::vector<std::string> made_from;
+    std::function<void(const std::string&)> on_new_document;
+
     // InfoPath
     int forms = 1;
     std::string namespaces;
@@ -73,6 +78,7 @@ public:
     std::unique_ptr<DocumentProperties> ActiveDocumentProperties() override;
     std::unique_ptr<DocumentFields> ActiveDocumentFields() override;
     void ExportPdf(const std::string& path) override;
+    void NewDocumentFrom(const std::string& path) override;
     int WorkbookCount() override;
     void SetActiveCellFormula(const std::string& text) override;
     void ShowExcelSaveAs(const std::string& name) override;
@@ -116,6 +122,8 @@ public:
     OverwriteAnswer overwrite_answer = OverwriteAnswer::Yes;
     std::vector<std::string> overwrite_questions;
     std::optional<std::string> picked_folder;
+    std::optional<std::string> picked_file;  // what "E-Rechnung öffnen"'s dialog returns
+    int file_dialogs = 0;
     std::optional<std::string> replacement_reason;  // nullopt: "Abbrechen"
     std::vector<std::string> replacement_questions;
     std::vector<std::string> picker_starts;  // initial folder of each picker shown
@@ -131,6 +139,7 @@ public:
     OverwriteAnswer AskOverwrite(const std::string& text) override;
     std::optional<std::string> AskReplacementReason(const std::string& question) override;
     std::optional<std::string> PickFolder(const std::string& initial_folder) override;
+    std::optional<std::string> PickEInvoiceFile() override;
     void StartTimer(int ms) override;
     void StopTimer() override;
     void ShowError(const std::string& text) override;

@@ -14,15 +14,15 @@ TEST_F(ModuleTest, StartsWithEverythingEnabledAndInfoPathHidden) {
     TAddInModule& m = Start(ohaExcel);
     for (int i = 0; i < kBarButtonCount; ++i) {
         EXPECT_TRUE(m.BarButtonEnabled(i)) << i;
-        // "InfoPath...", "E-Rechnung..." and "E-Rechnung (PDF)..." appear where start-up finds
-        // their host.
-        EXPECT_EQ(m.BarButtonVisible(i), i != 4 && i != 6 && i != 7) << i;
+        // "InfoPath...", "E-Rechnung...", "E-Rechnung (PDF)..." and "E-Rechnung öffnen..."
+        // appear where start-up finds their host.
+        EXPECT_EQ(m.BarButtonVisible(i), i != 4 && i != 6 && i != 7 && i != 8) << i;
     }
     for (int g = 0; g < kRibbonGroupCount; ++g)
         for (int b = 0; b < kRibbonButtonCounts[g]; ++b) EXPECT_TRUE(m.RibbonButtonEnabled(g, b));
-    for (auto [g, b] : {std::pair{-1, 0}, {0, 3}, {1, 4}, {2, 0}})
+    for (auto [g, b] : {std::pair{-1, 0}, {0, 4}, {1, 4}, {2, 0}})
         EXPECT_FALSE(m.RibbonButtonEnabled(g, b));
-    EXPECT_FALSE(m.BarButtonEnabled(8));
+    EXPECT_FALSE(m.BarButtonEnabled(9));
     EXPECT_FALSE(m.BarButtonVisible(-1));
     for (const TAction* a : {&m.acSave, &m.acInsert, &m.acCallInsert, &m.acOptions, &m.acLogfile,
                              &m.acInfoPathSettings, &m.acInfo})
@@ -63,9 +63,10 @@ TEST_P(StartUpTest, RecordsTheHostAndPreparesTheDataFolder) {
     EXPECT_EQ(module->BarButtonVisible(4), GetParam().infopath_button);
     EXPECT_EQ(module->BarButtonVisible(6), GetParam().einvoice_button);
     EXPECT_EQ(module->BarButtonVisible(7), GetParam().einvoice_button);
+    EXPECT_EQ(module->BarButtonVisible(8), GetParam().einvoice_button);
     Strings shown;
     if (GetParam().infopath_button) shown.push_back("bar 4");
-    if (GetParam().einvoice_button) shown.insert(shown.end(), {"bar 6", "bar 7"});
+    if (GetParam().einvoice_button) shown.insert(shown.end(), {"bar 6", "bar 7", "bar 8"});
     EXPECT_EQ(surface.changes, shown);
     EXPECT_TRUE(ui.errors.empty());
 }
@@ -156,8 +157,14 @@ INSTANTIATE_TEST_SUITE_P(Events, EventTest, ::testing::ValuesIn(kEvents), CaseNa
 
 TEST_F(ModuleTest, ClicksReachTheirCommands) {
     TAddInModule& m = Start(ohaExcel);
-    for (int i : {2, 3, 4, 5, -1, 8}) m.CommandBarButtonClick(i);
+    for (int i : {2, 3, 4, 5, -1, 9}) m.CommandBarButtonClick(i);
     EXPECT_EQ(ui.dialogs, (Strings{"Optionen", "Logfile", "InfoPath", "Info"}));
+
+    // "E-Rechnung öffnen..." from the bar and the ribbon: its file dialog, cancelled.
+    m.CommandBarButtonClick(8);
+    m.RibbonButtonClick(0, 3);
+    EXPECT_EQ(ui.file_dialogs, 2);
+    EXPECT_TRUE(host.made_from.empty());
 
     ui.dialogs.clear();
     for (auto [g, b] : {std::pair{1, 1}, {1, 2}, {1, 3}, {0, 2}, {1, 4}, {2, 0}})

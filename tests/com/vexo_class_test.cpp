@@ -528,6 +528,39 @@ public:
     int loads = 0;
 };
 
+#ifdef VEXO_EINVOICE_DIR
+// A received official instance judged in-process: checked only, nothing kept; then archived.
+TEST_F(DispatchTest, ReceiveEInvoiceJudgesAndArchivesUnlessCheckOnly) {
+    DISPID id = 0;
+    ASSERT_EQ(S_OK, IdOf(L"ReceiveEInvoice", &id));
+    EXPECT_EQ(108, id);
+    const std::wstring path =
+        win32::Wide(std::string("Z:") + VEXO_EINVOICE_DIR +
+                    "/testsuite/business-cases/standard/01.01a-INVOICE_ubl.xml");
+    for (bool check_only : {true, false}) {
+        VARIANT args[2];
+        VariantInit(&args[0]);
+        args[0].vt = VT_BOOL;
+        args[0].boolVal = check_only ? VARIANT_TRUE : VARIANT_FALSE;
+        VariantInit(&args[1]);
+        args[1].vt = VT_BSTR;
+        args[1].bstrVal = SysAllocString(path.c_str());
+        DISPPARAMS params = {args, nullptr, 2, 0};
+        Variant result;
+        EXCEPINFO exception{};
+        HRESULT hr =
+            vexo->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, &exception, nullptr);
+        VariantClear(&args[1]);
+        ASSERT_EQ(S_OK, hr) << std::hex << hr << " "
+                            << win32::Narrow(exception.bstrDescription ? exception.bstrDescription
+                                                                       : L"");
+        EXPECT_NE(result.Text().find("Ergebnis: E-Rechnung ohne Fehler"), std::string::npos)
+            << result.Text();
+        EXPECT_EQ(OpenNumberSource()->IncomingOnRecord().size(), check_only ? 0u : 1u);
+    }
+}
+#endif
+
 TEST_F(DispatchTest, NamesBeyondTheTypeLibraryGoToTheExtension) {
     RibbonNames ribbon;
     static_cast<TVexoClass*>(vexo.get())->SetDispatchExtension(&ribbon);

@@ -1,6 +1,7 @@
 ' A script client of Vexo.VexoClass. Wine's cscript swallows errors and exits 0, so every
 ' step checks Err itself and the harness looks for the last line "VEXO-CLIENT-END".
 ' Usage: cscript //nologo vexo_client.vbs draw|fail|void|ranges|einvoice [FOLDER]
+'        cscript //nologo vexo_client.vbs receive INVOICE NOT-AN-INVOICE
 Option Explicit
 On Error Resume Next
 
@@ -57,7 +58,7 @@ Function InvoiceJson(withReference)
     InvoiceJson = json
 End Function
 
-Dim vexo, first, second, drawn, after, range, names, name, problems, path
+Dim vexo, first, second, drawn, after, range, names, name, problems, path, result
 Set vexo = CreateObject("Vexo.VexoClass")
 Check "CreateObject"
 
@@ -160,5 +161,24 @@ Case "einvoice"
     Err.Clear
     Report "read after", vexo.ReadCounter
     Check "ReadCounter"
+Case "receive"
+    ' ReceiveEInvoice by name: checked only, archived, the same again, a refusal.
+    result = vexo.ReceiveEInvoice(WScript.Arguments(1), True)
+    Check "ReceiveEInvoice(check only)"
+    Report "checked", Escaped(result)
+    result = vexo.ReceiveEInvoice(WScript.Arguments(1))
+    Check "ReceiveEInvoice"
+    Report "received", Escaped(result)
+    result = vexo.ReceiveEInvoice(WScript.Arguments(1), False)
+    Check "ReceiveEInvoice(again)"
+    Report "again", Escaped(result)
+    result = vexo.ReceiveEInvoice(WScript.Arguments(2))
+    Report "refused", Hex(Err.Number)
+    Report "refused description", Escaped(Err.Description)
+    Err.Clear
+    result = vexo.ReceiveEInvoice(WScript.Arguments(1), "vielleicht")
+    Report "bad flag", Hex(Err.Number)
+    Report "bad flag description", Escaped(Err.Description)
+    Err.Clear
 End Select
 WScript.Echo "VEXO-CLIENT-END"

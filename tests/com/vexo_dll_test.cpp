@@ -12,6 +12,7 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -294,7 +295,7 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
     ASSERT_EQ(S_OK, info->GetRefTypeInfo(vtable_ref, &vtable));
     ASSERT_EQ(S_OK, vtable->GetTypeAttr(&type));
     EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
-    ASSERT_EQ(7, type->cFuncs);
+    ASSERT_EQ(8, type->cFuncs);
     vtable->ReleaseTypeAttr(type);
 
     FUNCDESC* func = nullptr;
@@ -356,13 +357,19 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
         EXPECT_EQ(m.name, std::wstring(name));
         SysFreeString(name);
     }
-    // The e-invoice members last: the JSON's text, then optional VARIANTs, the result.
+    // The e-invoice members last: the JSON's text (or the received file's path), then optional
+    // VARIANTs, the result.
     const RangeMember einvoice_members[] = {
         {105, INVOKE_FUNC, L"WriteEInvoice", 4},
         {106, INVOKE_FUNC, L"CheckEInvoice", 2},
+        {108, INVOKE_FUNC, L"ReceiveEInvoice", 3},
     };
-    for (int i = 0; i < 2; ++i) {
-        const RangeMember& m = einvoice_members[i];
+    // Their places in the vtable: the credit note (107) stands between the first two and the
+    // receiving.
+    const int einvoice_places[] = {4, 5, 7};
+    for (int k = 0; k < static_cast<int>(std::size(einvoice_members)); ++k) {
+        const RangeMember& m = einvoice_members[k];
+        const int i = einvoice_places[k] - 4;
         ASSERT_EQ(S_OK, vtable->GetFuncDesc(i + 4, &func));
         EXPECT_EQ(m.id, func->memid);
         if (GetParam().bits == kOwnBits) {
