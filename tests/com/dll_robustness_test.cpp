@@ -328,7 +328,7 @@ const InvokeCase kInvokeCases[] = {
      DISP_E_MEMBERNOTFOUND},
     {"VoidNumber as a property get alone", kVoidNumber, kGet, Args::None, DISP_E_MEMBERNOTFOUND},
     {"100, below the ledger's members", 100, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
-    {"107, above the ledger's members", 107, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
+    {"109, above the ledger's members", 109, kCall, Args::None, DISP_E_MEMBERNOTFOUND},
     // The range members: a range that is no known name draws nothing.
     {"DrawNumber from a range that does not exist", kDrawNumber, kCall, Args::Text,
      DISP_E_EXCEPTION},

@@ -51,6 +51,9 @@ TEST(Rules, EveryExpressionOfTheTablesCompiles) {
 }
 
 TEST(Rules, TablesAreThoseTheGeneratorWritesFromTheArtefacts) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the generator is Python, run natively";
+#endif
     if (!fs::exists(kShared / "artefacts")) GTEST_SKIP() << "no " << kShared;
     const fs::path source = VEXO_SOURCE_DIR;
     const fs::path fresh = fs::temp_directory_path() / (Unique("rule-tables") + ".inc");

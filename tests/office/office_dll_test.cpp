@@ -144,8 +144,8 @@ TEST_F(OfficeDllTest, SecondStartReusesTheBarAndDisconnectionLeavesNothing) {
         for (int start = 0; start < 2; ++start) {
             ASSERT_EQ(office.LoadAddin(kProgId), S_OK);
             EXPECT_EQ(office.BarCount(kBar), 1);
-            EXPECT_EQ(office.Controls(kBar).size(), 8u);
-            EXPECT_EQ(office.ClickSinks(kBar), 8);
+            EXPECT_EQ(office.Controls(kBar).size(), 9u);
+            EXPECT_EQ(office.ClickSinks(kBar), 9);
             EXPECT_EQ(office.ApplicationSinks(), 1);
             office.Click(kBar, 1);  // the re-arm timer is still running at disconnection
             ASSERT_EQ(office.DisconnectAddin(), S_OK);
@@ -188,7 +188,7 @@ TEST_F(OfficeDllTest, InsertOfTheBarIsAPopUpOfTheRangesWhileThereAreSeveral) {
     auto start = [&](long insert_type) {
         ASSERT_EQ(office.LoadAddin(kProgId), S_OK);
         auto controls = office.Controls(kBar);
-        ASSERT_EQ(controls.size(), 8u);
+        ASSERT_EQ(controls.size(), 9u);
         EXPECT_EQ(office::Get(controls[1].Get(), L"Type").ToInt(""), insert_type);
         EXPECT_EQ(office::Get(controls[1].Get(), L"Caption").ToText(""), "Einfügen...");
         EXPECT_EQ(office::Get(controls[2].Get(), L"Caption").ToText(""), "Einstellungen...");
@@ -207,7 +207,7 @@ TEST_F(OfficeDllTest, InsertOfTheBarIsAPopUpOfTheRangesWhileThereAreSeveral) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(office::Get(entries[0].Get(), L"Caption").ToText(""), "Standard");
     EXPECT_EQ(office::Get(entries[1].Get(), L"Caption").ToText(""), "Gutschrift");
-    EXPECT_EQ(office.ClickSinks(kBar), 7 + 2);
+    EXPECT_EQ(office.ClickSinks(kBar), 8 + 2);
     office.ClickEntry(kBar, 1, 1);
     EXPECT_EQ(office.active().cell, "GS-001");
     fake::PumpMessages(600);  // the re-arm timer
@@ -223,7 +223,7 @@ TEST_F(OfficeDllTest, InsertOfTheBarIsAPopUpOfTheRangesWhileThereAreSeveral) {
             OpenNumberSource()->SaveRange(r, false);
         }
     start(fake::documented::msoControlButton);
-    EXPECT_EQ(office.ClickSinks(kBar), 8);
+    EXPECT_EQ(office.ClickSinks(kBar), 9);
     fake::PumpMessages(600);
     standard = ReadNextNumber();
     office.Click(kBar, 1);

@@ -141,7 +141,7 @@ TEST_F(AddinConnectionTest, CommandBarCarriesEverySettingAndIsReusedOnTheNextSta
               documented::msoBarNoCustomize);
     EXPECT_TRUE(Bool(bar->Stored(L"Visible")));
     auto controls = office.Controls(kBarName);
-    ASSERT_EQ(controls.size(), 8u);
+    ASSERT_EQ(controls.size(), 9u);
     const long kStyles[] = {documented::msoButtonAutomatic, documented::msoButtonIconAndCaption,
                             documented::msoButtonIcon,      documented::msoButtonAutomatic,
                             documented::msoButtonAutomatic, documented::msoButtonIcon,
@@ -196,10 +196,11 @@ TEST_F(AddinConnectionTest, InfoPathShowsItsSettingsButtonAndTheBarFromVersion12
     FakeOffice office(Kind::InfoPath, "12.0");
     ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
     auto controls = office.Controls(kBarName);
-    ASSERT_EQ(controls.size(), 8u);
+    ASSERT_EQ(controls.size(), 9u);
     EXPECT_TRUE(Bool(controls[4]->Stored(L"Visible")));
     EXPECT_FALSE(Bool(controls[6]->Stored(L"Visible")));  // "E-Rechnung...": Excel and Word
     EXPECT_FALSE(Bool(controls[7]->Stored(L"Visible")));  // "E-Rechnung (PDF)...": the same
+    EXPECT_FALSE(Bool(controls[8]->Stored(L"Visible")));  // "E-Rechnung öffnen...": the same
     EXPECT_EQ(office.ApplicationSinks(), 0);
 }
 
@@ -412,7 +413,7 @@ TEST_F(AddinConnectionTest, UnreadableVersionIsReportedAndTheAddinStaysConnected
 
         // The classic bar, with "InfoPath..." still hidden: start-up ended before it.
         auto controls = office.Controls(kBarName);
-        ASSERT_EQ(controls.size(), 8u);
+        ASSERT_EQ(controls.size(), 9u);
         EXPECT_FALSE(Bool(controls[4]->Stored(L"Visible")));
         if (kind == Kind::Word) {
             office.Click(kBarName, 0);
@@ -606,7 +607,7 @@ constexpr char kSellerIni[] =
     "BT-31=DE123456789\r\nBT-34=rechnung@muster.example\r\nBT-35=Hauptstraße 1\r\n"
     "BT-37=Berlin\r\nBT-38=10115\r\nBT-40=DE\r\nBT-41=Max Muster\r\n"
     "BT-42=+49 30 123456\r\nBT-43=max@muster.example\r\nBT-81=58\r\n"
-    "BT-84=DE02120300000000202051\r\n";
+    "BT-84=DE02120300000000202051\r\nLeistungszeitpunkt=Rechnungsdatum\r\n";
 
 TEST_P(EInvoiceHostTest, AFilledDocumentBecomesItsEInvoiceBesideIt) {
     const EInvoiceHost& c = GetParam();
