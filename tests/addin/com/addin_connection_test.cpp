@@ -178,15 +178,15 @@ TEST_F(AddinConnectionTest, CommandBarCarriesEverySettingAndIsReusedOnTheNextSta
     }
     EXPECT_EQ(controls[0]->Stored(L"Caption").ToText(""), "Speichern unter...");
     EXPECT_EQ(controls[1]->Stored(L"TooltipText").ToText(""), "Nächste Rechnungsnummer einfügen");
-    EXPECT_EQ(office.ClickSinks(kBarName), 8);
+    EXPECT_EQ(office.ClickSinks(kBarName), 9);
 
     ASSERT_EQ(office.DisconnectAddin(), S_OK);
     EXPECT_EQ(office.ClickSinks(kBarName), 0);
     ASSERT_EQ(office.ConnectAddin(&addin), S_OK);
     EXPECT_EQ(office.BarsAdded(), 1);
     EXPECT_EQ(office.BarCount(kBarName), 1);
-    EXPECT_EQ(office.Controls(kBarName).size(), 8u);
-    EXPECT_EQ(office.ClickSinks(kBarName), 8);
+    EXPECT_EQ(office.Controls(kBarName).size(), 9u);
+    EXPECT_EQ(office.ClickSinks(kBarName), 9);
     std::string number = ReadNextNumber();
     office.Click(kBarName, 1);
     EXPECT_EQ(office.active().text, number);
