@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "rule_texts.h"
 #include "rules_internal.h"
 #include "xpath.h"
 
@@ -394,7 +395,9 @@ std::string RulesRefusal(std::string_view xml, bool xrechnung_rules) {
     std::string errors;
     for (const Finding& f : CheckRules(*parsed.document, xrechnung_rules)) {
         if (f.severity != Severity::kError) continue;
-        errors += "\n" + f.rule + " (Zeile " + std::to_string(f.line) + "): " + f.text;
+        const std::string german = GermanRuleText(f.rule, f.text);
+        errors += "\n" + f.rule + " (Zeile " + std::to_string(f.line) +
+                  "): " + (german.empty() ? f.text : german);
     }
     if (errors.empty()) return "";
     return std::string("Die erzeugte E-Rechnung verletzt offizielle Regeln (") + RuleVersions() +

@@ -2,6 +2,7 @@
 #include <regex>
 
 #include "receive.h"
+#include "rule_texts.h"
 #include "rules.h"
 #include "schema_check.h"
 #include "terms.h"
@@ -47,8 +48,11 @@ std::vector<Finding> RuleFindings(const einvoice::xml::Document& document,
     if (!xrechnung) rules = rules.substr(0, rules.find(", "));
     std::vector<Finding> findings;
     for (einvoice::Finding& f : einvoice::CheckRules(document, xrechnung)) {
-        Finding finding{SeverityOf(f.severity), std::move(f.rule), TermOf(f.text),
-                        std::nullopt,           std::move(f.text), f.line};
+        // What is expected in German; the official wording only where no German text exists.
+        std::string expected = einvoice::GermanRuleText(f.rule, f.text);
+        if (expected.empty()) expected = f.text;
+        Finding finding{SeverityOf(f.severity), std::move(f.rule),   TermOf(f.text),
+                        std::nullopt,           std::move(expected), f.line};
         // The value found, where the term stands once in the invoice: not in a group that
         // repeats, whose first instance need not be the one the rule fired on.
         const einvoice::Term* term = einvoice::FindTerm(finding.term);
