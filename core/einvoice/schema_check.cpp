@@ -60,6 +60,10 @@ struct ParticleRow {
     int type;  // element: complex type index, or -1 - simple type index
     Process process;
 };
+struct TypeNameRow {  // an element's declared type by name; ns -1 for an anonymous type
+    int ns;
+    std::string_view local;
+};
 struct GlobalElementRow {
     int ns;
     std::string_view local;
@@ -335,13 +339,17 @@ const GlobalElementRow* FindGlobal(std::string_view ns, std::string_view local) 
     return nullptr;
 }
 
+const TypeNameRow& TypeNameOf(const GlobalElementRow& global) {
+    return kGlobalElementTypeNames[&global - kGlobalElements];
+}
+
 class Checker {
 public:
     std::vector<SchemaFinding> findings;
 
-    void CheckElement(const xml::Element& e, int type) {
+    void CheckElement(const xml::Element& e, int type, const TypeNameRow& declared) {
         if (type < 0) {
-            CheckAttributes(e, nullptr);
+            CheckAttributes(e, nullptr, declared);
             if (!e.children.empty())
                 Add(e, Name(e) + " darf keine Unterelemente enthalten, nur einen Wert.");
             CheckValue(e, e.text, -1 - type);
@@ -352,7 +360,7 @@ public:
             for (const xml::Element* child : e.children) Lax(*child);
             return;
         }
-        CheckAttributes(e, &row);
+        CheckAttributes(e, &row, declared);
         if (row.simple >= 0) {
             if (!e.children.empty())
                 Add(*e.children.front(), Name(*e.children.front()) + " ist in " + Name(e) +
@@ -391,13 +399,47 @@ private:
         }
     }
 
-    void CheckAttributes(const xml::Element& e, const ComplexTypeRow* row) {
+    // xsi:type names a type by a QName of the element's scope, written exactly (xmllint takes no
+    // blanks around it): the declared type itself is accepted, any other refused.
+    void CheckXsiType(const xml::Element& e, std::string_view value, const TypeNameRow& declared) {
+        const size_t colon = value.find(':');
+        const std::string_view prefix =
+            colon == std::string_view::npos ? std::string_view() : value.substr(0, colon);
+        const std::string_view local =
+            colon == std::string_view::npos ? value : value.substr(colon + 1);
+        const auto is_name = [](std::string_view name) {
+            if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '-' ||
+                name[0] == '.')
+                return false;
+            return std::all_of(name.begin(), name.end(),
+                               [](char c) { return c != ':' && !IsXmlSpace(c) && c != '\0'; });
+        };
+        const std::string_view ns = e.NamespaceOf(prefix);
+        if (!is_name(local) || (colon != std::string_view::npos && !is_name(prefix)) ||
+            (!prefix.empty() && ns.empty())) {
+            Add(e, "Der Wert " + Shown(value) + " von „xsi:type“ an " + Name(e) +
+                       " ist kein Typname mit bekanntem Präfix.");
+            return;
+        }
+        if (declared.ns >= 0 && kNamespaces[declared.ns] == ns && declared.local == local) return;
+        Add(e, "„xsi:type“ an " + Name(e) + " nennt den Typ " + Shown(value) +
+                   ", erlaubt ist nur der deklarierte Typ" +
+                   (declared.ns >= 0 ? " „" + std::string(declared.local) + "“" : std::string()) +
+                   ".");
+    }
+
+    void CheckAttributes(const xml::Element& e, const ComplexTypeRow* row,
+                         const TypeNameRow& declared_type) {
         const AttributeRow* first = row ? &kAttributes[row->first_attribute] : nullptr;
         const uint32_t count = row ? row->attribute_count : 0;
         for (const xml::Attribute& attribute : e.attributes) {
             if (attribute.ns == kXsiNamespace && (attribute.local == "schemaLocation" ||
                                                   attribute.local == "noNamespaceSchemaLocation"))
                 continue;
+            if (attribute.ns == kXsiNamespace && attribute.local == "type") {
+                CheckXsiType(e, attribute.value, declared_type);
+                continue;
+            }
             const AttributeRow* declared = nullptr;
             for (uint32_t i = 0; i < count && !declared; ++i) {
                 if (first[i].name == attribute.local && kNamespaces[first[i].ns] == attribute.ns)
@@ -470,7 +512,7 @@ private:
             const size_t before = m.pos;
             if (row.kind == Particle::Element) {
                 m.declined.clear();
-                CheckElement(*m.kids[m.pos++], row.type);
+                CheckElement(*m.kids[m.pos++], row.type, kParticleTypeNames[p]);
             } else if (row.kind == Particle::Any) {
                 m.declined.clear();
                 Wildcard(*m.kids[m.pos++], row);
@@ -593,14 +635,14 @@ private:
         if (row.process == Process::Skip) return;
         if (row.process == Process::Lax) return Lax(kid);
         if (const GlobalElementRow* global = FindGlobal(kid.ns, kid.local))
-            return CheckElement(kid, global->type);
+            return CheckElement(kid, global->type, TypeNameOf(*global));
         Add(kid, Name(kid) + " ist im Schema nicht deklariert.");
     }
 
     // An element the schema may not know: checked where it declares it, else its children.
     void Lax(const xml::Element& e) {
         if (const GlobalElementRow* global = FindGlobal(e.ns, e.local))
-            return CheckElement(e, global->type);
+            return CheckElement(e, global->type, TypeNameOf(*global));
         for (const xml::Element* child : e.children) Lax(*child);
     }
 };
@@ -629,7 +671,7 @@ std::vector<SchemaFinding> CheckSchema(const xml::Document& document) {
              root->line});
         return checker.findings;
     }
-    checker.CheckElement(*root, global->type);
+    checker.CheckElement(*root, global->type, TypeNameOf(*global));
     return checker.findings;
 }
 

@@ -582,6 +582,8 @@ TEST(Rules, WrittenXmlIsRefusedByTheOfficialRules) {
                 << c.file << " " << c.fault << ": " << refusal;
             EXPECT_EQ(refusal.rfind("Die erzeugte E-Rechnung verletzt offizielle Regeln", 0), 0u)
                 << refusal;
+            // in German, not in the rule's official wording
+            EXPECT_EQ(refusal.find("[BR-"), std::string::npos) << refusal;
         }
     }
     EXPECT_NE(RulesRefusal("<kaputt", true), "");

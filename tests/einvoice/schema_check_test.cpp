@@ -310,6 +310,7 @@ struct Writer {
 };
 
 // What each syntax's copies get wrong; an edit whose element a file lacks makes no copy.
+#define XSI "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
 const Edit kCiiEdits[] = {
     {"DropRequired", "ExchangedDocument", Action::Drop},
     {"DropRequiredLeaf", "TypeCode", Action::Drop},
@@ -341,6 +342,23 @@ const Edit kCiiEdits[] = {
     {"FixedAttribute", "TypeCode", Action::SetAttribute, "listID=\"1001\""},
     {"FixedAttributeWithSpaces", "TypeCode", Action::SetAttribute, "listID=\" 1001 \""},
     {"FixedAttributeOther", "TypeCode", Action::SetAttribute, "listID=\"1002\""},
+    // XML Schema's own attributes: xsi:type may name the declared type only, exactly.
+    {"XsiTypeDeclared", "ID", Action::SetAttribute, XSI "xsi:type=\"udt:IDType\""},
+    {"XsiTypeOnGroup", "ExchangedDocument", Action::SetAttribute,
+     XSI "xsi:type=\"ram:ExchangedDocumentType\""},
+    {"XsiTypeOnRoot", "CrossIndustryInvoice", Action::SetAttribute,
+     XSI "xsi:type=\"rsm:CrossIndustryInvoiceType\""},
+    {"XsiTypeOther", "ID", Action::SetAttribute, XSI "xsi:type=\"udt:TextType\""},
+    {"XsiTypeBuiltin", "ID", Action::SetAttribute,
+     XSI "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xs:string\""},
+    {"XsiTypeUnboundPrefix", "ID", Action::SetAttribute, XSI "xsi:type=\"zz:IDType\""},
+    {"XsiTypeNoPrefix", "ID", Action::SetAttribute, XSI "xsi:type=\"IDType\""},
+    {"XsiTypeWithBlanks", "ID", Action::SetAttribute, XSI "xsi:type=\" udt:IDType \""},
+    {"XsiNil", "ID", Action::SetAttribute, XSI "xsi:nil=\"false\""},
+    {"XsiSchemaLocation", "CrossIndustryInvoice", Action::SetAttribute,
+     XSI "xsi:schemaLocation=\"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100 "
+         "CII.xsd\""},
+    {"XsiUnknown", "ID", Action::SetAttribute, XSI "xsi:farbe=\"rot\""},
 };
 #define EXTENSION(content)                                                                    \
     "<ext:UBLExtensions "                                                                     \
@@ -395,8 +413,18 @@ const Edit kUblEdits[] = {
     {"ExtensionDeclaredBelowForeign", "CustomizationID", Action::InsertBefore,
      EXTENSION(
          "<x:Frei xmlns:x=\"urn:vexo:frei\"><cbc:IssueDate>gestern</cbc:IssueDate></x:Frei>")},
+    {"XsiTypeDeclared", "ID", Action::SetAttribute, XSI "xsi:type=\"cbc:IDType\""},
+    {"XsiTypeOnRoot", "Invoice", Action::SetAttribute, XSI "xsi:type=\"InvoiceType\""},
+    {"XsiTypeBase", "ID", Action::SetAttribute,
+     XSI "xmlns:udt=\"urn:oasis:names:specification:ubl:schema:xsd:UnqualifiedDataTypes-2\" "
+         "xsi:type=\"udt:IdentifierType\""},
+    {"XsiTypeOther", "ID", Action::SetAttribute, XSI "xsi:type=\"cbc:NoteType\""},
+    {"XsiNil", "ID", Action::SetAttribute, XSI "xsi:nil=\"true\""},
+    {"XsiSchemaLocation", "Invoice", Action::SetAttribute,
+     XSI "xsi:schemaLocation=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2 UBL.xsd\""},
 };
 #undef EXTENSION
+#undef XSI
 
 // Every faulty copy is judged by xmllint (one call per schema) and natively; both must agree.
 TEST(SchemaCheck, JudgesFaultyCopiesAsXmllintDoes) {
