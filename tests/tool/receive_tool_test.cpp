@@ -199,7 +199,21 @@ TEST_F(ReceiveTool, JudgesAsTheOfficialRulesAndKeepsWhatWasReceived) {
         {"an official instance", cii, 0, "", "Ergebnis: E-Rechnung ohne Fehler; Profil: XRechnung"},
         {"the total with VAT a cent off",
          Replaced(cii, "<ram:GrandTotalAmount>336.9<", "<ram:GrandTotalAmount>336.91<"), 1,
-         "Fehler BR-CO-16 BT-115 ", "Ergebnis: Geschäftsregelfehler (2)"},
+         "Fehler BR-CO-16 BT-115 Fälliger Zahlungsbetrag: gefunden \"336.9\"; erwartet: Der "
+         "fällige Betrag (BT-115) muss gleich dem Gesamtbetrag mit Umsatzsteuer (BT-112) minus "
+         "dem bereits gezahlten Betrag (BT-113) plus dem Rundungsbetrag (BT-114) sein. (Zeile ",
+         "Ergebnis: Geschäftsregelfehler (2)"},
+        {"a rule of the syntax binding, in German",
+         Replaced(cii, "<rsm:ExchangedDocumentContext>",
+                  "<rsm:ExchangedDocumentContext><ram:TestIndicator><udt:Indicator>false</"
+                  "udt:Indicator></ram:TestIndicator>"),
+         0, "Warnung CII-SR-002: erwartet: Element „TestIndicator“ soll nicht vorhanden sein.",
+         "Ergebnis: E-Rechnung ohne Fehler"},
+        {"an xsi:type naming the declared type, as the official schema check accepts it",
+         Replaced(cii, "<ram:ID>123456XX</ram:ID>",
+                  "<ram:ID xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                  "xsi:type=\"udt:IDType\">123456XX</ram:ID>"),
+         0, "", "Ergebnis: E-Rechnung ohne Fehler"},
         {"an element the schema does not know",
          Replaced(cii, "<ram:TypeCode>380</ram:TypeCode>",
                   "<ram:TypeCode>380</ram:TypeCode><ram:Unbekannt>1</ram:Unbekannt>"),
@@ -276,6 +290,7 @@ TEST_F(ReceiveTool, RefusesHostileInputAndKeepsNothing) {
          "\"file://" +
              secret_file + "\">]>\n" + root + "&x;" + end},
         {"an entity bomb", laughs + root + "&l9;" + end},
+        {"a DTD without entities", "<!DOCTYPE rsm:CrossIndustryInvoice>\n" + Read(kCii)},
         {"100,000 nested elements", nested},
         {"a text node of 50 MB", root + std::string(50u << 20, 'x') + end},
         {"invalid UTF-8", invalid_utf8},
