@@ -21,6 +21,7 @@
 #include "decimal.h"
 #include "rules.h"
 #include "rules_internal.h"
+#include "schema_check.h"
 #include "xml_document.h"
 #include "xpath.h"
 
@@ -365,6 +366,13 @@ const Fault kFaults[] = {
      "<ram:Unknown>1</ram:Unknown>"},
     {"wrong-namespace", 'C', Change::kReplace,
      "urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100", "urn:example:other"},
+    // XML Schema's attributes the official schema check accepts: judged by the rules as any copy.
+    {"xsi-type-declared", 'C', Change::kReplace, "<ram:ID>",
+     "<ram:ID xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"udt:IDType\">"},
+    {"xsi-schema-location", 'C', Change::kReplace, "<rsm:CrossIndustryInvoice ",
+     "<rsm:CrossIndustryInvoice xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+     "xsi:schemaLocation=\"urn:un:unece:uncefact:data:standard:CrossIndustryInvoice:100 "
+     "CII.xsd\" "},
     {"bt24-minimum", 'C', Change::kText, "ram:GuidelineSpecifiedDocumentContextParameter>ram:ID",
      "urn:factur-x.eu:1p0:minimum"},
     {"bt24-en16931", 'C', Change::kText, "ram:GuidelineSpecifiedDocumentContextParameter>ram:ID",
@@ -458,6 +466,8 @@ const Fault kFaults[] = {
      "<cbc:Unknown>1</cbc:Unknown>"},
     {"wrong-namespace", 'U', Change::kReplace,
      "urn:oasis:names:specification:ubl:schema:xsd:Invoice-2", "urn:example:other"},
+    {"xsi-type-declared", 'U', Change::kReplace, "<cbc:ID>",
+     "<cbc:ID xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"cbc:IDType\">"},
     {"bt24-minimum", 'U', Change::kText, "cbc:CustomizationID", "urn:factur-x.eu:1p0:minimum"},
     {"bt24-en16931", 'U', Change::kText, "cbc:CustomizationID", "urn:cen.eu:en16931:2017"},
     {"bt24-extension", 'U', Change::kText, "cbc:CustomizationID",
@@ -617,6 +627,18 @@ TEST(Rules, FaultyCopiesAreJudgedAsTheOfficialValidatorJudgesThem) {
         }
     }
     std::set<std::string> refused = SchemaRefused(cii, ubl);
+    // The schema's verdict first: the native check refuses exactly the copies xmllint refuses.
+    std::string schema_differences;
+    for (const auto* files : {&cii, &ubl})
+        for (const fs::path& file : *files) {
+            auto parsed = xml::Parse(ReadFile(file));
+            const bool native = !parsed.document || !CheckSchema(*parsed.document).empty();
+            if (native != (refused.count(file.string()) > 0))
+                schema_differences += file.filename().string() +
+                                      (native ? ": refused" : ": accepted") +
+                                      " natively, not by xmllint\n";
+        }
+    EXPECT_EQ(schema_differences, "");
     std::vector<fs::path> xrechnung, en16931;
     for (const auto* files : {&cii, &ubl})
         for (const fs::path& file : *files) {
