@@ -32,8 +32,8 @@ struct Finding {
 std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_rules);
 
 // An XML Vexo wrote, judged by the same rules before it is bound: "" when no rule reports an
-// error, else a German message naming each error (rule id, line, the official text). Unreadable
-// XML is an error too.
+// error, else a German message naming each error (rule id, line, the rule's German text,
+// rule_texts.h). Unreadable XML is an error too.
 std::string RulesRefusal(std::string_view xml, bool xrechnung_rules);
 
 // BT-24 as the reference validator reads it (GuidelineSpecifiedDocumentContextParameter/ID, or
