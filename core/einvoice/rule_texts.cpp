@@ -246,10 +246,10 @@ constexpr WrittenRuleText kWritten[] = {
     {"BR-CL-08",
      "Der Code des Themas einer Bemerkung (BT-21) muss ein zulässiger Code aus UNTDID 4451 sein."},
     {"BR-CL-10",
-     "Das Schema einer Kennung (BT-29-1, BT-46-1, BT-60-1, BT-71-1, BT-157-1) muss ein Code der "
-     "ISO 6523 ICD-Liste sein."},
+     "Das Schema einer Kennung (etwa BT-29-1, BT-46-1, BT-60-1) muss ein Code der ISO 6523 "
+     "ICD-Liste sein."},
     {"BR-CL-11",
-     "Das Schema einer Registernummer (BT-30-1, BT-47-1, BT-61-1) muss ein Code der ISO 6523 "
+     "Das Schema einer Registernummer (etwa BT-30-1, BT-47-1, BT-61-1) muss ein Code der ISO 6523 "
      "ICD-Liste sein."},
     {"BR-CL-13",
      "Das Schema der Klassifizierungskennung des Artikels (BT-158-1) muss ein Code aus UNTDID 7143 "
@@ -260,10 +260,11 @@ constexpr WrittenRuleText kWritten[] = {
      "Das Ursprungsland des Artikels (BT-159) muss ein Code aus ISO 3166-1 (alpha-2) sein."},
     {"BR-CL-16", "Der Code der Zahlungsart (BT-81) muss ein Code aus UNTDID 4461 sein."},
     {"BR-CL-17",
-     "Die Umsatzsteuerkategorie der Aufschlüsselung (BT-118) muss ein Code aus UNTDID 5305 sein."},
+     "Eine Umsatzsteuerkategorie (BT-95, BT-102, BT-118, BT-151) muss ein Code aus UNTDID 5305 "
+     "sein."},
     {"BR-CL-18",
-     "Die Umsatzsteuerkategorie einer Position, eines Nachlasses oder Zuschlags (BT-151, BT-95, "
-     "BT-102) muss ein Code aus UNTDID 5305 sein."},
+     "Eine Umsatzsteuerkategorie (BT-95, BT-102, BT-118, BT-151) muss ein Code aus UNTDID 5305 "
+     "sein."},
     {"BR-CL-19",
      "Der Code des Grundes eines Nachlasses (BT-98, BT-140) muss ein Code aus UNTDID 5189 sein."},
     {"BR-CL-20",
