@@ -114,7 +114,7 @@ TEST(RuleTexts, SyntaxBindingRulesNameTheElementTheirOfficialTextNames) {
          "„Deliver to party name“ darf höchstens einmal vorkommen."},
         // A sentence of another shape needs a written text.
         {"UBL-SR-99", "[UBL-SR-99]-An address can only have one third line.", ""},
-        {"BR-99", "[BR-99]-An Invoice shall have a Specification identifier (BT-24).", ""},
+        {"BR-99", "[BR-99]-An Invoice shall have an Invoice number (BT-1).", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(GermanRuleText(c.rule, c.official), c.german) << c.rule;
 }
