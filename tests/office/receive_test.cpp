@@ -341,6 +341,24 @@ void ExpectCell(const fake::Document::Cell* cell, Shape shape, const std::string
     EXPECT_DOUBLE_EQ(V_R8(v), expected);
 }
 
+// BG_23 a rate a row as the XML has them, the rows beyond empty.
+void ExpectRates(const fake::Document& book, const Invoice& invoice) {
+    const auto rates = invoice.Rates();
+    ASSERT_FALSE(rates.empty());
+    for (size_t i = 0; i < rates.size(); ++i)
+        for (size_t c = 0; c < std::size(einvoice_document::kVatBreakdownColumns); ++c) {
+            const std::string term = einvoice_document::kVatBreakdownColumns[c];
+            for (const Path& p : kRatePaths)
+                if (term == p.term)
+                    ExpectCell(
+                        CellAt(book, "BG_23", static_cast<int>(i) + 1, static_cast<int>(c) + 1),
+                        p.shape, invoice.Value(p, rates[i]),
+                        "BG_23 " + std::to_string(i + 1) + " " + term);
+        }
+    ExpectCell(CellAt(book, "BG_23", static_cast<int>(rates.size()) + 1, 4), Shape::Amount, "",
+               "BG_23 after the last rate");
+}
+
 struct OfficialCase {
     const char* file;
 };
@@ -375,21 +393,7 @@ TEST_P(OpensOfficialInstance, ExcelFillsEveryNameFromTheInvoice) {
     }
     EXPECT_GT(checked, 20);
 
-    const auto rates = invoice.Rates();
-    ASSERT_FALSE(rates.empty());
-    for (size_t i = 0; i < rates.size(); ++i)
-        for (size_t c = 0; c < std::size(einvoice_document::kVatBreakdownColumns); ++c) {
-            const std::string term = einvoice_document::kVatBreakdownColumns[c];
-            for (const Path& p : kRatePaths)
-                if (term == p.term)
-                    ExpectCell(
-                        CellAt(book, "BG_23", static_cast<int>(i) + 1, static_cast<int>(c) + 1),
-                        p.shape, invoice.Value(p, rates[i]),
-                        "BG_23 " + std::to_string(i + 1) + " " + term);
-        }
-    // Rows beyond the invoice's rates stay empty.
-    ExpectCell(CellAt(book, "BG_23", static_cast<int>(rates.size()) + 1, 4), Shape::Amount, "",
-               "BG_23 after the last rate");
+    ExpectRates(book, invoice);
 
     const auto lines = invoice.Lines();
     ASSERT_FALSE(lines.empty());
@@ -536,6 +540,44 @@ TEST_F(ReceiveTest, FaultyInvoiceFillsTheCheck) {
     EXPECT_EQ(verdict->text.find("ohne Fehler"), std::string::npos) << verdict->text;
     ExpectCell(CellAt(book, "BT_112", 1, 1), Shape::Amount, wrong, "BT_112");
     ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(office.DisconnectAddin(), S_OK);
+}
+
+// An invoice with more VAT rates than the template has rows: the breakdown grows by a row
+// inside it, and what stands below (the VAT total, the gross amount) moves down with it.
+TEST_F(ReceiveTest, MoreRatesThanRowsGrowTheBreakdown) {
+    auto bytes = files::ReadAll(Official("business-cases/standard/01.01a-INVOICE_ubl.xml"));
+    ASSERT_TRUE(bytes);
+    const std::string rate = "</cac:TaxSubtotal>";
+    size_t at = bytes->find(rate);
+    ASSERT_NE(at, std::string::npos);
+    auto subtotal = [](const char* net, const char* vat, const char* category,
+                       const char* percent) {
+        return std::string("<cac:TaxSubtotal><cbc:TaxableAmount currencyID=\"EUR\">") + net +
+               "</cbc:TaxableAmount><cbc:TaxAmount currencyID=\"EUR\">" + vat +
+               "</cbc:TaxAmount><cac:TaxCategory><cbc:ID>" + category + "</cbc:ID><cbc:Percent>" +
+               percent + "</cbc:Percent><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme>" +
+               "</cac:TaxCategory></cac:TaxSubtotal>";
+    };
+    bytes->insert(at + rate.size(),
+                  subtotal("100.00", "19.00", "S", "19") + subtotal("50.00", "0.00", "Z", "0"));
+    TempFolder folder;
+    const std::string path = folder.path() + "\\drei-saetze.xml";
+    ASSERT_TRUE(files::ReplaceAtomically(path, *bytes));
+    const Invoice invoice(path);
+    ASSERT_EQ(invoice.Rates().size(), 3u);
+    FakeOffice office(Kind::Excel, "12.0");
+    office.Open("Mappe1");
+    ASSERT_EQ(office.LoadAddin(kAddinProgId), S_OK);
+
+    Open(office, path);
+
+    ASSERT_EQ(office.documents.size(), 2u);
+    const fake::Document& book = office.active();
+    ExpectRates(book, invoice);
+    for (const char* total : {"BT-110", "BT-112"})
+        ExpectCell(CellAt(book, einvoice_document::DocumentName(total), 1, 1), Shape::Amount,
+                   invoice.Value(*PathOf(total)), total);
     EXPECT_EQ(office.DisconnectAddin(), S_OK);
 }
 
