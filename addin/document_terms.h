@@ -99,6 +99,12 @@ std::string TermOfName(std::string_view name);
 inline constexpr char kLinesName[] = "BG_25";
 inline constexpr char kLinesAlias[] = "Positionen";
 
+// The receiving workbook's VAT breakdown (BG-23): a range of one row per rate (two or more rows
+// in the template; rows are added where the invoice has more rates), its columns these terms in
+// this order: taxable amount, category, rate, VAT.
+inline constexpr char kVatBreakdownName[] = "BG_23";
+inline constexpr const char* kVatBreakdownColumns[] = {"BT-116", "BT-118", "BT-119", "BT-117"};
+
 // The seller's terms the templates print: letterhead and sender line, the contact in the
 // information block, the footer's tax numbers and bank, the payment terms. The writing
 // templates leave them empty; a document made from one gets them from the seller settings.

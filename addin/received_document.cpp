@@ -1,6 +1,7 @@
 #include "received_document.h"
 
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 #include "document_terms.h"
@@ -66,12 +67,16 @@ bool IsName(const std::string& name, std::string_view wanted) {
 void FillWorkbook(DocumentFields& fields, const receive::Received& r) {
     const bool date1904 = fields.Date1904();
     const std::map<std::string, std::string> values = TermsOutsideLines(r.invoice);
-    std::string lines, findings, verdict;
+    std::string lines, rates, findings, verdict;
     for (const std::string& full : fields.Names()) {
         size_t bang = full.find('!');
         const std::string bare = bang == std::string::npos ? full : full.substr(bang + 1);
         if (lines.empty() && (IsName(bare, kLinesName) || IsName(bare, kLinesAlias))) {
             lines = full;
+            continue;
+        }
+        if (IsName(bare, kVatBreakdownName)) {
+            rates = full;
             continue;
         }
         if (IsName(bare, kFindingsName)) {
@@ -103,6 +108,21 @@ void FillWorkbook(DocumentFields& fields, const receive::Received& r) {
                 if (!terms[c]) continue;
                 std::string value = receive::ValueIn(items[i], "BG-25", terms[c]->id);
                 if (!value.empty()) PutCell(fields, lines, i + 2, c, terms[c]->id, value, date1904);
+            }
+    }
+
+    // After the lines: rows added there move the breakdown down.
+    if (auto size = rates.empty() ? std::nullopt : fields.NamedRangeSize(rates)) {
+        auto [rows, columns] = *size;
+        const std::vector<einvoice::Group>& breakdown = r.invoice.All("BG-23");
+        const int wanted = static_cast<int>(breakdown.size());
+        if (wanted > rows) fields.InsertRangeRows(rates, rows, wanted - rows);
+        const int known = static_cast<int>(std::size(kVatBreakdownColumns));
+        for (int i = 0; i < wanted; ++i)
+            for (int c = 1; c <= columns && c <= known; ++c) {
+                const std::string id = kVatBreakdownColumns[c - 1];
+                std::string value = receive::ValueIn(breakdown[i], "BG-23", id);
+                if (!value.empty()) PutCell(fields, rates, i + 1, c, id, value, date1904);
             }
     }
 

@@ -27,9 +27,10 @@ std::vector<std::string> FindingRow(const receive::Finding& finding);
 
 // Fills the document: Excel each cell named by a term (numbers and dates as numbers in the
 // workbook's date system, under the template's formats; the rest as text), the lines' range
-// (grown by rows where the invoice has more lines than it), the findings' range and the
-// verdict; Word each content control by its tag, the lines' table and the findings' table
-// (grown by rows) and the verdict's control. Places the template lacks are left out.
+// (grown by rows where the invoice has more lines than it), the VAT breakdown's range a rate a
+// row (grown likewise), the findings' range and the verdict; Word each content control by its
+// tag, the lines' table and the findings' table (grown by rows) and the verdict's control.
+// Places the template lacks are left out.
 void FillReceivedDocument(TadxOfficeHostApp kind, DocumentFields& fields,
                           const receive::Received& received);
 

@@ -5,6 +5,7 @@
 #include "com_types.h"
 #include "error.h"
 #include "files.h"
+#include "incoming_ledger.h"
 #include "issue_log.h"
 #include "journal_file.h"
 #include "journal_index.h"
@@ -59,6 +60,15 @@ void ResetDataFolder() {
     // The journal too: a fresh counter would otherwise meet the numbers it recorded before.
     DeleteFileW(office::Wide(journal::JournalPath()).c_str());
     DeleteFileW(office::Wide(journal::IndexPath()).c_str());
+    // And the received files it recorded.
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(office::Wide(IncomingFolder() + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            DeleteFileW((office::Wide(IncomingFolder()) + found.cFileName).c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 }  // namespace vexo::fake

@@ -19,7 +19,8 @@ private:
 // The registration of the process, made on first use.
 VexoDllRegistration& VexoDll();
 
-// Makes the user's data folder and removes vexo.ini, vexolog.csv and the journal from it.
+// Makes the user's data folder and removes vexo.ini, vexolog.csv, the journal and the received
+// files' archive from it.
 void ResetDataFolder();
 
 }  // namespace vexo::fake

@@ -44,7 +44,7 @@ struct Document {  // an Excel workbook or a Word document
         std::string text;
     };
     std::map<std::string, Cell> cells;
-    std::map<std::string, std::string> number_formats;  // as NumberFormat was last set
+    std::map<std::string, std::string> number_formats;  // the template's, or as last set
     struct Name {
         std::string name;  // a sheet's own name as "Sheet!Name"
         std::string sheet;
@@ -52,8 +52,8 @@ struct Document {  // an Excel workbook or a Word document
     };
     std::vector<Name> names;
 
-    // Word: content controls (Word 2007 and later), bookmarks and tables by the bookmark or
-    // tag around them (cell texts without Word's end-of-cell mark).
+    // Word: content controls of the main text (Word 2007 and later), bookmarks and tables by
+    // the bookmark or tag around them (cell texts without Word's end-of-cell mark).
     struct Control {
         std::string tag, text;
         bool placeholder = false;  // shows its placeholder text instead of a value
@@ -95,7 +95,11 @@ public:
         "Die Methode 'Version' für das Objekt '_Application' ist fehlgeschlagen.";
 
     // --- documents
-    std::vector<Document> documents;     // the last one is active
+    std::vector<Document> documents;  // the last one is active
+    // Workbooks.Add(template) and Documents.Add(template) read the template as Office does:
+    // Excel its sheets' cells (values, number formats), names and date system; Word the
+    // content controls, bookmarks and tables of its main text; both its custom properties.
+    // Either then fires NewWorkbook (NewDocument) with the new one active.
     bool hidden_workbooks_only = false;  // Excel: no ActiveWorkbook
     std::vector<Form> forms;             // the last one is active
     std::vector<ShownDialog> dialogs_shown;
@@ -162,6 +166,11 @@ private:
     void AddExcelWorkbookMembers(DispatchObject& book, size_t index);
     ComPtr<DispatchObject> MakeRange(size_t index, const std::string& sheet, int row, int column,
                                      int rows, int columns);
+    // Range.EntireRow.Insert: the sheet's cells and names from `row` on move down a row.
+    void InsertSheetRow(size_t index, const std::string& sheet, int row);
+    void PutValue2(size_t index, const std::string& key, const VARIANT& value);
+    Document NewWorkbookFrom(const std::string& path);
+    Document NewDocumentFrom(const std::string& path);
     ComPtr<DispatchObject> MakeWordRange(size_t index, std::function<std::string()> get,
                                          std::function<void(const std::string&)> put,
                                          std::string table);

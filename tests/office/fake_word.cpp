@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dispatch.h"
+#include "office_package.h"
 
 namespace vexo::fake {
 
@@ -20,6 +21,20 @@ void FakeOffice::AddWordMembers(DispatchObject& app) {
                      list->Property(L"Count", [this](const Args&) {
                          return Variant::Int(static_cast<long>(documents.size()));
                      });
+                     list->Function(L"Add",
+                                    [this](const Args& a) {
+                                        const VARIANT* path = Arg(a, 0);
+                                        if (path && !IsMissing(path)) {
+                                            documents.push_back(NewDocumentFrom(Text(path)));
+                                        } else {
+                                            documents.emplace_back();
+                                        }
+                                        documents.back().name =
+                                            "Dokument" + std::to_string(documents.size());
+                                        FireApplicationEvent(documented::dispid::kWordNewDocument);
+                                        return Of(MakeDocument(documents.size() - 1));
+                                    },
+                                    {L"Template", L"NewTemplate", L"DocumentType", L"Visible"});
                      return Of(list);
                  })
         .Property(L"ActiveDocument",
@@ -57,7 +72,74 @@ namespace {
 constexpr char kPlaceholder[] = "Klicken oder tippen Sie hier, um Text einzugeben.";
 constexpr char kEndOfCell[] = "\r\a";
 
+using Rows = std::vector<std::vector<std::string>>;
+
+// A table's rows as Word's cells give their text: paragraphs joined by "\r".
+Rows TableRows(const XmlElement& table) {
+    Rows rows;
+    for (const XmlElement* tr : table.Children("tr")) {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (const XmlElement* tc : tr->Children("tc")) {
+            std::string text;
+            for (const XmlElement* p : tc->Children("p"))
+                text += (text.empty() ? "" : "\r") + p->AllText();
+            row.push_back(text);
+        }
+    }
+    return rows;
+}
+
+// The main text in document order: content controls (nested ones too), bookmarks and the
+// first table inside each bookmark or block-level control.
+void ReadBody(const XmlElement& element, Document& doc, std::map<std::string, std::string>& open) {
+    for (const auto& child : element.children) {
+        const std::string local = child->Local();
+        if (local == "bookmarkStart") {
+            open[child->Attribute("id")] = child->Attribute("name");
+            doc.bookmarks[child->Attribute("name")];
+        } else if (local == "bookmarkEnd") {
+            open.erase(child->Attribute("id"));
+        } else if (local == "sdt") {
+            const XmlElement* properties = child->Child("sdtPr");
+            const XmlElement* content = child->Child("sdtContent");
+            const XmlElement* tag = properties ? properties->Child("tag") : nullptr;
+            Document::Control control;
+            control.tag = tag ? tag->Attribute("val") : "";
+            control.placeholder = properties && properties->Child("showingPlcHdr");
+            control.text = control.placeholder || !content ? "" : content->AllText();
+            doc.controls.push_back(control);
+            if (!content) continue;
+            if (const XmlElement* table = content->Child("tbl"))
+                if (!doc.tables.count(control.tag)) doc.tables[control.tag] = TableRows(*table);
+            ReadBody(*content, doc, open);
+        } else {
+            if (local == "tbl")
+                for (const auto& [id, name] : open)
+                    if (!doc.tables.count(name)) {
+                        doc.tables[name] = TableRows(*child);
+                        doc.bookmarks[name] = child->AllText();
+                    }
+            ReadBody(*child, doc, open);
+        }
+    }
+}
+
 }  // namespace
+
+// What Word makes of a .dotx: a new, unsaved document with the template's main text (its
+// content controls, bookmarks and tables; headers and footers are other stories) and custom
+// properties.
+Document FakeOffice::NewDocumentFrom(const std::string& path) {
+    std::map<std::string, std::string> parts = ReadPackage(path);
+    auto main = parts.find("word/document.xml");
+    if (main == parts.end()) throw HostError{"'" + path + "' ist keine Word-Vorlage."};
+    Document doc;
+    for (const auto& [name, value] : CustomProperties(parts)) doc.properties[name] = {value, 4};
+    std::unique_ptr<XmlElement> xml = ParseXml(main->second);
+    std::map<std::string, std::string> open;
+    if (const XmlElement* body = xml->Child("body")) ReadBody(*body, doc, open);
+    return doc;
+}
 
 // A Range with Text (get and put) and Tables, which holds `table` when the range has one.
 ComPtr<DispatchObject> FakeOffice::MakeWordRange(size_t index, std::function<std::string()> get,
@@ -86,8 +168,20 @@ ComPtr<DispatchObject> FakeOffice::MakeWordRange(size_t index, std::function<std
                 long columns = rows.empty() ? 0 : static_cast<long>(rows[0].size());
                 object
                     ->Property(L"Rows",
-                               [count, &rows](const Args&) {
-                                   return count(static_cast<long>(rows.size()));
+                               [&rows](const Args&) {
+                                   auto list = DispatchObject::New();
+                                   list->Property(L"Count", [&rows](const Args&) {
+                                       return Variant::Int(static_cast<long>(rows.size()));
+                                   });
+                                   // Rows.Add: a row like the last one, empty, at the end.
+                                   list->Function(
+                                       L"Add",
+                                       [&rows](const Args&) {
+                                           rows.emplace_back(rows.empty() ? 0 : rows.back().size());
+                                           return Variant();
+                                       },
+                                       {L"BeforeRow"});
+                                   return Of(list);
                                })
                     .Property(L"Columns", [count, columns](const Args&) { return count(columns); })
                     .Function(
@@ -97,15 +191,12 @@ ComPtr<DispatchObject> FakeOffice::MakeWordRange(size_t index, std::function<std
                             if (r < 1 || r > static_cast<long>(rows.size()) || k < 1 ||
                                 k > static_cast<long>(rows[r - 1].size()))
                                 throw HostError{"Das angeforderte Element ist nicht vorhanden."};
-                            std::string text = rows[r - 1][k - 1] + kEndOfCell;
+                            std::string& text = rows[r - 1][k - 1];
                             auto cell = DispatchObject::New();
-                            cell->Property(L"Range", [this, index, text](const Args&) {
+                            cell->Property(L"Range", [this, index, &text](const Args&) {
                                 return Of(MakeWordRange(
-                                    index, [text] { return text; },
-                                    [](const std::string&) {
-                                        throw HostError{"Nicht in einer Tabellenzelle."};
-                                    },
-                                    ""));
+                                    index, [&text] { return text + kEndOfCell; },
+                                    [&text](const std::string& t) { text = t; }, ""));
                             });
                             return Of(cell);
                         },

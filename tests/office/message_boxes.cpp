@@ -42,7 +42,25 @@ BOOL CALLBACK CollectButton(HWND window, LPARAM found) {
     return TRUE;
 }
 
+// The file name box of an open dialog: the combo box of the Explorer-style dialog, the edit
+// box of the older one.
+HWND FileNameBox(HWND dialog) {
+    constexpr int kCombo = 0x47c, kEdit = 0x480;  // cmb13, edt1
+    if (HWND combo = GetDlgItem(dialog, kCombo)) return combo;
+    return GetDlgItem(dialog, kEdit);
+}
+
 }  // namespace
+
+void MessageBoxes::AnswerFileDialog(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    file_answers_.push_back(path);
+}
+
+std::vector<std::string> MessageBoxes::file_dialogs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return file_dialogs_;
+}
 
 MessageBoxes::MessageBoxes(int answer)
     : thread_(GetCurrentThreadId()), answer_(answer), watcher_([this] { Watch(); }) {}
@@ -67,6 +85,28 @@ void MessageBoxes::Watch() {
             bool seen = false;
             for (HWND a : answered) seen = seen || a == dialog;
             if (seen) continue;
+            if (HWND name = FileNameBox(dialog)) {
+                // Let the dialog fill its folder view before it is answered.
+                if (++waiting[dialog] < 10) continue;
+                std::string path;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    file_dialogs_.push_back(WindowText(dialog));
+                    if (!file_answers_.empty()) {
+                        path = file_answers_.front();
+                        file_answers_.erase(file_answers_.begin());
+                    }
+                }
+                answered.push_back(dialog);
+                if (path.empty()) {
+                    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                } else {
+                    SendMessageW(name, WM_SETTEXT, 0,
+                                 reinterpret_cast<LPARAM>(office::Wide(path).c_str()));
+                    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                }
+                continue;
+            }
             std::string text;
             EnumChildWindows(dialog, &LongestStatic, reinterpret_cast<LPARAM>(&text));
             if (text.empty() && ++waiting[dialog] < 25) continue;

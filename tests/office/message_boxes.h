@@ -30,6 +30,11 @@ public:
     void set_answer(int answer) { answer_ = answer; }
     std::vector<ShownBox> shown() const;
 
+    // The next file dialog (GetOpenFileName) gets `path` typed as its file name and OK;
+    // an empty path cancels it. Without an answer, file dialogs are cancelled.
+    void AnswerFileDialog(const std::string& path);
+    std::vector<std::string> file_dialogs() const;  // their titles, in order
+
 private:
     void Watch();
 
@@ -38,6 +43,7 @@ private:
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<ShownBox> shown_;
+    std::vector<std::string> file_answers_, file_dialogs_;
     std::thread watcher_;
 };
 
