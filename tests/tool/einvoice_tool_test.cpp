@@ -459,7 +459,7 @@ TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
         {{"erechnung"}, "vexo: Nach \"erechnung\" fehlt die Datei (DATEI.json)."},
         {{"erechnung", "a.json", "--profil", "peppol"},
          "vexo: Ungültiger Wert \"peppol\" für --profil. Erlaubt: xrechnung, zugferd, "
-         "xrechnung-cvd."},
+         "xrechnung-erweiterung, xrechnung-cvd."},
         {{"erechnung", "a.json", "--range", "A", "--nummer", "1"},
          "vexo: --range und --nummer schließen einander aus: --nummer nimmt eine vergebene "
          "Nummer, --range zieht eine neue."},
