@@ -210,6 +210,13 @@ void Checker::Document() {
     }
     for (const std::string& line : MalformedCashDiscounts(root_.Value("BT-20")))
         Add("BT-20", line, kCashDiscountForm);
+    // An embedded document names its MIME code and file name (the schemas need both).
+    const auto& documents = root_.All("BG-24");
+    for (size_t i = 0; i < documents.size(); ++i)
+        for (const char* term : {"BT-125-1", "BT-125-2"})
+            if (documents[i].Has("BT-125") && !documents[i].Has(term))
+                Add(term, "",
+                    "Unterlage " + std::to_string(i + 1) + ": fehlt zur angehängten Datei");
 }
 
 // § 14 Abs. 4 Nr. 6 UStG asks every invoice for the time of supply, which the official rules only
