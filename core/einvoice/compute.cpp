@@ -73,8 +73,11 @@ std::string At(size_t index) {
 }
 
 void Checker::CheckValues(const Group& g) {
-    for (const auto& [id, value] : g.terms)
+    for (const auto& [id, value] : g.terms) {
+        // BR-DEX-01: the extension takes XML documents besides EN 16931's MIME codes.
+        if (profile_.extension && id == "BT-125-1" && value == "application/xml") continue;
         if (std::string what = CheckValue(id, value); !what.empty()) Add(id, value, what);
+    }
     for (const auto& [id, list] : g.groups)
         for (const Group& sub : list) CheckValues(sub);
 }

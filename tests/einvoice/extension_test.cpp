@@ -214,6 +214,19 @@ TEST(EinvoiceExtension, SubLinesAsDeepAsTheBindingHoldsAreWritten) {
     ExpectValid(xml);
 }
 
+// BR-DEX-01: an XML document is attached in the extension, refused elsewhere.
+TEST(EinvoiceExtension, AnXmlDocumentIsAttachedInTheExtensionOnly) {
+    const std::string json = BaseInvoice(
+        R"({"BG-24": [{"BT-122": "A", "BT-125": "PGEvPgo=", "BT-125-1": "application/xml",
+                       "BT-125-2": "a.xml"}]})");
+    Prepared extension = Prepare(json, {}, Profile::XRechnungExtension, Syntax::Ubl);
+    ASSERT_TRUE(extension.Ok()) << extension.ProblemsText();
+    ExpectValid(extension.Xml("RE-1", "2025-03-01"));
+    Prepared plain = Prepare(json, {}, Profile::XRechnung, Syntax::Ubl);
+    ASSERT_FALSE(plain.Ok());
+    EXPECT_EQ(plain.Problems().front().term, "BT-125-1") << plain.ProblemsText();
+}
+
 // Supporting documents FILE.json names as files, read by the caller's reader.
 struct FileCase {
     const char* name;
