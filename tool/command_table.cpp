@@ -66,8 +66,9 @@ constexpr Option kRangeOptions[] = {
 };
 
 constexpr Operand kInvoiceFile[] = {{"DATEI.json", "die Datei (DATEI.json)"}};
-constexpr Option kProfileOption = {"--profil", "PROFIL",
-                                   "xrechnung (Vorgabe), zugferd oder xrechnung-cvd", CheckProfile};
+constexpr Option kProfileOption = {
+    "--profil", "PROFIL", "xrechnung (Vorgabe), zugferd, xrechnung-erweiterung\noder xrechnung-cvd",
+    CheckProfile};
 constexpr Option kSyntaxOption = {"--syntax", "SYNTAX", "cii (Vorgabe) oder ubl (nur XRechnung)",
                                   CheckSyntax};
 constexpr Option kFolderOption = {

@@ -45,12 +45,35 @@ ei::Syntax SyntaxOf(const Invocation& call) {
     return call.Value("--syntax") == "ubl" ? ei::Syntax::Ubl : ei::Syntax::Cii;
 }
 
+// The supporting documents DATEI.json names as files, by paths from its folder (or whole paths);
+// one larger than the limit is not read.
+ei::AttachedFileReader FilesBeside(const std::string& json_path) {
+    size_t slash = json_path.find_last_of("/\\");
+    std::string folder = slash == std::string::npos ? "" : json_path.substr(0, slash + 1);
+    return [folder](const std::string& path, size_t max_bytes) {
+        bool whole = !path.empty() &&
+                     (path[0] == '/' || path[0] == '\\' || (path.size() > 1 && path[1] == ':'));
+        std::string at = whole ? path : folder + path;
+        ei::AttachedFile file;
+        std::optional<uint64_t> size = files::FileSize(at);
+        if (!size || files::IsDirectory(at)) return file;
+        if (*size > max_bytes) {
+            file.status = ei::AttachedFile::Status::TooLarge;
+            return file;
+        }
+        if (files::ReadAll(at, file.bytes) == files::ReadResult::Read)
+            file.status = ei::AttachedFile::Status::Read;
+        return file;
+    };
+}
+
 // DATEI.json read over the seller settings; its problems on stderr, status 1, when it cannot be
 // written.
 std::optional<ei::Prepared> Prepared(NumberSource& source, const Invocation& call,
                                      const char* refused) {
-    ei::Prepared prepared =
-        PrepareEInvoice(source, ReadInput(call.operands[0]), ProfileOf(call), SyntaxOf(call));
+    const std::string& json_path = call.operands[0];
+    ei::Prepared prepared = PrepareEInvoice(source, ReadInput(json_path), ProfileOf(call),
+                                            SyntaxOf(call), FilesBeside(json_path));
     if (prepared.Ok()) return prepared;
     std::cerr << "vexo: " << prepared.ProblemsText() << '\n' << refused << '\n';
     return std::nullopt;

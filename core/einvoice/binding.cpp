@@ -182,7 +182,8 @@ private:
             at = g ? g->parent : std::string_view{};
         }
         for (size_t i = scopes_.size(); i-- > 0;) {
-            auto hit = std::find(chain.begin(), chain.end(), scopes_[i]);
+            // A sub-invoice line stands for an invoice line: its terms are the line's.
+            auto hit = std::find(chain.begin(), chain.end(), HeldGroup(scopes_[i]));
             if (hit == chain.end()) continue;
             r.scope = i;
             r.path.clear();

@@ -127,6 +127,10 @@ private:
     std::vector<std::string> faults_;
 };
 
+// The levels of sub-invoice lines (BG-DEX-01) below an invoice line the UBL binding holds;
+// deeper ones are refused.
+inline constexpr int kSubLineLevels = 6;
+
 const Binding& CiiBinding();
 const Binding& UblBinding();
 

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "binding.h"
 #include "model.h"
 #include "terms.h"
 #include "vat_categories.h"
@@ -34,6 +35,8 @@ private:
     void Document();
     void TimeOfSupply();
     void Lines();
+    Decimal SubLines(Group& parent, const std::string& label, int level);
+    void Extension();
     bool ReadAllowanceCharge(const Group& g, bool charge, bool document, const std::string& where,
                              AllowanceCharge& out);
     void CategoryRate(const std::string& cat_term, const std::string& rate_term,
@@ -70,8 +73,11 @@ std::string At(size_t index) {
 }
 
 void Checker::CheckValues(const Group& g) {
-    for (const auto& [id, value] : g.terms)
+    for (const auto& [id, value] : g.terms) {
+        // BR-DEX-01: the extension takes XML documents besides EN 16931's MIME codes.
+        if (profile_.extension && id == "BT-125-1" && value == "application/xml") continue;
         if (std::string what = CheckValue(id, value); !what.empty()) Add(id, value, what);
+    }
     for (const auto& [id, list] : g.groups)
         for (const Group& sub : list) CheckValues(sub);
 }
@@ -141,6 +147,7 @@ void Checker::CheckRequired(const Group& g, std::string_view id, const std::stri
                 CheckRequired(none, t->id, where);
             }
         } else if (t->kind == Kind::Array) {
+            if (!t->holds.empty()) continue;  // sub-invoice lines: SubLines checks them
             const auto& list = g.All(key);
             if (list.empty() && needed) Add(key, "", "fehlt: mindestens ein Eintrag ist nötig");
             for (size_t i = 0; i < list.size(); ++i)
@@ -206,6 +213,13 @@ void Checker::Document() {
     }
     for (const std::string& line : MalformedCashDiscounts(root_.Value("BT-20")))
         Add("BT-20", line, kCashDiscountForm);
+    // An embedded document names its MIME code and file name (the schemas need both).
+    const auto& documents = root_.All("BG-24");
+    for (size_t i = 0; i < documents.size(); ++i)
+        for (const char* term : {"BT-125-1", "BT-125-2"})
+            if (documents[i].Has("BT-125") && !documents[i].Has(term))
+                Add(term, "",
+                    "Unterlage " + std::to_string(i + 1) + ": fehlt zur angehängten Datei");
 }
 
 // § 14 Abs. 4 Nr. 6 UStG asks every invoice for the time of supply, which the official rules only
@@ -373,8 +387,97 @@ void Checker::Lines() {
             }
         }
         Computed("BT-131", g.Find("BT-131"), line.net, where);
+        if (!g.All("BG-DEX-01").empty()) {
+            Decimal parts = SubLines(it->second[i], At(i), 1);
+            if (parts != line.net)
+                Add("BG-DEX-01", parts.Fixed(2),
+                    where +
+                        "die Unterpositionen ergeben zusammen nicht den Nettobetrag der "
+                        "Position " +
+                        line.net.Fixed(2));
+        }
         inv_.lines.push_back(std::move(line));
     }
+}
+
+// The extension's sub-invoice lines below `parent`, `level` deep: each names its VAT category
+// (BR-DEX-03) and has the net amount of its quantity and price, or of its own sub-lines, which
+// must add up to it (BR-DEX-02). They count in no total; their sum, the parent's net amount.
+Decimal Checker::SubLines(Group& parent, const std::string& label, int level) {
+    Decimal sum;
+    auto it = parent.groups.find("BG-DEX-01");
+    if (it == parent.groups.end()) return sum;
+    if (level > kSubLineLevels) {
+        Add("BG-DEX-01", "",
+            label + ": Unterpositionen stehen höchstens " + std::to_string(kSubLineLevels) +
+                " Ebenen tief");
+        return sum;
+    }
+    for (size_t k = 0; k < it->second.size(); ++k) {
+        Group& g = it->second[k];
+        const std::string at = label + "." + std::to_string(k + 1);
+        const std::string where = at + ": ";
+        Group none;
+        if (!g.Has("BT-126")) Add("BT-126", "", where + "fehlt");
+        Group* vat = g.groups.count("BG-30") ? &g.Ensure("BG-30") : nullptr;
+        std::string category = vat ? vat->Value("BT-151") : "";
+        if (category.empty()) {
+            Add("BT-151", "", where + "fehlt: jede Unterposition nennt ihre Umsatzsteuerkategorie");
+        } else {
+            const VatCategoryInfo* c = FindVatCategory(category);
+            if (c && c->line_rate == RateRule::Zero) vat->terms.emplace("BT-152", "0");
+            CategoryRate("BT-151", "BT-152", category, DecimalOf(vat->Find("BT-152")), false,
+                         where);
+        }
+        const Group* price = g.Sub("BG-29");
+        if (!price) price = &none;
+        auto quantity = DecimalOf(g.Find("BT-129"));
+        auto amount = DecimalOf(price->Find("BT-146"));
+        auto base = DecimalOf(price->Find("BT-149"));
+        bool parts = !g.All("BG-DEX-01").empty();
+        Decimal net;
+        if (quantity && amount) {
+            Decimal gross = *quantity * *amount;
+            net = base && *base > Decimal() ? gross.Divide(*base, 2) : gross.Round(2);
+            for (const char* kind : {"BG-27", "BG-28"}) {
+                bool charge = std::string(kind) == "BG-28";
+                for (const Group& ac : g.All(kind)) {
+                    AllowanceCharge a;
+                    ReadAllowanceCharge(ac, charge, false, where, a);
+                    net += charge ? a.amount : Decimal() - a.amount;
+                }
+            }
+        }
+        if (parts) {
+            Decimal below = SubLines(g, at, level + 1);
+            if (!(quantity && amount))
+                net = below;
+            else if (below != net)
+                Add("BG-DEX-01", below.Fixed(2),
+                    where + "die Unterpositionen ergeben zusammen nicht den Nettobetrag " +
+                        net.Fixed(2));
+        } else if (!(quantity && amount)) {
+            Add(quantity ? "BT-146" : "BT-129", "",
+                where +
+                    "fehlt: eine Unterposition nennt Menge und Preis oder hat selbst "
+                    "Unterpositionen");
+        }
+        Computed("BT-131", g.Find("BT-131"), net, where);
+        g.terms["BT-131"] = net.Fixed(2);
+        sum += net;
+    }
+    return sum;
+}
+
+// The extension's groups stand only in its profile.
+void Checker::Extension() {
+    if (profile_.extension) return;
+    const std::string where = "steht nur in einer XRechnung mit Erweiterung (Profil " +
+                              std::string(Info(Profile::XRechnungExtension).word) + ")";
+    if (!root_.All("BG-DEX-09").empty()) Add("BG-DEX-09", "", where);
+    const auto& lines = root_.All("BG-25");
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].All("BG-DEX-01").empty()) Add("BG-DEX-01", "", At(i) + ": " + where);
 }
 
 void Checker::Breakdown() {
@@ -623,6 +726,8 @@ void Checker::Totals() {
     inv_.paid = NumberOr(totals->Find("BT-113"));
     inv_.rounding = NumberOr(totals->Find("BT-114"));
     inv_.due = inv_.with_vat - inv_.paid + inv_.rounding;
+    // BR-DEX-09: what third parties received for the seller is due as well.
+    for (const Group& g : root_.All("BG-DEX-09")) inv_.due += NumberOr(g.Find("BT-DEX-002"));
     Computed("BT-106", totals->Find("BT-106"), inv_.line_total);
     Computed("BT-107", totals->Find("BT-107"), inv_.allowance_total);
     Computed("BT-108", totals->Find("BT-108"), inv_.charge_total);
@@ -640,6 +745,7 @@ void Checker::Run() {
     CheckRequired(root_, "", "");
     Parties();
     Document();
+    Extension();
     TimeOfSupply();
     Lines();
     Breakdown();
@@ -678,6 +784,22 @@ void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Prob
             problems.push_back({"BT-24", std::string(GermanName("BT-24")), spec,
                                 "stimmt nicht mit dem Profil überein (" + own + ")"});
     }
+    // XRechnung's extension has sub-invoice lines and third-party payments in UBL only (in CII
+    // its rules warn of sub-lines, BR-DEX-15), and UBL's CreditNote no place for the payments.
+    bool sub_lines = false;
+    for (const Group& line : invoice.root.All("BG-25"))
+        sub_lines = sub_lines || !line.All("BG-DEX-01").empty();
+    bool third_party = !invoice.root.All("BG-DEX-09").empty();
+    if (info.extension && syntax == Syntax::Cii && (sub_lines || third_party))
+        problems.push_back({sub_lines ? "BG-DEX-01" : "BG-DEX-09",
+                            std::string(GermanName(sub_lines ? "BG-DEX-01" : "BG-DEX-09")), "",
+                            "XRechnung schreibt Unterpositionen und Zahlungen durch Dritte nur in "
+                            "UBL (--syntax ubl)"});
+    if (info.extension && syntax == Syntax::Ubl && third_party &&
+        invoice.root.Value("BT-3") == "381")
+        problems.push_back({"BG-DEX-09", std::string(GermanName("BG-DEX-09")), "",
+                            "eine Gutschrift (381) in UBL hat keinen Platz für Zahlungen durch "
+                            "Dritte"});
     if (syntax == Syntax::Cii && invoice.root.All("BG-3").size() > 1)
         problems.push_back({"BG-3", std::string(GermanName("BG-3")), "",
                             "CII nennt nur eine vorausgegangene Rechnung; mehrere stehen in UBL"});

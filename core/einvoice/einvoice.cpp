@@ -112,13 +112,14 @@ std::string Prepared::Xml(std::string_view number, std::string_view issue_date) 
 }
 
 Prepared Prepare(std::string_view json_utf8, const TermValues& seller, Profile profile,
-                 Syntax syntax) {
+                 Syntax syntax, const AttachedFileReader& read_file) {
     Prepared p;
     p.profile = profile;
     p.syntax = syntax;
     try {
         auto invoice = std::make_unique<Invoice>();
         ReadJson(json_utf8, invoice->root, p.problems_);
+        EmbedFiles(invoice->root, read_file, p.problems_);
         if (p.problems_.empty() || !invoice->root.Empty()) {
             MergeSeller(seller, invoice->root, p.problems_);
             Complete(*invoice, profile, syntax, p.problems_);

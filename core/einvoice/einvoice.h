@@ -5,6 +5,7 @@
 // (UN/CEFACT CII for XRechnung 3.0 and ZUGFeRD/Factur-X EN 16931; UBL 2.1 for XRechnung).
 // Portable; knows nothing of the ledger: the caller draws the number and records the XML.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,15 @@ struct Problem {
 // Business terms given outside the invoice, keyed by their EN 16931 id ("BT-27", "BT-34-1"):
 // the seller settings. The input's own values win over them.
 using TermValues = std::map<std::string, std::string>;
+
+// A file FILE.json names as a supporting document (BG-24's "Datei"), as the caller read it.
+struct AttachedFile {
+    enum class Status { Read, Missing, TooLarge } status = Status::Missing;
+    std::string bytes;
+};
+// Reads the file at `path` as FILE.json gives it (relative to FILE.json's folder); one larger
+// than `max_bytes` is TooLarge, unread.
+using AttachedFileReader = std::function<AttachedFile(const std::string& path, size_t max_bytes)>;
 
 struct Invoice;  // the model (model.h)
 
@@ -69,7 +79,8 @@ public:
     std::string input_sha256;
 
 private:
-    friend Prepared Prepare(std::string_view, const TermValues&, Profile, Syntax);
+    friend Prepared Prepare(std::string_view, const TermValues&, Profile, Syntax,
+                            const AttachedFileReader&);
     std::unique_ptr<Invoice> invoice_;
     std::vector<Problem> problems_;
 };
@@ -77,8 +88,10 @@ private:
 // Reads FILE.json's UTF-8 text over `seller`, computes and checks it. Never throws for a bad
 // input: every problem lands in Problems(), including JSON that does not parse. A profile Vexo
 // only reads, or a syntax the profile's row does not allow (ZUGFeRD with UBL), is a problem.
+// A supporting document given as a file is read by `read_file` into BT-125; without a reader
+// such a file is a problem.
 Prepared Prepare(std::string_view json_utf8, const TermValues& seller, Profile profile,
-                 Syntax syntax);
+                 Syntax syntax, const AttachedFileReader& read_file = {});
 
 // The terms the seller settings may hold, in model order: EN 16931 id and German name (for
 // "vexo rechnungssteller"): the payment terms BT-20, "Kleinunternehmer", BG-4 with BG-5 and

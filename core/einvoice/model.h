@@ -108,6 +108,13 @@ std::string CheckValue(const std::string& id, const std::string& value);
 std::vector<std::string> MalformedCashDiscounts(const std::string& terms);
 // The largest document embedded in an invoice (BT-125), decoded.
 inline constexpr size_t kMaxAttachmentBytes = 10u * 1024 * 1024;
+// What is said of a larger one.
+std::string AttachmentTooLarge();
+// The supporting documents FILE.json gives as files ("Datei"), read by `read_file` into BT-125
+// as Base64, with BT-125-2 their file name and BT-125-1 the MIME code of their ending where
+// FILE.json names none; "Datei" then leaves the tree. Problems for a file missing, empty or
+// too large, or given beside BT-125.
+void EmbedFiles(Group& root, const AttachedFileReader& read_file, std::vector<Problem>& problems);
 inline constexpr char kCashDiscountForm[] =
     "eine Zeile mit # muss die Skonto-Angabe #SKONTO#TAGE=14#PROZENT=2.00# sein";
 // Defaults, computation and every rule; fills `invoice` from `invoice.root`.

@@ -27,10 +27,9 @@ constexpr std::string_view kXRechnungTypes = "326 380 381 384 389 875 876 877";
 constexpr std::string_view kXRechnungLevel = "XRECHNUNG";
 
 // clang-format off
-// The extension and CVD rows are read; they are written once the CII and UBL writers take
-// BT-23 and BT-24 from this table for every row.
 // Columns: profile, word, label, BT-23, BT-24, BT-24 only read; CII, UBL; hybrid file, level;
-// written, EN 16931, XRechnung's rules, e-invoice by § 14 UStG; document types.
+// written, EN 16931, XRechnung's rules, e-invoice by § 14 UStG; document types; the
+// extension's groups.
 constexpr ProfileInfo kProfiles[] = {
     {Profile::XRechnung, "xrechnung", "XRechnung", kPeppolBilling, VEXO_XRECHNUNG, {},
      true, true, "xrechnung.xml", kXRechnungLevel,
@@ -42,7 +41,7 @@ constexpr ProfileInfo kProfiles[] = {
      kPeppolBilling,
      VEXO_XRECHNUNG "#conformant#urn:xeinkauf.de:kosit:extension:xrechnung_3.0", {},
      true, true, "xrechnung.xml", kXRechnungLevel,
-     false, true, true, true, kXRechnungTypes},
+     true, true, true, true, kXRechnungTypes, true},
     {Profile::XRechnungCvd, "xrechnung-cvd", "XRechnung für saubere Fahrzeuge (CVD)",
      kPeppolBilling, VEXO_XRECHNUNG "#compliant#urn:xeinkauf.de:kosit:xrechnung:cvd_0.9", {},
      true, true, "xrechnung.xml", kXRechnungLevel,

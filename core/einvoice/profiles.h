@@ -41,6 +41,7 @@ struct ProfileInfo {
     bool german_rules = false;   // XRechnung's rules hold: the terms of Need::XRechnung are needed
     bool einvoice_ustg = false;  // an e-invoice by § 14 UStG
     std::string_view document_types;  // BT-3 allowed (UNTDID 1001), blank-separated
+    bool extension = false;           // the extension's groups (BG-DEX-*) allowed
 };
 
 // The row of a profile; every enumerator has one.

@@ -137,7 +137,7 @@ bool ReadAsOne(std::string_view id) {
 std::optional<std::vector<std::string>> PathFrom(const std::string& group, const Term& t) {
     std::vector<std::string> path;
     std::string_view at = t.parent;
-    while (at != group) {
+    while (at != HeldGroup(group)) {
         if (at.empty()) return std::nullopt;
         const Term* g = FindTerm(at);
         if (!g || (g->kind == Kind::Array && !ReadAsOne(at))) return std::nullopt;

@@ -227,6 +227,8 @@ constexpr Term kTerms[] = {
     {"BT-125", "BG-24", K::Binary, "Angehängte Unterlage (Base64)", I, O, "als Base64-Text"},
     {"BT-125-1", "BG-24", K::Code, "MIME-Code der angehängten Unterlage", I, O, {}, CodeList::Mime},
     {"BT-125-2", "BG-24", K::Text, "Dateiname der angehängten Unterlage"},
+    {"Datei", "BG-24", K::Text, "Datei der Unterlage, ihr Pfad vom Ordner der FILE.json aus", I, O,
+     "statt BT-125: Base64 der Datei, BT-125-2 ihr Name"},
     {"BG-25", "", K::Array, "Rechnungsposition", I, B},
     {"BT-126", "BG-25", K::Text, "Kennung der Rechnungsposition", I, B, "1, 2, 3, …"},
     {"BT-127", "BG-25", K::Text, "Freitext zur Rechnungsposition"},
@@ -296,6 +298,20 @@ constexpr Term kTerms[] = {
     {"BG-32", "BG-31", K::Array, "Artikelattribute"},
     {"BT-160", "BG-32", K::Text, "Name des Artikelattributs", I, B},
     {"BT-161", "BG-32", K::Text, "Wert des Artikelattributs", I, B},
+    // KoSIT's extension of XRechnung: an invoice line broken down into sub-lines, nested, and
+    // payments a third party received for the seller.
+    // clang-format off
+    {"BG-DEX-01", "BG-25", K::Array, "Unterposition (Erweiterung)", I, O, {}, None, false,
+     "BG-25", true},
+    {"BG-DEX-09", "", K::Array, "Zahlung durch Dritte (Erweiterung)", I, O, {}, None, false, {},
+     true},
+    {"BT-DEX-001", "BG-DEX-09", K::Text, "Art der Zahlung durch Dritte", I, B, {}, None, false,
+     {}, true},
+    {"BT-DEX-002", "BG-DEX-09", K::Amount, "Betrag der Zahlung durch Dritte", I, B, {}, None,
+     false, {}, true},
+    {"BT-DEX-003", "BG-DEX-09", K::Text, "Beschreibung der Zahlung durch Dritte", I, B, {}, None,
+     false, {}, true},
+    // clang-format on
 };
 
 bool Listed(const std::string_view* begin, const std::string_view* end, std::string_view code) {
@@ -321,6 +337,11 @@ const Term* FindTerm(std::string_view id) {
     return it == index.end() ? nullptr : it->second;
 }
 
+std::string_view HeldGroup(std::string_view group) {
+    const Term* t = group.empty() ? nullptr : FindTerm(group);
+    return t && !t->holds.empty() ? t->holds : group;
+}
+
 const std::vector<const Term*>& Children(std::string_view group) {
     static const std::map<std::string_view, std::vector<const Term*>> index = [] {
         std::map<std::string_view, std::vector<const Term*>> m;
@@ -328,7 +349,7 @@ const std::vector<const Term*>& Children(std::string_view group) {
         return m;
     }();
     static const std::vector<const Term*> none;
-    auto it = index.find(group);
+    auto it = index.find(HeldGroup(group));
     return it == index.end() ? none : it->second;
 }
 
@@ -353,7 +374,11 @@ std::string_view BaseTerm(std::string_view id) {
     size_t dash = id.rfind('-');
     if (dash == std::string_view::npos || dash < 3 || id.substr(0, 3) != "BT-") return id;
     std::string_view base = id.substr(0, dash);
-    return base.find('-') == 2 && base.size() > 3 ? base : id;
+    // "BT-DEX-001" is a term of its own.
+    bool number = base.size() > 3 && std::all_of(base.begin() + 3, base.end(), [](char c) {
+                      return std::isdigit(static_cast<unsigned char>(c));
+                  });
+    return number ? base : id;
 }
 
 bool InCodeList(CodeList list, std::string_view code) {

@@ -67,6 +67,11 @@ struct Term {
     // group's terms, further ones as instances of a group of the term's own id, each holding the
     // term and its sub-terms (BT-29-1).
     bool repeats = false;
+    // A group whose instances hold another group's terms: the extension's sub-invoice line
+    // (BG-DEX-01) holds an invoice line's (BG-25), its own sub-lines among them.
+    std::string_view holds = {};
+    // Only in the XRechnung extension's profile (BG-DEX-*).
+    bool extension = false;
 };
 
 // Every term in model order; nullptr for an unknown id.
@@ -77,7 +82,11 @@ const Term* TermsEnd();
 // "BT-44 Name des Erwerbers" style name of an id; the id alone when unknown.
 std::string_view GermanName(std::string_view id);
 
-// The terms whose group is `group` (empty: the top level), in table order.
+// The group whose terms `group`'s instances hold: "BG-25" for "BG-DEX-01", else `group`.
+std::string_view HeldGroup(std::string_view group);
+
+// The terms whose group is `group` (empty: the top level), in table order; for a group that
+// holds another's terms, that group's.
 const std::vector<const Term*>& Children(std::string_view group);
 
 // Whether `group` is `id`'s group or one around it (empty `group`: the top level).

@@ -58,43 +58,60 @@ Node AllowanceCharge(const char* group, bool charge, int first, bool document) {
     return Each("cac:AllowanceCharge", group, std::move(c));
 }
 
+// An invoice line's elements; a sub-invoice line (the extension's BG-DEX-01) has the same, its
+// own sub-lines `levels` deep below.
+std::vector<Node> LineContent(int levels) {
+    std::vector<Node> c = {
+        Leaf("cbc:ID", "BT-126"),
+        Leaf("cbc:Note", "BT-127"),
+        Leaf("cbc:InvoicedQuantity", "BT-129")
+            .Attribute("unitCode", "BT-130")
+            .Credit("cbc:CreditedQuantity"),
+        Amount("cbc:LineExtensionAmount", "BT-131"),
+        Leaf("cbc:AccountingCost", "BT-133"),
+        El("cac:InvoicePeriod", {Leaf("cbc:StartDate", "BT-134"), Leaf("cbc:EndDate", "BT-135")}),
+        El("cac:OrderLineReference", {Leaf("cbc:LineID", "BT-132")}),
+        El("cac:DocumentReference", {Leaf("cbc:ID", "BT-128").Attribute("schemeID", "BT-128-1"),
+                                     Fixed("cbc:DocumentTypeCode", "130")}),
+        AllowanceCharge("BG-27", false, 136, false),
+        AllowanceCharge("BG-28", true, 141, false),
+        El("cac:Item",
+           {Leaf("cbc:Description", "BT-154"), Leaf("cbc:Name", "BT-153"),
+            El("cac:BuyersItemIdentification", {Leaf("cbc:ID", "BT-156")}),
+            El("cac:SellersItemIdentification", {Leaf("cbc:ID", "BT-155")}),
+            El("cac:StandardItemIdentification",
+               {Leaf("cbc:ID", "BT-157").Attribute("schemeID", "BT-157-1")}),
+            El("cac:OriginCountry", {Leaf("cbc:IdentificationCode", "BT-159")}),
+            Each("cac:CommodityClassification", "BT-158",
+                 {Leaf("cbc:ItemClassificationCode", "BT-158")
+                      .Attribute("listID", "BT-158-1")
+                      .Attribute("listVersionID", "BT-158-2")}),
+            El("cac:ClassifiedTaxCategory",
+               {Leaf("cbc:ID", "BT-151"), Leaf("cbc:Percent", "BT-152"), TaxScheme("VAT")}),
+            Each("cac:AdditionalItemProperty", "BG-32",
+                 {Leaf("cbc:Name", "BT-160"), Leaf("cbc:Value", "BT-161")})}),
+        El("cac:Price",
+           {Amount("cbc:PriceAmount", "BT-146"),
+            Leaf("cbc:BaseQuantity", "BT-149").Attribute("unitCode", "BT-150"),
+            El("cac:AllowanceCharge", {Indicator(false), Amount("cbc:Amount", "BT-147"),
+                                       Amount("cbc:BaseAmount", "BT-148")})})};
+    if (levels > 0)
+        c.push_back(Each("cac:SubInvoiceLine", "BG-DEX-01", LineContent(levels - 1))
+                        .Credit("cac:SubCreditNoteLine"));
+    return c;
+}
+
 Node Line() {
-    return Each(
-               "cac:InvoiceLine", "BG-25",
-               {Leaf("cbc:ID", "BT-126"), Leaf("cbc:Note", "BT-127"),
-                Leaf("cbc:InvoicedQuantity", "BT-129")
-                    .Attribute("unitCode", "BT-130")
-                    .Credit("cbc:CreditedQuantity"),
-                Amount("cbc:LineExtensionAmount", "BT-131"), Leaf("cbc:AccountingCost", "BT-133"),
-                El("cac:InvoicePeriod",
-                   {Leaf("cbc:StartDate", "BT-134"), Leaf("cbc:EndDate", "BT-135")}),
-                El("cac:OrderLineReference", {Leaf("cbc:LineID", "BT-132")}),
-                El("cac:DocumentReference",
-                   {Leaf("cbc:ID", "BT-128").Attribute("schemeID", "BT-128-1"),
-                    Fixed("cbc:DocumentTypeCode", "130")}),
-                AllowanceCharge("BG-27", false, 136, false),
-                AllowanceCharge("BG-28", true, 141, false),
-                El("cac:Item",
-                   {Leaf("cbc:Description", "BT-154"), Leaf("cbc:Name", "BT-153"),
-                    El("cac:BuyersItemIdentification", {Leaf("cbc:ID", "BT-156")}),
-                    El("cac:SellersItemIdentification", {Leaf("cbc:ID", "BT-155")}),
-                    El("cac:StandardItemIdentification",
-                       {Leaf("cbc:ID", "BT-157").Attribute("schemeID", "BT-157-1")}),
-                    El("cac:OriginCountry", {Leaf("cbc:IdentificationCode", "BT-159")}),
-                    Each("cac:CommodityClassification", "BT-158",
-                         {Leaf("cbc:ItemClassificationCode", "BT-158")
-                              .Attribute("listID", "BT-158-1")
-                              .Attribute("listVersionID", "BT-158-2")}),
-                    El("cac:ClassifiedTaxCategory",
-                       {Leaf("cbc:ID", "BT-151"), Leaf("cbc:Percent", "BT-152"), TaxScheme("VAT")}),
-                    Each("cac:AdditionalItemProperty", "BG-32",
-                         {Leaf("cbc:Name", "BT-160"), Leaf("cbc:Value", "BT-161")})}),
-                El("cac:Price",
-                   {Amount("cbc:PriceAmount", "BT-146"),
-                    Leaf("cbc:BaseQuantity", "BT-149").Attribute("unitCode", "BT-150"),
-                    El("cac:AllowanceCharge", {Indicator(false), Amount("cbc:Amount", "BT-147"),
-                                               Amount("cbc:BaseAmount", "BT-148")})})})
+    return Each("cac:InvoiceLine", "BG-25", LineContent(kSubLineLevels))
         .Credit("cac:CreditNoteLine");
+}
+
+// The extension's third-party payments (BG-DEX-09); UBL's CreditNote has no place for them.
+Node ThirdPartyPayment() {
+    return Each("cac:PrepaidPayment", "BG-DEX-09",
+                {Leaf("cbc:ID", "BT-DEX-001"), Amount("cbc:PaidAmount", "BT-DEX-002"),
+                 Leaf("cbc:InstructionID", "BT-DEX-003")})
+        .In(kInvoice);
 }
 
 Node Supplier() {
@@ -216,6 +233,7 @@ Binding Make() {
             El("cac:DeliveryParty", {El("cac:PartyName", {Leaf("cbc:Name", "BT-70")})})}),
         PaymentMeans(),
         El("cac:PaymentTerms", {Leaf("cbc:Note", "BT-20")}),
+        ThirdPartyPayment(),
         AllowanceCharge("BG-20", false, 92, true),
         AllowanceCharge("BG-21", true, 99, true),
         El("cac:TaxTotal",

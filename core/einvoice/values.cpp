@@ -125,9 +125,7 @@ std::string CheckBase64(const std::string& v) {
         ++chars;
     }
     if (chars % 4 != 0) return "ist kein Base64-Text (die Länge geht nicht auf)";
-    if (chars / 4 * 3 - pad > kMaxAttachmentBytes)
-        return "ist größer als " + std::to_string(kMaxAttachmentBytes / (1024 * 1024)) +
-               " MB; größere Unterlagen gehören als Verweis (BT-124) in die Rechnung";
+    if (chars / 4 * 3 - pad > kMaxAttachmentBytes) return AttachmentTooLarge();
     return "";
 }
 

@@ -115,8 +115,8 @@ std::string EInvoiceXml(const ei::Prepared& prepared, const NumberRecord& record
 }
 
 ei::Prepared PrepareEInvoice(NumberSource& source, const std::string& json, ei::Profile profile,
-                             ei::Syntax syntax) {
-    ei::Prepared prepared = ei::Prepare(json, source.ReadSellerTerms(), profile, syntax);
+                             ei::Syntax syntax, const ei::AttachedFileReader& read_file) {
+    ei::Prepared prepared = ei::Prepare(json, source.ReadSellerTerms(), profile, syntax, read_file);
     prepared.input_sha256 = Sha256Hex(json);
     return prepared;
 }

@@ -18,10 +18,12 @@ namespace vexo {
 // The application text of the number's log line and journal entries when no host names one.
 inline constexpr char kEInvoiceApplication[] = "E-Rechnung";
 
-// FILE.json's text read over the source's seller settings, computed and checked.
+// FILE.json's text read over the source's seller settings, computed and checked; files it
+// names as supporting documents read by `read_file`.
 einvoice::Prepared PrepareEInvoice(NumberSource& source, const std::string& json,
                                    einvoice::Profile profile,
-                                   einvoice::Syntax syntax = einvoice::Syntax::Cii);
+                                   einvoice::Syntax syntax = einvoice::Syntax::Cii,
+                                   const einvoice::AttachedFileReader& read_file = {});
 
 // The XML of `number` as its e-invoice carries it: BT-2 from the input, else the date of the
 // number's issuing entry; empty for a number never issued.

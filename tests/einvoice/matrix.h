@@ -45,6 +45,7 @@ inline constexpr Target kTargets[] = {
     {"xrechnung-cii", Profile::XRechnung, Syntax::Cii},
     {"xrechnung-ubl", Profile::XRechnung, Syntax::Ubl},
     {"zugferd-cii", Profile::Zugferd, Syntax::Cii},
+    {"xrechnung-erweiterung-ubl", Profile::XRechnungExtension, Syntax::Ubl},
 };
 
 // A complete German B2B invoice of one line at 19 % to start cases from; `patch` is merged

@@ -108,12 +108,7 @@ TEST(EinvoiceRoundTrip, TheOfficialSuiteIsWrittenBackTermByTermAndPassesTheRules
         IncomingInvoice a = ReadInvoiceXml(Bytes(file));
         ASSERT_TRUE(a.Ok()) << a.problems.front().what;
         ASSERT_NE(a.profile, nullptr) << a.specification;
-        if (!a.profile->written) {
-            // Read, not yet written: the extension's sub-invoice lines and third-party
-            // payments have no binding yet.
-            EXPECT_EQ(a.profile->profile, Profile::XRechnungExtension) << a.profile->word;
-            continue;
-        }
+        ASSERT_TRUE(a.profile->written) << a.profile->word;
         std::string json = IncomingJson(a);
         // § 14 Abs. 4 Nr. 6 UStG: where an instance names no time of supply, the seller's setting
         // makes it the invoice date, and BT-72 = BT-2 is the one term Vexo adds.
@@ -140,8 +135,10 @@ TEST(EinvoiceRoundTrip, TheOfficialSuiteIsWrittenBackTermByTermAndPassesTheRules
         written.push_back((out / name).string());
 
         // The same as a credit note (a UBL CreditNote where the instance is UBL).
+        // UBL's CreditNote has no place for the extension's third-party payments.
         IncomingInvoice credit = a;
         credit.root.terms["BT-3"] = "381";
+        credit.root.groups.erase("BG-DEX-09");
         Prepared c = Prepare(IncomingJson(credit), seller, a.profile->profile, a.syntax);
         ASSERT_TRUE(c.Ok()) << c.ProblemsText();
         std::string credit_xml = c.Xml(a.root.Value("BT-1"), a.root.Value("BT-2"));

@@ -77,6 +77,11 @@ const std::vector<TakenCase>& Taken() {
         {"split-payment-B",
          R"({"BG-4": {"BT-31": "IT12345678901", "BG-5": {"BT-40": "IT"}}, "BG-7": {"BG-8": {"BT-55": "IT"}}, "BG-16": {"BG-17": [{"BT-84": "IT60X0542811101000000123456"}]}, "BG-25": [{"BT-153": "Consulenza", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00", "BT-151": "B", "BT-152": "22"}]})",
          ">B<", "244.00"},
+        // XRechnung's extension: the line of 200.00 as sub-lines of 1 × 120 and 2 × 40, and
+        // 19.96 a third party received, due beside 238.00: 257.96.
+        {"extension-sub-lines-and-third-party-payment",
+         R"({"BG-25": [{"BT-153": "Set", "BT-129": "2", "BT-130": "C62", "BT-146": "100.00", "BT-151": "S", "BT-152": "19", "BG-DEX-01": [{"BT-126": "1.1", "BT-153": "A", "BT-129": "1", "BT-130": "C62", "BT-146": "120", "BT-151": "S", "BT-152": "19"}, {"BT-126": "1.2", "BT-153": "B", "BT-129": "2", "BT-130": "C62", "BT-146": "40", "BT-151": "S", "BT-152": "19"}]}], "BG-DEX-09": [{"BT-DEX-001": "MobilesBezahlen", "BT-DEX-002": "19.96", "BT-DEX-003": "Anbieter A"}]})",
+         "<cac:SubInvoiceLine>", "257.96", "xrechnung-erweiterung"},
     };
     return cases;
 }

@@ -258,6 +258,39 @@ TEST_F(EInvoiceTool, ARefusedInputChangesNothing) {
     EXPECT_EQ(Vexo({"next"}).out, "0002\n");
 }
 
+// A supporting document FILE.json names by a path from its own folder is embedded with its file's
+// name; a missing file, or one over 10 MB, is refused before a number is drawn.
+TEST_F(EInvoiceTool, ASupportingDocumentIsReadFromTheFileFileJsonNames) {
+    fs::create_directories(work.path() + "/rechnungen/anlagen");
+    std::ofstream(work.path() + "/rechnungen/anlagen/stunden.pdf", std::ios::binary)
+        << "%PDF-1.4\n";
+    std::ofstream(work.path() + "/rechnungen/anlagen/gross.pdf", std::ios::binary)
+        << std::string(10 * 1024 * 1024 + 1, 'x');
+    auto with = [&](const std::string& file) {
+        std::string json = kInvoice;
+        json.replace(json.find("\"BG-25\""), 0,
+                     R"("BG-24": [{"BT-122": "Anlage-1", "Datei": ")" + file + R"("}],
+  )");
+        return Input("rechnungen/rechnung.json", json);
+    };
+    const auto before = Snapshot();
+    for (const char* refused : {"anlagen/fehlt.pdf", "anlagen/gross.pdf"}) {
+        SCOPED_TRACE(refused);
+        auto r = Vexo({"erechnung", with(refused), "--ordner", out});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.err.find(std::string("Datei der Unterlage")), std::string::npos) << r.err;
+        EXPECT_EQ(Snapshot(), before);
+    }
+    auto written =
+        Vexo({"erechnung", with("anlagen/stunden.pdf"), "--syntax", "ubl", "--ordner", out});
+    ASSERT_EQ(written.exit_code, 0) << written.err;
+    // "%PDF-1.4\n" in Base64, by hand.
+    EXPECT_NE(
+        Out("0001.xml").find(R"(mimeCode="application/pdf" filename="stunden.pdf">JVBERi0xLjQK<)"),
+        std::string::npos)
+        << Out("0001.xml");
+}
+
 // § 14 Abs. 4 Nr. 6 UStG: an input without a time of supply is refused until the seller says
 // the supply date is the invoice date; then the XML carries its own issue date as BT-72.
 TEST_F(EInvoiceTool, TheTimeOfSupplyIsAskedForOrTheSellersInvoiceDate) {
@@ -459,7 +492,7 @@ TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
         {{"erechnung"}, "vexo: Nach \"erechnung\" fehlt die Datei (DATEI.json)."},
         {{"erechnung", "a.json", "--profil", "peppol"},
          "vexo: Ungültiger Wert \"peppol\" für --profil. Erlaubt: xrechnung, zugferd, "
-         "xrechnung-cvd."},
+         "xrechnung-erweiterung, xrechnung-cvd."},
         {{"erechnung", "a.json", "--range", "A", "--nummer", "1"},
          "vexo: --range und --nummer schließen einander aus: --nummer nimmt eine vergebene "
          "Nummer, --range zieht eine neue."},
