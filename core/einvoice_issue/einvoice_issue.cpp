@@ -168,6 +168,7 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
     bind.json = prepared.CanonicalJson();
     bind.replace = r.replace;
     bind.cancels = r.cancels;
+    bind.cancelled = r.cancelled;
     bind.reason = r.reason;
     bind.application = r.application;
     EInvoiceIssued done;
