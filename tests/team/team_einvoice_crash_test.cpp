@@ -19,6 +19,7 @@
 #include "odbc.h"
 #include "pdf/hand_made.h"
 #include "sha256.h"
+#include "support/archive.h"
 #include "support/process.h"
 #include "team_fixture.h"
 
@@ -106,6 +107,12 @@ protected:
                 ++issued[r[1].text];
         }
         for (const auto& [number, times] : bound) EXPECT_EQ(times, 1) << number << " bound twice";
+        // Each XML bound carries its own number, though several processes composed theirs
+        // ahead of the draw for the same next number.
+        for (const auto& r : db.Query("SELECT number, xml FROM vexo_einvoices WHERE range_name = ?",
+                                      {Value::Text(config.range)}, {Column::Text, Column::Text})) {
+            EXPECT_EQ(testing::CiiInvoiceNumber(r[1].text), r[0].text);
+        }
         for (const auto& [number, times] : issued) EXPECT_EQ(times, 1) << number << " drawn twice";
         Ledger ledger;
         for (const auto& r :
