@@ -327,6 +327,34 @@ void CheckFileArchive(std::string_view journal_bytes, journal::CheckReport& repo
                       report);
 }
 
+std::string CreditNoteNote(const std::string& number, const std::string& reason) {
+    return "Gutschrift zur Rechnung " + number + (reason.empty() ? "" : ": " + reason);
+}
+
+bool CancelsNumber(const journal::Entry& e, const std::string& number) {
+    if (e.kind != journal::Kind::EInvoice || e.file != ArchiveName(e.number, 1)) return false;
+    const std::string note = CreditNoteNote(number, "");
+    if (e.reason.compare(0, note.size(), note) != 0) return false;
+    // "…RE-1" is no note of "RE-12": the number ends where the reason goes on.
+    const std::string_view rest = std::string_view(e.reason).substr(note.size());
+    return rest.empty() || rest.substr(0, 2) == ": " || rest.substr(0, 2) == " (";
+}
+
+std::optional<journal::Entry> CreditNoteAmong(const std::vector<journal::Entry>& einvoices,
+                                              const std::string& number) {
+    for (const journal::Entry& e : einvoices)
+        if (CancelsNumber(e, number)) return e;
+    return std::nullopt;
+}
+
+std::string SecondCreditNoteText(const std::string& number, const journal::Entry& earlier) {
+    return "Die Rechnung " + number + " ist bereits durch die Gutschrift " + earlier.number +
+           " vom " + FormatLogTime(earlier.local_time) + " aufgehoben (" +
+           journal::EntryPlace(earlier) +
+           "); eine zweite Gutschrift schreibt Vexo nicht. Es wurde nichts vergeben und nichts "
+           "geschrieben.";
+}
+
 std::string VoidOfEInvoiceText(const std::string& number) {
     return "Die Nummer " + number +
            " trägt eine E-Rechnung und kann nicht storniert werden: eine versandte Rechnung "

@@ -65,8 +65,9 @@ struct EInvoiceToBind {
     std::string json;                // the completed input, for the credit note that may cancel it
     std::optional<std::string> pdf;  // the hybrid PDF carrying `xml`, archived beside it
     bool replace = false;
-    bool cancels = false;  // a credit note cancelling an invoice: `reason` names it
-    std::string reason;    // why it replaces the number's earlier e-invoice, or what it cancels
+    bool cancels = false;   // a credit note cancelling an invoice: `reason` names it
+    std::string cancelled;  // the number a credit note cancels, refused once it has one
+    std::string reason;     // why it replaces the number's earlier e-invoice, or what it cancels
     std::string application;
 };
 
@@ -115,6 +116,18 @@ void CheckArchived(const journal::Entry& entry, const std::optional<std::string>
 void CheckFileArchive(std::string_view journal_bytes, journal::CheckReport& report);
 // The "E-Rechnung" entries among the journal's bytes (only their lines are parsed).
 std::vector<journal::Entry> EInvoiceEntries(std::string_view journal_bytes);
+
+// A credit note's note (its BT-22) and the start of its "E-Rechnung" entry's reason:
+// "Gutschrift zur Rechnung <number>[: <reason>]".
+std::string CreditNoteNote(const std::string& number, const std::string& reason);
+// Whether the "E-Rechnung" entry `e` binds a credit note cancelling `number`: the first
+// e-invoice of its own number, whose reason begins with that note.
+bool CancelsNumber(const journal::Entry& e, const std::string& number);
+// The credit note of `number` among "E-Rechnung" entries, the first on record; nullopt for none.
+std::optional<journal::Entry> CreditNoteAmong(const std::vector<journal::Entry>& einvoices,
+                                              const std::string& number);
+// The refusal of a second credit note for `number`, naming the one on record.
+std::string SecondCreditNoteText(const std::string& number, const journal::Entry& earlier);
 
 // The message when a number that carries an e-invoice is to be voided.
 std::string VoidOfEInvoiceText(const std::string& number);

@@ -36,6 +36,14 @@ Range Existing(const Settings& s, const std::string& name) {
 }
 
 class FileNumberSource : public NumberSource {
+    // Under the data lock, where the binding decides: two credit notes of one invoice started
+    // at once bind one.
+    void RefuseSecondCreditNote(const EInvoiceToBind& einvoice) {
+        if (einvoice.cancelled.empty()) return;
+        if (auto earlier = FindCreditNoteOf(einvoice.cancelled))
+            throw Error(SecondCreditNoteText(einvoice.cancelled, *earlier));
+    }
+
 public:
     std::vector<Range> ReadRanges() override { return vexo::ReadRanges(Settings::Load()); }
 
@@ -171,6 +179,7 @@ public:
             NumberRecord record;
             record.issued = issued;
             EInvoiceToBind einvoice = compose(issued);
+            RefuseSecondCreditNote(einvoice);
             BindingDecision decided = DecideBinding(record, einvoice, Sha256Hex(einvoice.xml));
             Archive(decided.entry, einvoice);
             return std::vector<journal::Entry>{decided.entry};
@@ -186,11 +195,23 @@ public:
         const std::string sha = Sha256Hex(einvoice.xml);
         BindingDecision decided = DecideBinding(record, einvoice, sha);
         if (decided.same) return {*decided.same, true};
+        RefuseSecondCreditNote(einvoice);
         std::vector<journal::Entry> entries{decided.entry};
         Archive(entries[0], einvoice);
         journal.Append(entries);
         journal.Commit();
         return {entries[0], false};
+    }
+
+    std::optional<journal::Entry> FindCreditNoteOf(const std::string& number) override {
+        files::FileView journal;
+        {
+            DataLock lock;  // whole lines only
+            if (journal.Open(journal::JournalPath()) == files::ReadResult::Failed)
+                throw Error("Das Journal " + journal::JournalPath() +
+                            " kann nicht gelesen werden.");
+        }
+        return CreditNoteAmong(EInvoiceEntries(journal.bytes()), number);
     }
 
     Archived ReadArchived(const journal::Entry& entry) override {

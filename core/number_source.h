@@ -145,8 +145,12 @@ public:
         return BindEInvoice(compose(DrawFor(range, application, input_sha256).entry));
     }
     // Under the lock (the team: in one transaction) decides the binding (DecideBinding),
-    // archives the XML with its input and records the "E-Rechnung" entry; all or nothing.
+    // archives the XML with its input and records the "E-Rechnung" entry; all or nothing. A
+    // credit note (`cancelled`) for a number that has one already is refused there as well.
     virtual Bound BindEInvoice(const EInvoiceToBind& einvoice) = 0;
+    // The "E-Rechnung" entry of the credit note that cancels `number`, in any range; nullopt
+    // while none does.
+    virtual std::optional<journal::Entry> FindCreditNoteOf(const std::string& number) = 0;
     // Refuses in German, before a number is drawn for it, a hybrid PDF that the archive cannot
     // hold yet (a team database from before the hybrid, until "vexo team init").
     virtual void CheckPdfArchive() = 0;

@@ -153,6 +153,10 @@ public:
         return With([&](team::TeamStore& s) { return s.journal.BindEInvoice(in_row); });
     }
 
+    std::optional<journal::Entry> FindCreditNoteOf(const std::string& number) override {
+        return With([&](team::TeamStore& s) { return s.journal.FindCreditNoteOf(number); });
+    }
+
     // Received e-invoices go into the chain of this PC's range.
     IncomingArchived ArchiveIncoming(const IncomingFile& file) override {
         const std::string row = RowOf(kStandardRange);

@@ -290,6 +290,10 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
         NumberRecord record = LookUpNumber(chain, einvoice.number);
         BindingDecision decided = DecideBinding(record, einvoice, sha);
         if (decided.same) return {*decided.same, true};
+        // Under the chain's lock: two credit notes of one invoice from one range bind one.
+        if (!einvoice.cancelled.empty())
+            if (auto earlier = FindCreditNoteOf(einvoice.cancelled))
+                throw Error(SecondCreditNoteText(einvoice.cancelled, *earlier));
         journal::Entry entry = NewEntry(chain, journal::Kind::EInvoice, einvoice.application);
         const journal::Entry& bound = decided.entry;
         entry.number = bound.number;
@@ -330,6 +334,41 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
         throw;
     } catch (const std::exception& e) {
         c_.Fail(e, range_name, kNothingChanged);
+    }
+}
+
+std::optional<journal::Entry> TeamJournal::FindCreditNoteOf(const std::string& number) {
+    // The reasons that begin with the note, '!' escaping LIKE's own characters (SQL Server's
+    // '[' among them); CancelsNumber decides among them.
+    std::string pattern;
+    for (char c : CreditNoteNote(number, "")) {
+        if (c == '!' || c == '%' || c == '_' || c == '[') pattern += '!';
+        pattern += c;
+    }
+    pattern += '%';
+    try {
+        const bool periods = c_.HasRangeRules();
+        auto rows = c_.db().Query(
+            std::string("SELECT ") + JournalColumns(periods) +
+                " FROM vexo_journal WHERE kind = ? AND reason LIKE ? ESCAPE '!' ORDER BY "
+                "utc_time, range_name, sequence_no",
+            {Value::Text(std::string(journal::KindText(journal::Kind::EInvoice))),
+             Value::Text(pattern)},
+            JournalKinds(periods));
+        std::vector<journal::Entry> found;
+        for (const auto& r : rows) {
+            journal::Entry e = ToEntry(r);
+            auto file = c_.db().Query(
+                "SELECT file_name FROM vexo_einvoices WHERE range_name = ? AND sequence_no = ?",
+                {Value::Text(e.range), Value::Int(e.sequence)}, {Column::Text}, 1);
+            if (!file.empty()) e.file = file[0][0].text;
+            found.push_back(std::move(e));
+        }
+        return CreditNoteAmong(found, number);
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        c_.Fail(e, "", "");
     }
 }
 

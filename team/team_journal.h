@@ -75,6 +75,8 @@ public:
     void RecordDrawnFor(const journal::Entry& issued);
     // One transaction under the range's row lock: checked, recorded and archived, or nothing.
     Bound BindEInvoice(const EInvoiceToBind& einvoice);
+    // The "E-Rechnung" entry of the credit note that cancels `number`, in any range.
+    std::optional<journal::Entry> FindCreditNoteOf(const std::string& number);
     Archived ReadArchived(const journal::Entry& entry);
     SellerTerms ReadSellerTerms();
     void SaveSellerTerms(const SellerTerms& terms);

@@ -6,6 +6,7 @@
 #include "einvoice/xml_document.h"
 #include "error.h"
 #include "file_names.h"
+#include "ledger_rules.h"
 #include "sha256.h"
 
 namespace vexo {
@@ -95,13 +96,22 @@ EInvoiceIssued CancelEInvoice(NumberSource& source, const CreditNoteRequest& r) 
         throw Error("Geben Sie den Ordner an, in den die Gutschrift geschrieben wird." +
                     std::string(kNothingDone));
     NumberRecord record = RecordOfNumber(source, number, r.range);
+    if (!record.issued)
+        throw Error("Die Nummer " + number +
+                    " wurde nie vergeben; eine Gutschrift hebt nur eine vergebene Rechnung auf." +
+                    kNothingDone);
+    if (record.voided)
+        throw Error("Die Nummer " + number + " ist bereits storniert (" +
+                    journal::EntryPlace(*record.voided) + ") und trägt keine E-Rechnung." +
+                    kNothingDone);
     if (record.einvoices.empty())
         throw Error("Die Nummer " + number +
                     " trägt keine E-Rechnung, die eine Gutschrift aufheben könnte. Eine nie "
                     "versandte Nummer storniert \"vexo void " +
                     number + " --reason TEXT\"." + kNothingDone);
-    if (record.voided)
-        throw Error("Die Nummer " + number + " ist bereits storniert." + kNothingDone);
+    // Checked again where the credit note is bound, under the lock.
+    if (std::optional<journal::Entry> earlier = source.FindCreditNoteOf(number))
+        throw Error(SecondCreditNoteText(number, *earlier));
     const journal::Entry& original = record.einvoices.back();
     Archived archived = source.ReadArchived(original);
     if (!archived.xml || Sha256Hex(*archived.xml) != original.file_sha256 || !archived.json)
@@ -141,8 +151,7 @@ EInvoiceIssued CancelEInvoice(NumberSource& source, const CreditNoteRequest& r) 
     input["BT-3"] = "381";
     input["BT-25"] = number;
     input["BT-26"] = date;
-    std::string note =
-        "Gutschrift zur Rechnung " + number + (r.reason.empty() ? "" : ": " + r.reason);
+    const std::string note = CreditNoteNote(number, r.reason);
     if (!input.contains("BG-1") || !input["BG-1"].is_array())
         input["BG-1"] = nlohmann::ordered_json::array();
     input["BG-1"].push_back({{"BT-22", note}});
@@ -157,6 +166,7 @@ EInvoiceIssued CancelEInvoice(NumberSource& source, const CreditNoteRequest& r) 
     issue.application = r.application;
     issue.reason = note + " (Journal, Eintrag " + std::to_string(original.sequence) + ")";
     issue.cancels = true;
+    issue.cancelled = number;
     issue.again = r.again ? r.again : [](const std::string& drawn) {
         return "Schreiben Sie sie erneut mit: vexo erechnung DATEI.json --nummer " + drawn +
                " (mit der archivierten Eingabe " + JsonNameOf(FormFileName(drawn)) + ")";

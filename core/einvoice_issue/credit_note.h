@@ -25,8 +25,9 @@ struct CreditNoteRequest {
     std::function<std::string(const std::string& number)> again;
 };
 
-// Refuses (vexo::Error, German, nothing drawn or written) a number that carries no e-invoice,
-// is voided, is itself a credit note, or whose archived e-invoice is missing or changed.
+// Refuses (vexo::Error, German, nothing drawn or written) a number never issued, voided or
+// without an e-invoice, one cancelled by a credit note already (naming it), a credit note
+// itself, and one whose archived e-invoice is missing or changed.
 EInvoiceIssued CancelEInvoice(NumberSource& source, const CreditNoteRequest& request);
 
 // Whether `number` carries an e-invoice that a credit note can cancel; what the log viewer

@@ -46,16 +46,25 @@ std::string WriteOut(const EInvoiceRequest& r, const std::string& name, const st
     return path;
 }
 
-// The XML of the number its issuing entry holds: BT-2 from the input, else the entry's date.
-// Every XML written is judged by the official rules before it is bound.
-std::string XmlOf(const ei::Prepared& prepared, const journal::Entry& issued) {
+// BT-2: from the input, else the day of the number's issuing entry.
+std::string IssueDateOf(const ei::Prepared& prepared, const LocalTime& issued) {
     std::string date = prepared.IssueDate();
-    if (date.empty()) date = Day(issued.local_time);
-    std::string xml = prepared.Xml(issued.number, date);
-    // Every XML written is judged by the official rules before it is bound.
+    return date.empty() ? Day(issued) : date;
+}
+
+// The XML of `number` on `date`. Every XML written is judged by the official rules before it
+// is bound.
+std::string CheckedXml(const ei::Prepared& prepared, const std::string& number,
+                       const std::string& date) {
+    std::string xml = prepared.Xml(number, date);
     std::string refusal = ei::RulesRefusal(xml, ei::Info(prepared.profile).german_rules);
     if (!refusal.empty()) throw Error(refusal);
     return xml;
+}
+
+// The XML of the number its issuing entry holds.
+std::string XmlOf(const ei::Prepared& prepared, const journal::Entry& issued) {
+    return CheckedXml(prepared, issued.number, IssueDateOf(prepared, issued.local_time));
 }
 
 pdf::EmbedRequest EmbedRequestOf(const std::string& xml, ei::Profile profile) {
@@ -145,10 +154,12 @@ std::string InputSha256(const ei::Prepared& prepared) {
 //   2. drawn: the number given, or the one drawn for this input before and never bound, or a
 //      new one whose entry names the input's SHA-256 (so a crash after it leaves an open item
 //      that the check names and the same input closes);
-//   3. bound: the XML composed from the number's entry and embedded once; under the lock the
-//      binding decides whether it is new, the same as on record or a replacement, archives it
-//      and records the "E-Rechnung" entry. The files draw and bind a new number in one write
-//      of the journal (DrawAndBind), so that there a crash leaves neither;
+//   3. bound: the XML composed from the number's entry and embedded once (a new number's ahead
+//      of its draw, outside the lock, and taken when the draw gives that number on that day,
+//      else made again under the lock: the XML bound is always the one judged); under the
+//      lock the binding decides whether it is new, the same as on record or a replacement,
+//      archives it and records the "E-Rechnung" entry. The files draw and bind a new number in
+//      one write of the journal (DrawAndBind), so that there a crash leaves neither;
 //   4. written: <number>.xml (and <number>.pdf) into the folder, under the data lock.
 // drawn -> voided: a number drawn for this e-invoice that stands but cannot be bound is voided
 // with the failure as its reason.
@@ -168,14 +179,29 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
     bind.json = prepared.CanonicalJson();
     bind.replace = r.replace;
     bind.cancels = r.cancels;
+    bind.cancelled = r.cancelled;
     bind.reason = r.reason;
     bind.application = r.application;
     EInvoiceIssued done;
+    // A new number's XML composed, judged and embedded ahead of the draw, outside its lock, for
+    // the number and day the draw gives as things stand; taken only when it gives exactly
+    // those (else another process drew meanwhile, and it is made again under the lock).
+    struct Ahead {
+        std::string number, date, xml;
+        std::optional<std::string> pdf;
+    };
+    std::optional<Ahead> ahead;
     // 3. bound: the XML composed from the number's entry and embedded, once.
     auto compose = [&](const journal::Entry& issued) {
         bind.number = issued.number;
-        bind.xml = XmlOf(prepared, issued);
-        if (base) bind.pdf = base->Embed(EmbedRequestOf(bind.xml, prepared.profile));
+        const std::string date = IssueDateOf(prepared, issued.local_time);
+        if (ahead && ahead->number == issued.number && ahead->date == date) {
+            bind.xml = ahead->xml;
+            bind.pdf = ahead->pdf;
+        } else {
+            bind.xml = CheckedXml(prepared, issued.number, date);
+            if (base) bind.pdf = base->Embed(EmbedRequestOf(bind.xml, prepared.profile));
+        }
         return bind;
     };
     Bound bound;
@@ -194,6 +220,19 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
                 done.drawn_before = true;
                 bound = source.BindEInvoice(compose(open.front()));
             } else {
+                std::string next;
+                try {
+                    next = source.ReadNextNumberOf(r.range);
+                } catch (const Error&) {
+                    // the draw refuses the range in its own words
+                }
+                if (!next.empty()) {
+                    Ahead a{next, IssueDateOf(prepared, CurrentPlatform().Now()), {}, {}};
+                    // A refusal here leaves nothing drawn, as under the lock.
+                    a.xml = CheckedXml(prepared, a.number, a.date);
+                    if (base) a.pdf = base->Embed(EmbedRequestOf(a.xml, prepared.profile));
+                    ahead = std::move(a);
+                }
                 bound = source.DrawAndBind(r.range, r.application, input, compose);
             }
         } catch (const std::exception& failed) {

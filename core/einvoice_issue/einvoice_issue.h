@@ -34,8 +34,9 @@ struct EInvoiceRequest {
     std::string range = kStandardRange;  // drawn from when `number` is empty
     std::string number;                  // a number issued before
     std::string folder = ".";
-    bool replace = false;  // another e-invoice of `number` replaced, with `reason`
-    bool cancels = false;  // a credit note cancelling an invoice, `reason` names it
+    bool replace = false;   // another e-invoice of `number` replaced, with `reason`
+    bool cancels = false;   // a credit note cancelling an invoice, `reason` names it
+    std::string cancelled;  // the number it cancels: refused while another credit note does
     std::string reason;
     std::string application = kEInvoiceApplication;
     // A PDF/A to carry the XML (the hybrid): refused before any number is drawn. The hybrid

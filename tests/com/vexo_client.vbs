@@ -147,7 +147,8 @@ Case "einvoice"
     path = vexo.WriteEInvoice(InvoiceJson(True), "Standard", WScript.Arguments(1))
     Check "WriteEInvoice"
     Report "written", path
-    ' The credit note: refused where there is nothing to cancel, then written for the invoice.
+    ' The credit note: refused where there is nothing to cancel, then written for the invoice,
+    ' and refused for it a second time.
     path = vexo.CancelEInvoice("RE-0099", "Standard", "Test", WScript.Arguments(1))
     Report "cancel refused", Hex(Err.Number)
     Report "cancel refused description", Escaped(Err.Description)
@@ -155,6 +156,10 @@ Case "einvoice"
     path = vexo.CancelEInvoice("RE-0017", "Standard", "Leistung nicht erbracht", WScript.Arguments(1))
     Check "CancelEInvoice"
     Report "cancelled", path
+    path = vexo.CancelEInvoice("RE-0017", "Standard", "noch einmal", WScript.Arguments(1))
+    Report "second credit note", Hex(Err.Number)
+    Report "second credit note description", Escaped(Err.Description)
+    Err.Clear
     path = vexo.CancelEInvoice("RE-0018", "Standard", "", WScript.Arguments(1))
     Report "credit note cancelled", Hex(Err.Number)
     Report "credit note cancelled description", Escaped(Err.Description)

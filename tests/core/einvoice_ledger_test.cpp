@@ -310,6 +310,38 @@ TEST_F(EInvoiceLedger, TheSameXmlAgainRecordsNothingAReplacementKeepsBoth) {
     EXPECT_TRUE(report.duplicates.empty());
 }
 
+// A credit note is known by its entry alone: the first e-invoice of its own number, whose
+// reason begins with the note of the number it cancels, and only that number.
+TEST(CreditNoteEntry, IsTheFirstEInvoiceOfItsNumberNamingTheCancelledOne) {
+    struct Case {
+        const char* what;
+        journal::Kind kind;
+        const char* file;
+        std::string reason;
+        bool cancels_re_1;
+    } cases[] = {
+        {"with a reason", journal::Kind::EInvoice, "GS-1.xml", CreditNoteNote("RE-1", "Fehler"),
+         true},
+        {"without one", journal::Kind::EInvoice, "GS-1.xml", CreditNoteNote("RE-1", "") + " (x)",
+         true},
+        {"the note alone", journal::Kind::EInvoice, "GS-1.xml", CreditNoteNote("RE-1", ""), true},
+        {"of a longer number", journal::Kind::EInvoice, "GS-1.xml", CreditNoteNote("RE-12", ""),
+         false},
+        {"a replacement's reason", journal::Kind::EInvoice, "GS-1 (2).xml",
+         CreditNoteNote("RE-1", ""), false},
+        {"a void's reason", journal::Kind::Voided, "", CreditNoteNote("RE-1", ""), false},
+    };
+    for (const Case& c : cases) {
+        journal::Entry e;
+        e.kind = c.kind;
+        e.number = "GS-1";
+        e.file = c.file;
+        e.reason = c.reason;
+        EXPECT_EQ(CancelsNumber(e, "RE-1"), c.cancels_re_1) << c.what;
+        EXPECT_EQ(CreditNoteAmong({e}, "RE-1").has_value(), c.cancels_re_1) << c.what;
+    }
+}
+
 TEST_F(EInvoiceLedger, VoidingANumberWithAnEInvoiceIsRefusedWithWhatToType) {
     Bind("0002", "<Invoice>2</Invoice>");
     const std::string journal = platform.ReadDataFile("vexojournal.csv");

@@ -136,7 +136,7 @@ TEST_F(LogViewerLedgerTest, AnEInvoicedNumberIsCancelledByACreditNote) {
         const char* says;
     } refused[] = {
         {"RE-0001", "Gutschrift", "trägt keine E-Rechnung"},
-        {"RE-0009", "Gutschrift", "trägt keine E-Rechnung"},
+        {"RE-0009", "Gutschrift", "wurde nie vergeben"},
         {"RE-0004", "Angebot", "Angebot"},
     };
     for (const Refused& r : refused) {
@@ -161,9 +161,19 @@ TEST_F(LogViewerLedgerTest, AnEInvoicedNumberIsCancelledByACreditNote) {
     EXPECT_EQ(entries.back().kind, journal::Kind::EInvoice);
     EXPECT_EQ(entries.back().number, "GS-0001");
     EXPECT_EQ(entries.back().application, "Excel 16.0");
-    // The credit note is itself no invoice to cancel.
+    // The credit note is itself no invoice to cancel, and the invoice is not cancelled twice.
     EXPECT_TRUE(ledger.carries_einvoice("GS-0001"));
     EXPECT_THROW(ledger.cancel_einvoice("GS-0001", "Gutschrift", "", out.path()), Error);
+    const std::string cancelled = platform.ReadDataFile("vexojournal.csv");
+    try {
+        ledger.cancel_einvoice("RE-0004", "Gutschrift", "noch einmal", out.path());
+        ADD_FAILURE() << "a second credit note written";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("bereits durch die Gutschrift GS-0001"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(platform.ReadDataFile("vexojournal.csv"), cancelled);
 }
 
 }  // namespace

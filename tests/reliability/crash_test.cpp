@@ -19,6 +19,7 @@
 #include "journal_check.h"
 #include "journal_file.h"
 #include "pdf/hand_made.h"
+#include "support/archive.h"
 #include "support/process.h"
 
 #ifdef _WIN32
@@ -207,7 +208,12 @@ protected:
         std::set<std::string> voided;
         std::map<std::string, std::string> drawn_for;  // number -> input
         for (const journal::Entry& e : journal::ReadEntries(bytes)) {
-            if (e.kind == journal::Kind::EInvoice) ++bound[e.number];
+            // Each XML bound carries its own number, though several processes composed theirs
+            // ahead of the draw for the same next number.
+            if (e.kind == journal::Kind::EInvoice) {
+                EXPECT_EQ(CiiInvoiceNumber(Archived(e.file)), e.number) << e.file;
+                ++bound[e.number];
+            }
             if (e.kind == journal::Kind::Voided) voided.insert(e.number);
             if (journal::IssuesNumber(e.kind, e.refers_to)) ++issued[e.number];
             if (!e.input_sha256.empty()) drawn_for[e.number] = e.input_sha256;

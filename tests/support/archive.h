@@ -22,6 +22,15 @@ inline void ChangeArchived(const std::string& name, bool remove = false) {
     ASSERT_TRUE(files::ReplaceAtomically(ArchiveFilePath(), bytes));
 }
 
+// The invoice number (BT-1) a CII XML carries: its document's own ID; "" for none.
+inline std::string CiiInvoiceNumber(const std::string& xml) {
+    size_t id = xml.find("<ram:ID>", xml.find("<rsm:ExchangedDocument>"));
+    if (xml.find("<rsm:ExchangedDocument>") == std::string::npos || id == std::string::npos)
+        return "";
+    id += 8;
+    return xml.substr(id, xml.find('<', id) - id);
+}
+
 // What the archive holds under `name`, "(fehlt)" for nothing.
 inline std::string Archived(const std::string& name) {
     return ReadArchivedFile(name).value_or("(fehlt)");

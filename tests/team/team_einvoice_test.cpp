@@ -154,7 +154,9 @@ TEST_F(TeamEInvoice, TheTeamsSellerSaysTheSupplyDateIsTheInvoiceDate) {
 }
 
 // The credit note in team mode: the invoice found in the team's journal, the note drawn from the
-// PC's range, bound and archived there like any e-invoice; a credit note is not cancelled again.
+// PC's range, bound and archived there like any e-invoice; refused with nothing drawn or written
+// for an invoice cancelled already, a credit note, a number never issued, voided or without an
+// e-invoice, and where it is bound as well (two runs at once).
 TEST_F(TeamEInvoice, ACreditNoteCancelsAnInvoiceOfTheTeam) {
     team::TeamStore(config).ranges.Init(config.range, {});
     UseConnection(admin);
@@ -168,9 +170,63 @@ TEST_F(TeamEInvoice, ACreditNoteCancelsAnInvoiceOfTheTeam) {
     std::string xml = files::ReadAll(work.path() + "/RE-0002.xml").value_or("");
     EXPECT_NE(xml.find("<CreditNote xmlns="), std::string::npos) << xml;
     EXPECT_NE(xml.find("<cbc:ID>RE-0001</cbc:ID>"), std::string::npos) << xml;
-    auto again = Vexo({"erechnung", "--storno", "RE-0002", "--ordner", work.path()});
-    EXPECT_EQ(again.exit_code, 1);
-    EXPECT_NE(again.err.find("ist selbst eine Gutschrift"), std::string::npos) << again.err;
+    ASSERT_EQ(Vexo({"draw"}).exit_code, 0);
+    ASSERT_EQ(Vexo({"draw"}).exit_code, 0);
+    ASSERT_EQ(Vexo({"void", "RE-0004", "--reason", "Fehlgriff"}).exit_code, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"RE-0001", "--grund", "anderer Grund"},
+         "Die Rechnung RE-0001 ist bereits durch die Gutschrift RE-0002 vom "},
+        {{"RE-0002"}, "ist selbst eine Gutschrift"},
+        {{"RE-0003"}, "Die Nummer RE-0003 trägt keine E-Rechnung"},
+        {{"RE-0004"},
+         "Die Nummer RE-0004 ist bereits storniert (Journal, Bereich " + config.range +
+             ", Eintrag "},
+        {{"RE-0009"}, "Die Nummer RE-0009 wurde nie vergeben"},
+    };
+    odbc::Connection db(admin, 5);
+    auto entries = [&] {
+        return db.Query("SELECT COUNT(*) FROM vexo_journal", {}, {odbc::Column::Integer})
+            .at(0)[0]
+            .integer;
+    };
+    const int64_t before = entries();
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"erechnung", "--storno"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--ordner", work.path()});
+        auto r = Vexo(args);
+        EXPECT_EQ(r.exit_code, 1) << c.args[0];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Es wurde nichts vergeben und nichts geschrieben."), std::string::npos)
+            << r.err;
+        EXPECT_EQ(entries(), before) << c.args[0];
+    }
+    EXPECT_FALSE(fs::exists(work.path() + "/RE-0005.xml"));
+    // Where it is bound, under the chain's lock: a credit note that passed the first look while
+    // another was written is refused there.
+    {
+        auto source = OpenNumberSource();
+        EInvoiceToBind late;
+        late.range = kStandardRange;
+        late.number = source->DrawFrom(kStandardRange, "Test").number;
+        late.xml = "<x/>";
+        late.json = "{}";
+        late.cancels = true;
+        late.cancelled = "RE-0001";
+        late.reason = CreditNoteNote("RE-0001", "");
+        try {
+            source->BindEInvoice(late);
+            ADD_FAILURE() << "a second credit note bound";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find("bereits durch die Gutschrift RE-0002"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(source->LookUpNumber(kStandardRange, late.number).einvoices.empty());
+    }
     auto check = Vexo({"check"});
     EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
     EXPECT_NE(check.out.find("Archiv der E-Rechnungen: 2 unverändert, 0 abweichend"),

@@ -381,32 +381,45 @@ TEST_F(EInvoiceTool, ANumberGivenMustBeIssuedUnvoidedAndFreeOrCarryTheSameInvoic
 }
 
 // A credit note is refused, with nothing drawn or written, for a number without an e-invoice,
-// for a credit note, and for an e-invoice whose archived copy was changed.
+// one never issued, a voided one, an invoice cancelled already (naming its credit note, whose
+// reason differs), a credit note, and an e-invoice whose archived copy was changed.
 TEST_F(EInvoiceTool, ACreditNoteIsRefusedWhereThereIsNothingToCancel) {
     std::string input = Input("rechnung.json", kInvoice);
     ASSERT_EQ(Vexo({"draw"}).exit_code, 0);
     ASSERT_EQ(Vexo({"erechnung", input, "--ordner", out}).exit_code, 0);
     ASSERT_EQ(Vexo({"erechnung", input, "--ordner", out}).exit_code, 0);
     ASSERT_EQ(Vexo({"erechnung", "--storno", "0002", "--ordner", out}).exit_code, 0);
+    ASSERT_EQ(Vexo({"draw"}).exit_code, 0);
+    ASSERT_EQ(Vexo({"void", "0005", "--reason", "Fehlgriff"}).exit_code, 0);
     testing::ChangeArchived("0003.xml");
     struct Case {
-        const char* number;
+        std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {"0001", "Die Nummer 0001 trägt keine E-Rechnung"},
-        {"0009", "Die Nummer 0009 trägt keine E-Rechnung"},
-        {"0004", "ist selbst eine Gutschrift"},
-        {"0003", "fehlt oder weicht von ihrer Prüfsumme im Journal ab"},
+        {{"0001"}, "Die Nummer 0001 trägt keine E-Rechnung"},
+        {{"0009"}, "Die Nummer 0009 wurde nie vergeben"},
+        {{"0005"}, "Die Nummer 0005 ist bereits storniert (Journal, Bereich Standard, Eintrag 9)"},
+        {{"0002", "--grund", "anderer Grund"},
+         "Die Rechnung 0002 ist bereits durch die Gutschrift 0004 vom "},
+        {{"0004"}, "ist selbst eine Gutschrift"},
+        {{"0003"}, "fehlt oder weicht von ihrer Prüfsumme im Journal ab"},
     };
     const auto before = Snapshot();
     for (const Case& c : cases) {
-        auto r = Vexo({"erechnung", "--storno", c.number, "--ordner", out});
-        EXPECT_EQ(r.exit_code, 1) << c.number;
+        std::vector<std::string> args{"erechnung", "--storno"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--ordner", out});
+        auto r = Vexo(args);
+        EXPECT_EQ(r.exit_code, 1) << c.args[0];
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("Es wurde nichts vergeben und nichts geschrieben."), std::string::npos)
             << r.err;
-        EXPECT_EQ(Snapshot(), before) << c.number;
+        EXPECT_EQ(Snapshot(), before) << c.args[0];
     }
+    EXPECT_NE(Vexo({"erechnung", "--storno", "0002", "--ordner", out})
+                  .err.find("(Journal, Bereich Standard, Eintrag 7); eine zweite Gutschrift"),
+              std::string::npos)
+        << "the refusal names where the credit note on record stands";
 }
 
 // A number drawn for an e-invoice whose run ended before binding it (a crash), as the draw

@@ -308,7 +308,7 @@ TEST_F(VexoTool, EveryCommandStartsOnAFreshPc) {
           "Test"},
          1,
          "vexo: "},
-        {{"erechnung", "--storno", "0001"}, 1, "vexo: Die Nummer 0001 trägt keine E-Rechnung"},
+        {{"erechnung", "--storno", "0001"}, 1, "vexo: Die Nummer 0001 wurde nie vergeben"},
         {{"eingang", exported.path() + "/gibt-es-nicht.xml", "--pruefen"}, 1, "vexo: "},
         {{"eingang", "--liste"}, 0, "Es ist keine eingegangene E-Rechnung archiviert.\n"},
         {{"rechnungssteller"}, 0, "Es sind noch keine Angaben zum Rechnungssteller gesetzt"},
