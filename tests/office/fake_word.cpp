@@ -148,9 +148,11 @@ Document FakeOffice::NewDocumentFrom(const std::string& path) {
 
     // The last section's footers (sectPr's footerReference, by relationship id).
     std::map<std::string, std::string> targets;
-    if (auto rels = parts.find("word/_rels/document.xml.rels"); rels != parts.end())
-        for (const XmlElement* r : ParseXml(rels->second)->Children("Relationship"))
+    if (auto rels = parts.find("word/_rels/document.xml.rels"); rels != parts.end()) {
+        std::unique_ptr<XmlElement> relationships = ParseXml(rels->second);
+        for (const XmlElement* r : relationships->Children("Relationship"))
             targets[r->Attribute("Id")] = "word/" + r->Attribute("Target");
+    }
     const XmlElement* section = body ? body->Child("sectPr") : nullptr;
     if (section)
         for (const XmlElement* reference : section->Children("footerReference")) {
@@ -159,7 +161,8 @@ Document FakeOffice::NewDocumentFrom(const std::string& path) {
             auto part = parts.find(targets[reference->Attribute("id")]);
             if (part == parts.end()) continue;
             std::map<std::string, std::string> footer_open;
-            ReadBody(*ParseXml(part->second), doc, footer_open, index);
+            std::unique_ptr<XmlElement> footer = ParseXml(part->second);
+            ReadBody(*footer, doc, footer_open, index);
         }
     return doc;
 }
@@ -245,8 +248,8 @@ ComPtr<DispatchObject> FakeOffice::MakeWordRange(size_t index, std::function<std
                                    // Rows(i).Delete: the rows below move up.
                                    list->Function(
                                        L"Item",
-                                       [&rows](const Args& a) {
-                                           long i = Int(Arg(a, 0));
+                                       [&rows](const Args& which) {
+                                           long i = Int(Arg(which, 0));
                                            if (i < 1 || i > static_cast<long>(rows.size()))
                                                throw HostError{
                                                    "Das angeforderte Element ist nicht "
