@@ -373,3 +373,37 @@ TEST_F(OpenEInvoiceTest, CancelledDialogDoesNothing) {
 }  // namespace vexo::testing
 
 #endif
+
+#include "received_document.h"
+
+namespace vexo::testing {
+namespace {
+
+// A value's text in a received Word document follows its term's kind in the term table: money
+// (amounts and prices) with the cents at least, a price keeping its further decimals.
+TEST(WordValueText, FollowsTheKindOfTheTerm) {
+    struct Case {
+        const char *term, *value, *currency, *shown;
+    };
+    const Case cases[] = {
+        {"BT-112", "1234.5", "EUR", "1.234,50 \xE2\x82\xAC"},
+        {"BT-112", "-0.5", "", "-0,50 \xE2\x82\xAC"},
+        {"BT-117", "1234567.89", "USD", "1.234.567,89 USD"},
+        {"BT-146", "24.4", "EUR", "24,40 \xE2\x82\xAC"},
+        {"BT-146", "0.1275", "EUR", "0,1275 \xE2\x82\xAC"},
+        {"BT-148", "1500", "CHF", "1.500,00 CHF"},
+        {"BT-129", "2.5", "EUR", "2,5"},
+        {"BT-129", "1000", "EUR", "1.000"},
+        {"BT-119", "19", "EUR", "19 %"},
+        {"BT-152", "7.5", "EUR", "7,5 %"},
+        {"BT-2", "2018-04-13", "EUR", "13.04.2018"},
+        {"BT-1", "RE-1.5", "EUR", "RE-1.5"},
+        {"BT-46", "1000.00", "EUR", "1000.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(einvoice_document::WordValueText(c.term, c.value, c.currency), c.shown)
+            << c.term << " " << c.value;
+}
+
+}  // namespace
+}  // namespace vexo::testing
