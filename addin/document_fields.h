@@ -61,8 +61,10 @@ public:
     // grows by them (its formats taken from the row above).
     virtual void InsertRangeRows(const std::string& name, int row, int count) = 0;
 
-    // Word 2007 and later: SelectContentControlsByTag(tag), each control's Range.Text ("" for a
-    // control that shows its placeholder text).
+    // Word 2007 and later: the controls tagged `tag`, each one's Range.Text ("" for a control
+    // that shows its placeholder text): SelectContentControlsByTag(tag) for the main text, and
+    // the footers' by Sections(i).Footers(j).Range.ContentControls, which that call may not
+    // reach.
     virtual std::vector<std::string> ControlTexts(const std::string& tag) = 0;
     virtual void SetControlText(const std::string& tag, const std::string& text) = 0;
     // Word: FormFields(name).Result and Bookmarks(name).Range.Text; nullopt when there is none.
@@ -76,6 +78,8 @@ public:
     // (Cell(r, c).Range.Text); rows are added (Rows.Add) while the table has too few.
     virtual void WriteTableRows(const std::string& name, int first_row,
                                 const std::vector<std::vector<std::string>>& rows) = 0;
+    // That table's rows from `first_row` (1-based) on deleted (Rows(i).Delete, the last first).
+    virtual void DeleteTableRows(const std::string& name, int first_row) = 0;
 };
 
 }  // namespace vexo

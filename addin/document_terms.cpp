@@ -19,6 +19,7 @@ ValueKind KindOf(std::string_view id) {
         case einvoice::Kind::Date: return ValueKind::Date;
         case einvoice::Kind::Amount:
         case einvoice::Kind::Quantity:
+        case einvoice::Kind::Price:
         case einvoice::Kind::Percent: return ValueKind::Decimal;
         default: return ValueKind::Text;
     }

@@ -1,5 +1,6 @@
 #include "received_document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <optional>
@@ -42,6 +43,7 @@ void PutCell(DocumentFields& fields, const std::string& name, int row, int colum
             }
             break;
         case einvoice::Kind::Amount:
+        case einvoice::Kind::Price:
         case einvoice::Kind::Quantity:
             if (auto number = NumberOf(value)) {
                 fields.SetCellNumber(name, row, column, *number);
@@ -176,6 +178,24 @@ void FillDocument(DocumentFields& fields, const receive::Received& r) {
         if (!rows.empty()) fields.WriteTableRows(lines, 2, rows);
     }
 
+    // The VAT breakdown: below its header row a rate a row, the columns kVatBreakdownColumns';
+    // rows the invoice does not need go, so no empty rate stands among the totals.
+    if (std::optional<WordTable> rates = fields.Table(kVatBreakdownName);
+        rates && !rates->rows.empty()) {
+        const size_t columns = std::min(rates->rows[0].size(), std::size(kVatBreakdownColumns));
+        std::vector<std::vector<std::string>> rows;
+        for (const einvoice::Group& rate : r.invoice.All("BG-23")) {
+            std::vector<std::string>& row = rows.emplace_back();
+            for (size_t c = 0; c < columns; ++c) {
+                const std::string id = kVatBreakdownColumns[c];
+                std::string value = receive::ValueIn(rate, "BG-23", id);
+                row.push_back(value.empty() ? value : WordValueText(id, value, currency));
+            }
+        }
+        if (!rows.empty()) fields.WriteTableRows(kVatBreakdownName, 2, rows);
+        fields.DeleteTableRows(kVatBreakdownName, 2 + static_cast<int>(rows.size()));
+    }
+
     std::vector<std::vector<std::string>> findings;
     for (const receive::Finding& f : r.findings) findings.push_back(FindingRow(f));
     FillTable(fields, kFindingsName, findings);
@@ -193,11 +213,13 @@ std::map<std::string, std::string> TermsOutsideLines(const einvoice::Group& invo
 
 std::string WordValueText(const std::string& id, const std::string& value,
                           const std::string& currency) {
+    const std::string unit =
+        currency.empty() || currency == "EUR" ? std::string("\xE2\x82\xAC") : currency;
     switch (KindOfTerm(id)) {
         case einvoice::Kind::Date: return GermanDate(value);
+        // A price keeps the decimals it has beyond the cents.
         case einvoice::Kind::Amount:
-            return GermanDecimal(value, 2) + " " +
-                   (currency.empty() || currency == "EUR" ? std::string("\xE2\x82\xAC") : currency);
+        case einvoice::Kind::Price: return GermanDecimal(value, 2) + " " + unit;
         case einvoice::Kind::Quantity: return GermanDecimal(value);
         case einvoice::Kind::Percent: return GermanDecimal(value) + " %";
         default: return value;

@@ -17,8 +17,9 @@ namespace vexo::einvoice_document {
 // first instance's).
 std::map<std::string, std::string> TermsOutsideLines(const einvoice::Group& invoice);
 
-// A term's value as Word shows it: dates "15.03.2026", amounts "1.234,50 €" (the currency's
-// code for another than the euro), rates "19 %", quantities "2,5".
+// A term's value as Word shows it, by the term's kind: dates "15.03.2026", amounts
+// "1.234,50 €" and prices "1.234,5678 €" (at least the cents; the currency's code for another
+// than the euro), rates "19 %", quantities "2,5".
 std::string WordValueText(const std::string& id, const std::string& value,
                           const std::string& currency);
 
@@ -29,8 +30,9 @@ std::vector<std::string> FindingRow(const receive::Finding& finding);
 // workbook's date system, under the template's formats; the rest as text), the lines' range
 // (grown by rows where the invoice has more lines than it), the VAT breakdown's range a rate a
 // row (grown likewise), the findings' range and the verdict; Word each content control by its
-// tag, the lines' table and the findings' table (grown by rows) and the verdict's control.
-// Places the template lacks are left out.
+// tag (in the footers too), the lines' table, the VAT breakdown's table a rate a row (rows added
+// or deleted), the findings' table (grown by rows) and the verdict's control. Places the
+// template lacks are left out.
 void FillReceivedDocument(TadxOfficeHostApp kind, DocumentFields& fields,
                           const receive::Received& received);
 

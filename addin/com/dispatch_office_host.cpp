@@ -2,6 +2,7 @@
 
 #include "dispatch.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vexo::office {
@@ -211,6 +212,17 @@ public:
         return out;
     }
 
+    void DeleteTableRows(const std::string& name, int first_row) override {
+        ComPtr<IDispatch> table = TableOf(name);
+        if (!table) throw Error("Das Dokument hat keine Tabelle \"" + name + "\".");
+        ComPtr<IDispatch> all_rows = GetObject(table.Get(), L"Rows");
+        for (long row = Get(all_rows.Get(), L"Count").ToInt("Rows.Count"); row >= first_row; --row)
+            Call(GetObject(all_rows.Get(), L"Item", {Variant::Int(row)},
+                           "Word hat eine Tabellenzeile nicht geliefert.")
+                     .Get(),
+                 L"Delete");
+    }
+
     void WriteTableRows(const std::string& name, int first_row,
                         const std::vector<std::vector<std::string>>& rows) override {
         ComPtr<IDispatch> table = TableOf(name);
@@ -275,6 +287,10 @@ private:
                          "Word hat die Textmarke \"" + name + "\" nicht geliefert.");
     }
 
+    // The controls tagged `tag`: the main text's by SelectContentControlsByTag, then those of
+    // the footers that call did not return (Word documents it for "the document", but a
+    // story's own ContentControls is the one way sure to reach a footer's). A control met twice
+    // (a footer linked to the previous section's, or found by both) counts once, by its ID.
     template <typename Each>
     void ForEachControl(const std::string& tag, Each&& each) {
         if (!controls_) return;
@@ -282,14 +298,59 @@ private:
             GetObject(doc_.Get(), L"SelectContentControlsByTag", {Variant::Text(tag)},
                       "Word hat keine Inhaltssteuerelemente geliefert.");
         long count = Get(list.Get(), L"Count").ToInt("ContentControls.Count");
-        for (long i = 1; i <= count; ++i)
-            each(GetObject(list.Get(), L"Item", {Variant::Int(i)},
-                           "Word hat ein Inhaltssteuerelement nicht geliefert.")
-                     .Get());
+        std::vector<std::string> seen;
+        for (long i = 1; i <= count; ++i) {
+            ComPtr<IDispatch> control =
+                GetObject(list.Get(), L"Item", {Variant::Int(i)},
+                          "Word hat ein Inhaltssteuerelement nicht geliefert.");
+            seen.push_back(Get(control.Get(), L"ID").ToText("ContentControl.ID"));
+            each(control.Get());
+        }
+        for (const auto& [id, control] : FooterControls())
+            if (Get(control.Get(), L"Tag").ToText("ContentControl.Tag") == tag &&
+                std::find(seen.begin(), seen.end(), id) == seen.end()) {
+                seen.push_back(id);
+                each(control.Get());
+            }
+    }
+
+    // Sections(i).Footers(j).Range.ContentControls of every footer that exists, with each
+    // control's ID; read once a document.
+    const std::vector<std::pair<std::string, ComPtr<IDispatch>>>& FooterControls() {
+        if (footer_controls_) return *footer_controls_;
+        footer_controls_.emplace();
+        ComPtr<IDispatch> sections = GetObject(doc_.Get(), L"Sections");
+        const long count = Get(sections.Get(), L"Count").ToInt("Sections.Count");
+        for (long s = 1; s <= count; ++s) {
+            ComPtr<IDispatch> footers =
+                GetObject(GetObject(sections.Get(), L"Item", {Variant::Int(s)},
+                                    "Word hat einen Abschnitt nicht geliefert.")
+                              .Get(),
+                          L"Footers");
+            // wdHeaderFooterPrimary, wdHeaderFooterFirstPage, wdHeaderFooterEvenPages
+            for (long kind = 1; kind <= 3; ++kind) {
+                ComPtr<IDispatch> footer = GetObject(footers.Get(), L"Item", {Variant::Int(kind)},
+                                                     "Word hat eine Fußzeile nicht geliefert.");
+                // A footer that does not exist gains a paragraph when its Range is read.
+                if (!Get(footer.Get(), L"Exists").ToBool("HeaderFooter.Exists")) continue;
+                ComPtr<IDispatch> controls =
+                    GetObject(GetObject(footer.Get(), L"Range").Get(), L"ContentControls");
+                const long n = Get(controls.Get(), L"Count").ToInt("ContentControls.Count");
+                for (long i = 1; i <= n; ++i) {
+                    ComPtr<IDispatch> control =
+                        GetObject(controls.Get(), L"Item", {Variant::Int(i)},
+                                  "Word hat ein Inhaltssteuerelement nicht geliefert.");
+                    std::string id = Get(control.Get(), L"ID").ToText("ContentControl.ID");
+                    footer_controls_->emplace_back(std::move(id), std::move(control));
+                }
+            }
+        }
+        return *footer_controls_;
     }
 
     ComPtr<IDispatch> app_, doc_;
     bool excel_, controls_;
+    std::optional<std::vector<std::pair<std::string, ComPtr<IDispatch>>>> footer_controls_;
 };
 
 }  // namespace

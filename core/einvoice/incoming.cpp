@@ -27,7 +27,8 @@ std::string Trim(std::string_view s) {
 // Numbers as Vexo writes them ("10.000" is 10).
 std::string Normal(const Term* t, std::string value) {
     if (!t) return value;
-    if (t->kind == Kind::Amount || t->kind == Kind::Quantity || t->kind == Kind::Percent) {
+    if (t->kind == Kind::Amount || t->kind == Kind::Quantity || t->kind == Kind::Price ||
+        t->kind == Kind::Percent) {
         if (auto d = Decimal::Parse(value)) return d->Text();
     }
     return value;

@@ -17,7 +17,8 @@ enum class Kind {
     Text,
     Date,      // YYYY-MM-DD
     Amount,    // decimal, at most 2 decimals
-    Quantity,  // decimal (quantities, prices)
+    Quantity,  // decimal
+    Price,     // decimal, an amount per unit: more decimals than an amount allowed
     Percent,   // decimal, a rate or percentage
     Code,      // from a code list
     Flag,      // true or false

@@ -159,6 +159,7 @@ std::string CheckValue(const std::string& id, const std::string& value) {
         case Kind::Amount: return CheckNumber(value, 2, 15, "kein Betrag (z. B. 1234.50)");
         // Quantities and prices as given (EN 16931 limits amounts alone to 2 decimals).
         case Kind::Quantity:
+        case Kind::Price:
             return CheckNumber(value, kMaxQuantityDecimals, 15, "keine Dezimalzahl (z. B. 2.5)");
         case Kind::Percent: return CheckNumber(value, 4, 3, "kein Prozentsatz (z. B. 19)");
         case Kind::Code: return CheckCode(*t, value);

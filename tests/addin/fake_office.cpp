@@ -144,6 +144,13 @@ public:
             }
     }
 
+    void DeleteTableRows(const std::string& name, int first_row) override {
+        host_.Call("DeleteTableRows");
+        WordTable& table = host_.tables.at(name);
+        if (first_row < 1) throw Error("Das angeforderte Element ist nicht vorhanden");
+        if (table.rows.size() >= static_cast<size_t>(first_row)) table.rows.resize(first_row - 1);
+    }
+
 private:
     SheetCell& Cell(const std::string& name, int row, int column) {
         auto it = host_.names.find(name);

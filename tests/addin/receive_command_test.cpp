@@ -56,10 +56,10 @@ std::string TermOf(const std::string& name) {
     return {};
 }
 
-// What the invoice says: "excel" and "word" forms of each term; lines by number.
+// What the invoice says: "excel" and "word" forms of each term; lines and VAT rates by number.
 struct Expected {
     std::map<std::string, std::pair<std::string, std::string>> top;
-    std::map<int, std::map<std::string, std::pair<std::string, std::string>>> lines;
+    std::map<int, std::map<std::string, std::pair<std::string, std::string>>> lines, rates;
 };
 
 Expected ExpectedOf(const std::string& invoice) {
@@ -67,6 +67,8 @@ Expected ExpectedOf(const std::string& invoice) {
     for (const Strings& row : Places("invoice", invoice)) {
         if (row[0].rfind("BG-25:", 0) == 0)
             e.lines[std::stoi(row[0].substr(6))][row[1]] = {row[2], row[3]};
+        else if (row[0].rfind("BG-23:", 0) == 0)
+            e.rates[std::stoi(row[0].substr(6))][row[1]] = {row[2], row[3]};
         else
             e.top[row[0]] = {row[1], row[2]};
     }
@@ -245,6 +247,17 @@ TEST_P(OfficialInstanceTest, FillsEveryPlaceWithWhatTheInvoiceSays) {
                 EXPECT_EQ(Unmarked(table.rows[r][col]), text) << "Zeile " << r << " " << term;
             }
         }
+        // The VAT breakdown: below its header a row per rate, no row beyond.
+        const WordTable& rates = host.tables.at(einvoice_document::kVatBreakdownName);
+        ASSERT_EQ(rates.rows.size(), want.rates.size() + 1);
+        for (size_t r = 1; r < rates.rows.size(); ++r)
+            for (size_t col = 0; col < std::size(einvoice_document::kVatBreakdownColumns); ++col) {
+                const std::string term = einvoice_document::kVatBreakdownColumns[col];
+                const auto& rate = want.rates.at(static_cast<int>(r));
+                EXPECT_EQ(Unmarked(rates.rows[r][col]),
+                          rate.count(term) ? rate.at(term).second : std::string())
+                    << "Satz " << r << " " << term;
+            }
     }
     EXPECT_GT(places, 20);
     // An official valid instance: no error among the findings, and the verdict says so.
@@ -360,3 +373,37 @@ TEST_F(OpenEInvoiceTest, CancelledDialogDoesNothing) {
 }  // namespace vexo::testing
 
 #endif
+
+#include "received_document.h"
+
+namespace vexo::testing {
+namespace {
+
+// A value's text in a received Word document follows its term's kind in the term table: money
+// (amounts and prices) with the cents at least, a price keeping its further decimals.
+TEST(WordValueText, FollowsTheKindOfTheTerm) {
+    struct Case {
+        const char *term, *value, *currency, *shown;
+    };
+    const Case cases[] = {
+        {"BT-112", "1234.5", "EUR", "1.234,50 \xE2\x82\xAC"},
+        {"BT-112", "-0.5", "", "-0,50 \xE2\x82\xAC"},
+        {"BT-117", "1234567.89", "USD", "1.234.567,89 USD"},
+        {"BT-146", "24.4", "EUR", "24,40 \xE2\x82\xAC"},
+        {"BT-146", "0.1275", "EUR", "0,1275 \xE2\x82\xAC"},
+        {"BT-148", "1500", "CHF", "1.500,00 CHF"},
+        {"BT-129", "2.5", "EUR", "2,5"},
+        {"BT-129", "1000", "EUR", "1.000"},
+        {"BT-119", "19", "EUR", "19 %"},
+        {"BT-152", "7.5", "EUR", "7,5 %"},
+        {"BT-2", "2018-04-13", "EUR", "13.04.2018"},
+        {"BT-1", "RE-1.5", "EUR", "RE-1.5"},
+        {"BT-46", "1000.00", "EUR", "1000.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(einvoice_document::WordValueText(c.term, c.value, c.currency), c.shown)
+            << c.term << " " << c.value;
+}
+
+}  // namespace
+}  // namespace vexo::testing

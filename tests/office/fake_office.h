@@ -52,11 +52,14 @@ struct Document {  // an Excel workbook or a Word document
     };
     std::vector<Name> names;
 
-    // Word: content controls of the main text (Word 2007 and later), bookmarks and tables by
-    // the bookmark or tag around them (cell texts without Word's end-of-cell mark).
+    // Word: content controls (Word 2007 and later) of the main text and of the footers,
+    // bookmarks and tables by the bookmark or tag around them (cell texts without Word's
+    // end-of-cell mark).
     struct Control {
         std::string tag, text;
         bool placeholder = false;  // shows its placeholder text instead of a value
+        std::string id;            // ContentControl.ID
+        int footer = 0;  // 0 the main text, else the footer's WdHeaderFooterIndex (1 primary)
     };
     std::vector<Control> controls;
     std::map<std::string, std::string> bookmarks;
@@ -171,6 +174,7 @@ private:
     void PutValue2(size_t index, const std::string& key, const VARIANT& value);
     Document NewWorkbookFrom(const std::string& path);
     Document NewDocumentFrom(const std::string& path);
+    ComPtr<DispatchObject> MakeContentControl(size_t index, size_t control);
     ComPtr<DispatchObject> MakeWordRange(size_t index, std::function<std::string()> get,
                                          std::function<void(const std::string&)> put,
                                          std::string table);

@@ -4,6 +4,7 @@
 #include "fake_values.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "dispatch.h"
@@ -89,9 +90,11 @@ Rows TableRows(const XmlElement& table) {
     return rows;
 }
 
-// The main text in document order: content controls (nested ones too), bookmarks and the
-// first table inside each bookmark or block-level control.
-void ReadBody(const XmlElement& element, Document& doc, std::map<std::string, std::string>& open) {
+// A story in document order: content controls (nested ones too), bookmarks and the first table
+// inside each bookmark or block-level control; `footer` 0 for the main text, else the footer's
+// WdHeaderFooterIndex.
+void ReadBody(const XmlElement& element, Document& doc, std::map<std::string, std::string>& open,
+              int footer = 0) {
     for (const auto& child : element.children) {
         const std::string local = child->Local();
         if (local == "bookmarkStart") {
@@ -103,15 +106,18 @@ void ReadBody(const XmlElement& element, Document& doc, std::map<std::string, st
             const XmlElement* properties = child->Child("sdtPr");
             const XmlElement* content = child->Child("sdtContent");
             const XmlElement* tag = properties ? properties->Child("tag") : nullptr;
+            const XmlElement* id = properties ? properties->Child("id") : nullptr;
             Document::Control control;
             control.tag = tag ? tag->Attribute("val") : "";
+            control.id = id ? id->Attribute("val") : std::to_string(doc.controls.size() + 1);
+            control.footer = footer;
             control.placeholder = properties && properties->Child("showingPlcHdr");
             control.text = control.placeholder || !content ? "" : content->AllText();
             doc.controls.push_back(control);
             if (!content) continue;
             if (const XmlElement* table = content->Child("tbl"))
                 if (!doc.tables.count(control.tag)) doc.tables[control.tag] = TableRows(*table);
-            ReadBody(*content, doc, open);
+            ReadBody(*content, doc, open, footer);
         } else {
             if (local == "tbl")
                 for (const auto& [id, name] : open)
@@ -119,7 +125,7 @@ void ReadBody(const XmlElement& element, Document& doc, std::map<std::string, st
                         doc.tables[name] = TableRows(*child);
                         doc.bookmarks[name] = child->AllText();
                     }
-            ReadBody(*child, doc, open);
+            ReadBody(*child, doc, open, footer);
         }
     }
 }
@@ -127,8 +133,8 @@ void ReadBody(const XmlElement& element, Document& doc, std::map<std::string, st
 }  // namespace
 
 // What Word makes of a .dotx: a new, unsaved document with the template's main text (its
-// content controls, bookmarks and tables; headers and footers are other stories) and custom
-// properties.
+// content controls, bookmarks and tables), the content controls of its footers (other stories)
+// and custom properties.
 Document FakeOffice::NewDocumentFrom(const std::string& path) {
     std::map<std::string, std::string> parts = ReadPackage(path);
     auto main = parts.find("word/document.xml");
@@ -137,8 +143,66 @@ Document FakeOffice::NewDocumentFrom(const std::string& path) {
     for (const auto& [name, value] : CustomProperties(parts)) doc.properties[name] = {value, 4};
     std::unique_ptr<XmlElement> xml = ParseXml(main->second);
     std::map<std::string, std::string> open;
-    if (const XmlElement* body = xml->Child("body")) ReadBody(*body, doc, open);
+    const XmlElement* body = xml->Child("body");
+    if (body) ReadBody(*body, doc, open);
+
+    // The last section's footers (sectPr's footerReference, by relationship id).
+    std::map<std::string, std::string> targets;
+    if (auto rels = parts.find("word/_rels/document.xml.rels"); rels != parts.end()) {
+        std::unique_ptr<XmlElement> relationships = ParseXml(rels->second);
+        for (const XmlElement* r : relationships->Children("Relationship"))
+            targets[r->Attribute("Id")] = "word/" + r->Attribute("Target");
+    }
+    const XmlElement* section = body ? body->Child("sectPr") : nullptr;
+    if (section)
+        for (const XmlElement* reference : section->Children("footerReference")) {
+            const std::string type = reference->Attribute("type");
+            const int index = type == "first" ? 2 : type == "even" ? 3 : 1;
+            auto part = parts.find(targets[reference->Attribute("id")]);
+            if (part == parts.end()) continue;
+            std::map<std::string, std::string> footer_open;
+            std::unique_ptr<XmlElement> footer = ParseXml(part->second);
+            ReadBody(*footer, doc, footer_open, index);
+        }
     return doc;
+}
+
+// A ContentControl: Tag, ID, ShowingPlaceholderText and its Range's Text.
+ComPtr<DispatchObject> FakeOffice::MakeContentControl(size_t index, size_t at) {
+    auto& c = documents[index].controls[at];
+    auto control = DispatchObject::New();
+    control->Property(L"Tag", [&c](const Args&) { return Variant::Text(c.tag); })
+        .Property(L"ID", [&c](const Args&) { return Variant::Text(c.id); })
+        .Property(L"ShowingPlaceholderText",
+                  [&c](const Args&) { return Variant::Bool(c.placeholder); })
+        .Property(L"Range", [this, index, &c](const Args&) {
+            return Of(MakeWordRange(
+                index, [&c] { return c.placeholder ? kPlaceholder : c.text; },
+                [&c](const std::string& t) {
+                    c.text = t;
+                    c.placeholder = false;
+                },
+                c.tag));
+        });
+    return control;
+}
+
+// A list of content controls as Word hands one out: Count and Item(1-based).
+static ComPtr<DispatchObject> MakeControlList(std::function<ComPtr<DispatchObject>(size_t)> make,
+                                              std::vector<size_t> found) {
+    auto list = DispatchObject::New();
+    list->Property(L"Count",
+                   [found](const Args&) { return Variant::Int(static_cast<long>(found.size())); });
+    list->Function(
+        L"Item",
+        [make, found](const Args& i) {
+            long n = Int(Arg(i, 0));
+            if (n < 1 || n > static_cast<long>(found.size()))
+                throw HostError{"Das angeforderte Element ist nicht vorhanden."};
+            return Of(make(found[n - 1]));
+        },
+        {L"Index"}, 0);
+    return list;
 }
 
 // A Range with Text (get and put) and Tables, which holds `table` when the range has one.
@@ -181,6 +245,25 @@ ComPtr<DispatchObject> FakeOffice::MakeWordRange(size_t index, std::function<std
                                            return Variant();
                                        },
                                        {L"BeforeRow"});
+                                   // Rows(i).Delete: the rows below move up.
+                                   list->Function(
+                                       L"Item",
+                                       [&rows](const Args& which) {
+                                           long i = Int(Arg(which, 0));
+                                           if (i < 1 || i > static_cast<long>(rows.size()))
+                                               throw HostError{
+                                                   "Das angeforderte Element ist nicht "
+                                                   "vorhanden."};
+                                           auto row = DispatchObject::New();
+                                           row->Function(L"Delete", [&rows, i](const Args&) {
+                                               if (i > static_cast<long>(rows.size()))
+                                                   throw HostError{"Das Objekt wurde gelöscht."};
+                                               rows.erase(rows.begin() + (i - 1));
+                                               return Variant();
+                                           });
+                                           return Of(row);
+                                       },
+                                       {L"Index"}, 0);
                                    return Of(list);
                                })
                     .Property(L"Columns", [count, columns](const Args&) { return count(columns); })
@@ -262,7 +345,9 @@ void FakeOffice::AddWordDocumentMembers(DispatchObject& doc, size_t index) {
                       {L"Name", L"Range"});
         return Of(marks);
     });
-    // Content controls came with Word 2007: Word 2003 does not know the member.
+    // Content controls came with Word 2007: Word 2003 does not know the member. The fake's
+    // SelectContentControlsByTag returns the main text's controls alone, as
+    // Document.ContentControls does; a footer's are in its Range.ContentControls.
     if (std::atof(version_.c_str()) >= 12)
         doc.Function(
             L"SelectContentControlsByTag",
@@ -271,39 +356,60 @@ void FakeOffice::AddWordDocumentMembers(DispatchObject& doc, size_t index) {
                 std::vector<size_t> found;
                 auto& controls = documents[index].controls;
                 for (size_t i = 0; i < controls.size(); ++i)
-                    if (controls[i].tag == tag) found.push_back(i);
-                auto list = DispatchObject::New();
-                list->Property(L"Count", [found](const Args&) {
-                    return Variant::Int(static_cast<long>(found.size()));
-                });
-                list->Function(
-                    L"Item",
-                    [this, index, found, tag](const Args& i) {
-                        long n = Int(Arg(i, 0));
-                        if (n < 1 || n > static_cast<long>(found.size()))
-                            throw HostError{"Das angeforderte Element ist nicht vorhanden."};
-                        size_t at = found[n - 1];
-                        auto& c = documents[index].controls[at];
-                        auto control = DispatchObject::New();
-                        control
-                            ->Property(L"Tag", [&c](const Args&) { return Variant::Text(c.tag); })
-                            .Property(L"ShowingPlaceholderText",
-                                      [&c](const Args&) { return Variant::Bool(c.placeholder); })
-                            .Property(L"Range", [this, index, &c, tag](const Args&) {
-                                return Of(MakeWordRange(
-                                    index, [&c] { return c.placeholder ? kPlaceholder : c.text; },
-                                    [&c](const std::string& t) {
-                                        c.text = t;
-                                        c.placeholder = false;
-                                    },
-                                    tag));
-                            });
-                        return Of(control);
-                    },
-                    {L"Index"}, 0);
-                return Of(list);
+                    if (controls[i].tag == tag && controls[i].footer == 0) found.push_back(i);
+                return Of(MakeControlList(
+                    [this, index](size_t at) { return MakeContentControl(index, at); }, found));
             },
             {L"Tag"});
+    // Sections(1).Footers(i): Exists, Range.ContentControls. One section; the primary footer
+    // exists always (as in Word), the first-page and even-page ones where the template has them.
+    doc.Property(L"Sections", [this, index](const Args&) {
+        auto sections = DispatchObject::New();
+        sections->Property(L"Count", [](const Args&) { return Variant::Int(1); });
+        sections->Function(
+            L"Item",
+            [this, index](const Args& a) {
+                if (Int(Arg(a, 0)) != 1)
+                    throw HostError{"Das angeforderte Element ist nicht vorhanden."};
+                auto section = DispatchObject::New();
+                section->Property(L"Footers", [this, index](const Args&) {
+                    auto footers = DispatchObject::New();
+                    footers->Function(
+                        L"Item",
+                        [this, index](const Args& f) {
+                            const long which = Int(Arg(f, 0));
+                            if (which < 1 || which > 3)
+                                throw HostError{"Das angeforderte Element ist nicht vorhanden."};
+                            std::vector<size_t> found;
+                            const auto& controls = documents[index].controls;
+                            for (size_t i = 0; i < controls.size(); ++i)
+                                if (controls[i].footer == which) found.push_back(i);
+                            const bool exists = which == 1 || !found.empty();
+                            auto footer = DispatchObject::New();
+                            footer->Property(
+                                L"Exists", [exists](const Args&) { return Variant::Bool(exists); });
+                            footer->Property(L"Range", [this, index, found](const Args&) {
+                                auto range = DispatchObject::New();
+                                range->Property(L"ContentControls",
+                                                [this, index, found](const Args&) {
+                                                    return Of(MakeControlList(
+                                                        [this, index](size_t at) {
+                                                            return MakeContentControl(index, at);
+                                                        },
+                                                        found));
+                                                });
+                                return Of(range);
+                            });
+                            return Of(footer);
+                        },
+                        {L"Index"}, 0);
+                    return Of(footers);
+                });
+                return Of(section);
+            },
+            {L"Index"}, 0);
+        return Of(sections);
+    });
 
     doc.Property(L"ProtectionType",
                  [this, index](const Args&) { return Variant::Int(documents[index].protection); })

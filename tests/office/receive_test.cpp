@@ -36,7 +36,7 @@ std::string Official(const std::string& file) {
 
 // --- the invoice, read here
 
-enum class Shape { Text, Date, Amount, Percent, Quantity };
+enum class Shape { Text, Date, Amount, Price, Percent, Quantity };
 
 struct Path {
     const char* term;
@@ -136,9 +136,9 @@ const Path kLinePaths[] = {
     {"BT-129", Shape::Quantity, "SpecifiedLineTradeDelivery/BilledQuantity", "InvoicedQuantity"},
     {"BT-130", Shape::Text, "SpecifiedLineTradeDelivery/BilledQuantity/@unitCode",
      "InvoicedQuantity/@unitCode"},
-    // A net price may carry more decimals than an amount: shown as a quantity is.
-    {"BT-146", Shape::Quantity,
-     "SpecifiedLineTradeAgreement/NetPriceProductTradePrice/ChargeAmount", "Price/PriceAmount"},
+    // A net price may carry more decimals than an amount.
+    {"BT-146", Shape::Price, "SpecifiedLineTradeAgreement/NetPriceProductTradePrice/ChargeAmount",
+     "Price/PriceAmount"},
     {"BT-151", Shape::Text, "SpecifiedLineTradeSettlement/ApplicableTradeTax/CategoryCode",
      "Item/ClassifiedTaxCategory/ID"},
     {"BT-152", Shape::Percent,
@@ -240,8 +240,8 @@ double Serial(const std::string& text) {
     return days(y, m, d) - days(1899, 12, 30);
 }
 
-// As Word shows a value: dates "04.04.2016", amounts "1.234,50 €", rates "19 %", quantities
-// "2,5": German separators.
+// As Word shows a value: dates "04.04.2016", amounts "1.234,50 €", prices "1.234,5678 €"
+// (the cents at least), rates "19 %", quantities "2,5": German separators.
 std::string Shown(Shape shape, const std::string& value) {
     if (shape == Shape::Text) return value;
     if (shape == Shape::Date) {
@@ -258,14 +258,15 @@ std::string Shown(Shape shape, const std::string& value) {
         fraction = whole.substr(point + 1);
         whole.erase(point);
     }
-    // Vexo keeps a decimal as its value: trailing zeros go ("24.40" is 24,4), amounts get two
-    // decimals at least.
+    // Vexo keeps a decimal as its value: trailing zeros go ("2.50" is 2,5), amounts and prices
+    // get two decimals at least ("24.40" is 24,40 €).
     while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    if (shape == Shape::Amount)
+    const bool money = shape == Shape::Amount || shape == Shape::Price;
+    if (money)
         while (fraction.size() < 2) fraction += '0';
     for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(at, ".");
     std::string text = (negative ? "-" : "") + whole + (fraction.empty() ? "" : "," + fraction);
-    if (shape == Shape::Amount) return text + " \xE2\x82\xAC";
+    if (money) return text + " \xE2\x82\xAC";
     if (shape == Shape::Percent) return text + " %";
     return text;
 }
@@ -425,8 +426,29 @@ TEST_P(OpensOfficialInstance, ExcelFillsEveryNameFromTheInvoice) {
     EXPECT_EQ(office.DisconnectAddin(), S_OK);
 }
 
-// Every content control of the new document's main text that names a term shows the XML's
-// value as Word shows it; the lines table has a row per line (rows added beyond the template's).
+// The Word table BG_23: below its header a row per rate as the XML has them, as Word shows
+// them, and no row beyond.
+void ExpectWordRates(const fake::Document& doc, const Invoice& invoice) {
+    const auto rates = invoice.Rates();
+    ASSERT_FALSE(rates.empty());
+    const auto& table = doc.tables.at(einvoice_document::kVatBreakdownName);
+    ASSERT_EQ(table.size(), rates.size() + 1);
+    for (size_t i = 0; i < rates.size(); ++i)
+        for (size_t c = 0; c < std::size(einvoice_document::kVatBreakdownColumns); ++c) {
+            const std::string term = einvoice_document::kVatBreakdownColumns[c];
+            for (const Path& p : kRatePaths)
+                if (term == p.term) {
+                    const std::string value = invoice.Value(p, rates[i]);
+                    EXPECT_EQ(table[i + 1][c], value.empty() ? "" : Shown(p.shape, value))
+                        << "BG_23 " << i + 1 << " " << term;
+                }
+        }
+}
+
+// Every content control of the new document that names a term, in the main text and in the
+// footer (another story, which SelectContentControlsByTag may not reach), shows the XML's value
+// as Word shows it; the lines table has a row per line (rows added beyond the template's); the
+// VAT breakdown a row per rate.
 TEST_P(OpensOfficialInstance, WordFillsEveryControlFromTheInvoice) {
     const std::string path = Official(GetParam().file);
     const Invoice invoice(path);
@@ -438,21 +460,26 @@ TEST_P(OpensOfficialInstance, WordFillsEveryControlFromTheInvoice) {
 
     ASSERT_EQ(office.documents.size(), 2u);
     const fake::Document& doc = office.active();
-    int checked = 0;
+    int checked = 0, in_footer = 0;
     for (const fake::Document::Control& control : doc.controls) {
         std::string term = einvoice_document::TermOfName(control.tag);
         if (term.empty()) continue;
         const Path* p = PathOf(term);
         ASSERT_TRUE(p) << control.tag << ": this test has no path for " << term;
         const std::string value = invoice.Value(*p);
-        SCOPED_TRACE(control.tag + " = \"" + value + "\"");
+        SCOPED_TRACE(control.tag + (control.footer ? " (Fußzeile)" : "") + " = \"" + value + "\"");
         EXPECT_EQ(control.placeholder, value.empty());
         if (!value.empty()) {
             EXPECT_EQ(control.text, Shown(p->shape, value));
         }
         ++checked;
+        if (control.footer) ++in_footer;
     }
     EXPECT_GT(checked, 20);
+    // The seller's name, address, tax numbers and bank.
+    EXPECT_GE(in_footer, 7);
+
+    ExpectWordRates(doc, invoice);
 
     const auto& table = doc.tables.at("BG_25");
     const auto lines = invoice.Lines();
@@ -544,7 +571,8 @@ TEST_F(ReceiveTest, FaultyInvoiceFillsTheCheck) {
 }
 
 // An invoice with more VAT rates than the template has rows: the breakdown grows by a row
-// inside it, and what stands below (the VAT total, the gross amount) moves down with it.
+// inside it, in Excel what stands below (the VAT total, the gross amount) moving down with it,
+// in Word by Rows.Add.
 TEST_F(ReceiveTest, MoreRatesThanRowsGrowTheBreakdown) {
     auto bytes = files::ReadAll(Official("business-cases/standard/01.01a-INVOICE_ubl.xml"));
     ASSERT_TRUE(bytes);
@@ -566,19 +594,25 @@ TEST_F(ReceiveTest, MoreRatesThanRowsGrowTheBreakdown) {
     ASSERT_TRUE(files::ReplaceAtomically(path, *bytes));
     const Invoice invoice(path);
     ASSERT_EQ(invoice.Rates().size(), 3u);
-    FakeOffice office(Kind::Excel, "12.0");
-    office.Open("Mappe1");
-    ASSERT_EQ(office.LoadAddin(kAddinProgId), S_OK);
+    for (Kind kind : {Kind::Excel, Kind::Word}) {
+        FakeOffice office(kind, "12.0");
+        office.Open("Dokument1");
+        ASSERT_EQ(office.LoadAddin(kAddinProgId), S_OK);
 
-    Open(office, path);
+        Open(office, path);
 
-    ASSERT_EQ(office.documents.size(), 2u);
-    const fake::Document& book = office.active();
-    ExpectRates(book, invoice);
-    for (const char* total : {"BT-110", "BT-112"})
-        ExpectCell(CellAt(book, einvoice_document::DocumentName(total), 1, 1), Shape::Amount,
-                   invoice.Value(*PathOf(total)), total);
-    EXPECT_EQ(office.DisconnectAddin(), S_OK);
+        ASSERT_EQ(office.documents.size(), 2u);
+        if (kind == Kind::Excel) {
+            const fake::Document& book = office.active();
+            ExpectRates(book, invoice);
+            for (const char* total : {"BT-110", "BT-112"})
+                ExpectCell(CellAt(book, einvoice_document::DocumentName(total), 1, 1),
+                           Shape::Amount, invoice.Value(*PathOf(total)), total);
+        } else {
+            ExpectWordRates(office.active(), invoice);
+        }
+        EXPECT_EQ(office.DisconnectAddin(), S_OK);
+    }
 }
 
 // A file Vexo cannot read opens nothing, archives nothing and says why in one German box.
