@@ -58,7 +58,7 @@ struct Document {  // an Excel workbook or a Word document
     struct Control {
         std::string tag, text;
         bool placeholder = false;  // shows its placeholder text instead of a value
-        std::string id;            // ContentControl.ID
+        std::string id{};          // ContentControl.ID
         int footer = 0;  // 0 the main text, else the footer's WdHeaderFooterIndex (1 primary)
     };
     std::vector<Control> controls;
