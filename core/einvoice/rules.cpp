@@ -205,6 +205,7 @@ public:
     Run(const CompiledSet& set, const xpath::DocumentIndex& index) : set_(set), index_(index) {
         env_.index = &index_;
         env_.document_paths = &document_paths_;
+        env_.document_exists = &document_exists_;
         env_.variable = [this](std::string_view name) { return Variable(name); };
         env_.function = [this](std::string_view name, std::vector<xpath::Sequence>& args,
                                xpath::Sequence& out) { return Function(name, args, out); };
@@ -370,6 +371,7 @@ private:
     std::map<std::string, xpath::Sequence, std::less<>> locals_, globals_;
     std::vector<std::vector<std::pair<std::string, xpath::Sequence>>> frames_;
     std::map<const void*, xpath::Sequence> document_paths_;
+    std::map<const void*, bool> document_exists_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "xpath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -203,6 +204,7 @@ struct Ast {
     // node test of a step
     int test = kNameTest;
     std::string ns, local;
+    uint32_t name_test = 0;  // kNameTest: its number, for DocumentIndex::TestName
     // path
     int root = 0;            // 0 relative, 1 "/", 2 "//"
     std::vector<bool> deep;  // step i preceded by "//"
@@ -456,6 +458,10 @@ bool NotPositional(const Ast& p) {
         default: return false;
     }
 }
+
+// Name tests are numbered across every expression compiled, so a document's index can keep what
+// each one means in that document.
+std::atomic<uint32_t> next_name_test{0};
 
 class Parser {
 public:
@@ -786,6 +792,7 @@ private:
             step.test = kNameTest;
             step.local = std::string(n);
         }
+        if (step.test == kNameTest) step.name_test = next_name_test++;
     }
     void Predicates(Ast& a) {
         while (Peek().kind == Tok::kLBracket) {
@@ -940,6 +947,7 @@ Expression Compile(std::string_view text, const Namespaces& namespaces) {
 // Documents and nodes
 
 DocumentIndex::DocumentIndex(const xml::Document& document) : document_(document) {
+    all_.reserve(document.ElementCount());
     std::vector<const xml::Element*> stack;
     if (document.Root()) stack.push_back(document.Root());
     while (!stack.empty()) {
@@ -948,15 +956,48 @@ DocumentIndex::DocumentIndex(const xml::Document& document) : document_(document
         all_.push_back(e);
         for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(*it);
     }
-    for (const xml::Element* e : all_) by_name_[e->local][e->ns].push_back(e);
+    element_names_.resize(all_.size());
+    attribute_base_.resize(all_.size());
+    for (const xml::Element* e : all_) {
+        const uint32_t name = Intern(e->ns, e->local);
+        element_names_[e->order] = name;
+        by_name_[name].push_back(e);
+        attribute_base_[e->order] = static_cast<uint32_t>(attribute_names_.size());
+        for (const xml::Attribute& a : e->attributes)
+            attribute_names_.push_back(Intern(a.ns, a.local));
+    }
+}
+
+uint32_t DocumentIndex::Intern(std::string_view ns, std::string_view local) {
+    auto& spaces = names_[local];
+    for (const auto& [space, number] : spaces)
+        if (space == ns) return number;
+    const auto number = static_cast<uint32_t>(by_name_.size());
+    spaces.emplace_back(ns, number);
+    by_name_.emplace_back();
+    return number;
+}
+
+uint32_t DocumentIndex::NameOf(std::string_view ns, std::string_view local) const {
+    auto it = names_.find(local);
+    if (it == names_.end()) return kNoName;
+    for (const auto& [space, number] : it->second)
+        if (space == ns) return number;
+    return kNoName;
+}
+
+uint32_t DocumentIndex::TestName(uint32_t test, std::string_view ns, std::string_view local) const {
+    constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+    if (test >= test_names_.size()) test_names_.resize(test + 64, kUnknown);
+    uint32_t& name = test_names_[test];
+    if (name == kUnknown) name = NameOf(ns, local);
+    return name;
 }
 
 const std::vector<const xml::Element*>& DocumentIndex::Named(std::string_view ns,
                                                              std::string_view local) const {
-    auto it = by_name_.find(local);
-    if (it == by_name_.end()) return none_;
-    auto jt = it->second.find(ns);
-    return jt == it->second.end() ? none_ : jt->second;
+    const uint32_t name = NameOf(ns, local);
+    return name == kNoName ? none_ : by_name_[name];
 }
 
 namespace {
@@ -1465,6 +1506,52 @@ bool InstanceOf(const Item& i, std::string_view type) {
 // ---------------------------------------------------------------------------------------------
 // Evaluator
 
+// The text of a string, an untyped value or a node whose value needs no copy (an element without
+// child elements, an attribute, a text node); false for anything else.
+bool TextOf(const Item& i, std::string_view& text) {
+    switch (i.type) {
+        case Type::kString:
+        case Type::kUntyped: text = i.text; return true;
+        case Type::kNode:
+            switch (i.node.kind) {
+                case Node::kDocument: text = {}; return true;
+                case Node::kText: text = i.node.element->text; return true;
+                case Node::kAttribute:
+                    text = i.node.element->attributes[i.node.attribute].value;
+                    return true;
+                case Node::kElement:
+                    if (!i.node.element->children.empty()) return false;
+                    text = i.node.element->text;
+                    return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+// Compare(…, general = true) of two items, nodes atomized, without copying their text.
+int CompareGeneral(const Item& x, const Item& y, bool* unordered) {
+    std::string_view xv, yv;
+    const bool xt = TextOf(x, xv), yt = TextOf(y, yv);
+    if (xt && yt) {
+        *unordered = false;
+        int c = xv.compare(yv);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    // an untyped value against a number: read as xs:double
+    const bool x_untyped = xt && x.type != Type::kString, y_untyped = yt && y.type != Type::kString;
+    if ((x_untyped && IsNumeric(y.type)) || (y_untyped && IsNumeric(x.type))) {
+        double a = x_untyped ? ParseDouble(xv) : ToDouble(x);
+        double b = y_untyped ? ParseDouble(yv) : ToDouble(y);
+        *unordered = std::isnan(a) || std::isnan(b);
+        if (*unordered) return 1;
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    if (x.type == Type::kNode || y.type == Type::kNode)
+        return Compare(Atomize(x), Atomize(y), true, unordered);
+    return Compare(x, y, true, unordered);
+}
+
 struct Focus {
     const Item* item;
     size_t position, size;
@@ -1495,16 +1582,48 @@ public:
         }
         return EffectiveBoolean(Eval(a, f));
     }
+    // A literal operand is used where it stands, the others' nodes are read without a copy.
     bool GeneralComparison(const Ast& a, const Focus& f) {
-        Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
-        for (auto& x : l)
-            if (x.type == Type::kNode) x = Atomize(x);
-        for (auto& y : r)
-            if (y.type == Type::kNode) y = Atomize(y);
-        for (auto& x : l)
-            for (auto& y : r) {
+        // a path against a string or a number: its nodes are compared as they are found
+        // (no comparison of these can fail, so the order they are met in does not matter)
+        for (int side = 0; side < 2; ++side) {
+            const Ast& literal = *a.kids[side];
+            const Ast& path = *a.kids[1 - side];
+            if (literal.kind != K::kLiteral || !PlainPath(path)) continue;
+            const Type t = literal.literal.type;
+            if (t != Type::kString && !IsNumeric(t)) continue;
+            struct Against {
+                const Item* literal;
+                bool literal_left;
+                int op;
+            } against{&literal.literal, side == 0, a.op};
+            Visit visit{[](void* context, const Node& node) {
+                            const auto& w = *static_cast<const Against*>(context);
+                            const Item item = Item::Of(node);
+                            bool unordered;
+                            int c = w.literal_left ? CompareGeneral(*w.literal, item, &unordered)
+                                                   : CompareGeneral(item, *w.literal, &unordered);
+                            return Holds(c, w.op, unordered);
+                        },
+                        &against};
+            return PathExists(path, f, &visit);
+        }
+        Sequence l, r;
+        const Item* left = &a.kids[0]->literal;
+        const Item* right = &a.kids[1]->literal;
+        size_t left_size = 1, right_size = 1;
+        if (a.kids[0]->kind != K::kLiteral) {
+            l = Eval(*a.kids[0], f);
+            left = l.data(), left_size = l.size();
+        }
+        if (a.kids[1]->kind != K::kLiteral) {
+            r = Eval(*a.kids[1], f);
+            right = r.data(), right_size = r.size();
+        }
+        for (size_t i = 0; i < left_size; ++i)
+            for (size_t j = 0; j < right_size; ++j) {
                 bool unordered;
-                int c = Compare(x, y, true, &unordered);
+                int c = CompareGeneral(left[i], right[j], &unordered);
                 if (Holds(c, a.op, unordered)) return true;
             }
         return false;
@@ -1515,22 +1634,51 @@ public:
         auto plain = [](const Ast& s) { return s.kind == K::kStep && !s.any_positional; };
         if (a.kind == K::kStep) {
             if (!plain(a)) return -1;
-            return ExistsFrom(a, nullptr, 0, ContextNode(f)) ? 1 : 0;
+            return ExistsFrom(a, nullptr, 0, ContextNode(f), nullptr) ? 1 : 0;
         }
-        if (a.document_only && env_.document_paths) return DocumentPath(a).empty() ? 0 : 1;
+        bool all_plain = true;
+        for (const P& k : a.kids) all_plain = all_plain && plain(*k);
+        if (a.document_only && env_.document_paths) {
+            auto known = env_.document_paths->find(&a);
+            if (known != env_.document_paths->end()) return known->second.empty() ? 0 : 1;
+            if (!all_plain || !env_.document_exists) return DocumentPath(a).empty() ? 0 : 1;
+            auto it = env_.document_exists->find(&a);
+            if (it == env_.document_exists->end())
+                it = env_.document_exists->emplace(&a, PathExists(a, f)).first;
+            return it->second ? 1 : 0;
+        }
+        if (!all_plain) return -1;
+        return PathExists(a, f) ? 1 : 0;
+    }
+    // A step or path that selects nodes without looking at their positions.
+    static bool PlainPath(const Ast& a) {
+        auto plain = [](const Ast& s) { return s.kind == K::kStep && !s.any_positional; };
+        if (a.kind == K::kStep) return plain(a);
+        if (a.kind != K::kPath) return false;
         for (const P& k : a.kids)
-            if (!plain(*k)) return -1;
-        if (a.kids.empty()) return 1;  // "/"
-        if (a.root == 0) return ExistsFrom(a, &a, 0, ContextNode(f)) ? 1 : 0;
+            if (!plain(*k)) return false;
+        return true;
+    }
+    // What a path's nodes are asked: null for "any node at all".
+    struct Visit {
+        bool (*accept)(void* context, const Node& node);
+        void* context;
+        bool operator()(const Node& n) const { return accept(context, n); }
+    };
+    // Exists for a path of plain steps: stops at the first node found (that `visit` accepts).
+    bool PathExists(const Ast& a, const Focus& f, const Visit* visit = nullptr) {
+        if (a.kind == K::kStep) return ExistsFrom(a, nullptr, 0, ContextNode(f), visit);
+        if (a.kids.empty()) return !visit || (*visit)(Node{});  // "/"
+        if (a.root == 0) return ExistsFrom(a, &a, 0, ContextNode(f), visit);
         if (a.indexed_first && env_.index) {
             const Ast& s = *a.kids[0];
             for (const xml::Element* e : env_.index->Named(s.ns, s.local)) {
                 Node n = ElementNode(e);
-                if (PredicatesHold(s, n) && ExistsFrom(a, &a, 1, n)) return 1;
+                if (PredicatesHold(s, n) && ExistsFrom(a, &a, 1, n, visit)) return true;
             }
-            return 0;
+            return false;
         }
-        return ExistsFrom(a, &a, 0, Node{}) ? 1 : 0;
+        return ExistsFrom(a, &a, 0, Node{}, visit);
     }
     const Sequence& DocumentPath(const Ast& a) {
         auto it = env_.document_paths->find(&a);
@@ -1545,42 +1693,59 @@ public:
         return true;
     }
     // Steps i… of `path` (or the single step `single`) from n.
-    bool ExistsFrom(const Ast& single, const Ast* path, size_t i, const Node& n) {
-        if (path && i == path->kids.size()) return true;
+    bool ExistsFrom(const Ast& single, const Ast* path, size_t i, const Node& n,
+                    const Visit* visit) {
+        if (path && i == path->kids.size()) return !visit || (*visit)(n);
         const Ast& s = path ? *path->kids[i] : single;
-        bool deep = path && path->deep[i];
-        std::vector<Node> contexts;
-        if (deep && n.kind == Node::kDocument && s.op == kAttributeAxis && env_.index) {
+        if (!(path && path->deep[i])) return StepExists(single, path, i, s, n, visit);
+        if (n.kind == Node::kDocument && s.op == kAttributeAxis && env_.index) {
             // //@name: the attributes of every element, without a list of them
             for (const xml::Element* e : env_.index->All())
-                for (uint32_t k = 0; k < e->attributes.size(); ++k) {
-                    Node x{Node::kAttribute, e, k};
-                    if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
-                    if (!path || ExistsFrom(single, path, i + 1, x)) return true;
-                }
+                for (uint32_t k = 0; k < e->attributes.size(); ++k)
+                    if (Next(single, path, i, s, Node{Node::kAttribute, e, k}, visit)) return true;
             return false;
         }
-        if (deep)
-            Axis(kDescendantOrSelf, n, contexts);
-        else
-            contexts.push_back(n);
-        std::vector<Node> nodes;
-        for (const Node& c : contexts) {
-            if (s.op == kChild && c.kind == Node::kElement && !c.element->children.empty()) {
-                for (const xml::Element* child : c.element->children) {
-                    Node x = ElementNode(child);
-                    if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
-                    if (!path || ExistsFrom(single, path, i + 1, x)) return true;
-                }
-                continue;
-            }
-            nodes.clear();
-            Axis(s.op, c, nodes);
-            for (const Node& x : nodes) {
-                if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
-                if (!path || ExistsFrom(single, path, i + 1, x)) return true;
+        std::vector<Node> contexts;
+        Axis(kDescendantOrSelf, n, contexts);
+        for (const Node& c : contexts)
+            if (StepExists(single, path, i, s, c, visit)) return true;
+        return false;
+    }
+    // Whether x passes step s and the steps after it find a node.
+    bool Next(const Ast& single, const Ast* path, size_t i, const Ast& s, const Node& x,
+              const Visit* visit) {
+        if (!Accept(s, x) || !PredicatesHold(s, x)) return false;
+        if (!path) return !visit || (*visit)(x);
+        return ExistsFrom(single, path, i + 1, x, visit);
+    }
+    bool StepExists(const Ast& single, const Ast* path, size_t i, const Ast& s, const Node& c,
+                    const Visit* visit) {
+        if (c.kind == Node::kElement) {
+            const xml::Element* e = c.element;
+            switch (s.op) {
+                case kChild:
+                    if (e->children.empty())  // its text, if any
+                        return !e->text.empty() &&
+                               Next(single, path, i, s, Node{Node::kText, e, 0}, visit);
+                    for (const xml::Element* child : e->children)
+                        if (Next(single, path, i, s, ElementNode(child), visit)) return true;
+                    return false;
+                case kAttributeAxis:
+                    for (uint32_t k = 0; k < e->attributes.size(); ++k)
+                        if (Next(single, path, i, s, Node{Node::kAttribute, e, k}, visit))
+                            return true;
+                    return false;
+                case kSelf: return Next(single, path, i, s, c, visit);
+                case kParent:
+                    return Next(single, path, i, s, e->parent ? ElementNode(e->parent) : Node{},
+                                visit);
+                default: break;
             }
         }
+        std::vector<Node> nodes;
+        Axis(s.op, c, nodes);
+        for (const Node& x : nodes)
+            if (Next(single, path, i, s, x, visit)) return true;
         return false;
     }
     bool MatchPattern(const Ast& a, const Node& n);
@@ -1604,6 +1769,13 @@ private:
     }
     bool TestNode(const Ast& step, const Node& n, bool attribute_axis) const {
         if (attribute_axis != (n.kind == Node::kAttribute)) return false;
+        if (step.test == kNameTest && env_.index && env_.index->Holds(n.element)) {
+            const uint32_t name = env_.index->TestName(step.name_test, step.ns, step.local);
+            if (n.kind == Node::kElement) return env_.index->ElementName(*n.element) == name;
+            if (n.kind == Node::kAttribute)
+                return env_.index->AttributeName(*n.element, n.attribute) == name;
+            return false;
+        }
         std::string_view ns, local;
         if (n.kind == Node::kElement)
             ns = n.element->ns, local = n.element->local;
