@@ -9,6 +9,7 @@
 #include <mutex>
 #include <regex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vexo::einvoice::xpath {
 
@@ -205,6 +206,8 @@ struct Ast {
     int test = kNameTest;
     std::string ns, local;
     uint32_t name_test = 0;  // kNameTest: its number, for DocumentIndex::TestName
+    // contains() over a literal list of codes: the codes
+    std::shared_ptr<const std::unordered_set<std::string>> codes;
     // path
     int root = 0;            // 0 relative, 1 "/", 2 "//"
     std::vector<bool> deep;  // step i preceded by "//"
@@ -457,6 +460,23 @@ bool NotPositional(const Ast& p) {
                    p.op == kMatches || p.op == kTrue || p.op == kFalse;
         default: return false;
     }
+}
+
+// The codes of a literal written as " A B C " (one blank between, one at either end), as the
+// rules write their code lists for contains(); null for any other expression.
+std::shared_ptr<const std::unordered_set<std::string>> CodeList(const Ast& a) {
+    if (a.kind != K::kLiteral || a.literal.type != Type::kString) return nullptr;
+    std::string_view text = a.literal.text;
+    if (text.size() < 3 || text.front() != ' ' || text.back() != ' ' ||
+        text.find("  ") != std::string_view::npos)
+        return nullptr;
+    auto codes = std::make_shared<std::unordered_set<std::string>>();
+    for (size_t at = 1; at < text.size();) {
+        size_t end = text.find(' ', at);
+        codes->emplace(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return codes;
 }
 
 // Name tests are numbered across every expression compiled, so a document's index can keep what
@@ -924,6 +944,7 @@ private:
                     }
                 }
                 Expect(Tok::kRParen, ")");
+                if (a->op == kContains && !a->kids.empty()) a->codes = CodeList(*a->kids[0]);
                 return a;
             }
             default: throw Error("XPST0003: unexpected '" + t.text + "'");
@@ -986,12 +1007,10 @@ uint32_t DocumentIndex::NameOf(std::string_view ns, std::string_view local) cons
     return kNoName;
 }
 
-uint32_t DocumentIndex::TestName(uint32_t test, std::string_view ns, std::string_view local) const {
-    constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+uint32_t DocumentIndex::LookUpTestName(uint32_t test, std::string_view ns,
+                                       std::string_view local) const {
     if (test >= test_names_.size()) test_names_.resize(test + 64, kUnknown);
-    uint32_t& name = test_names_[test];
-    if (name == kUnknown) name = NameOf(ns, local);
-    return name;
+    return test_names_[test] = NameOf(ns, local);
 }
 
 const std::vector<const xml::Element*>& DocumentIndex::Named(std::string_view ns,
@@ -1577,13 +1596,50 @@ public:
                 if (a.op == kNot && a.kids.size() == 1) return !Boolean(*a.kids[0], f);
                 if (a.op == kTrue) return true;
                 if (a.op == kFalse) return false;
+                if (a.op == kNormalizeSpace && a.kids.size() <= 1) return HasNonBlank(a, f);
                 break;
             default: break;
         }
         return EffectiveBoolean(Eval(a, f));
     }
+    // normalize-space(…) as a boolean: whether the string has anything but blanks.
+    bool HasNonBlank(const Ast& a, const Focus& f) {
+        Sequence argument;
+        const Item* item = nullptr;
+        if (a.kids.empty()) {
+            item = &ContextItem(f);
+        } else {
+            argument = Eval(*a.kids[0], f);
+            if (argument.size() > 1)
+                throw Error("XPTY0004: a sequence where one value is expected");
+            if (argument.empty()) return false;
+            item = &argument[0];
+        }
+        std::string_view text;
+        std::string copy;
+        if (!TextOf(*item, text)) text = copy = StringValue(*item);
+        return text.find_first_not_of(" \t\n\r") != std::string_view::npos;
+    }
+    // name() = 'p:local' without making the name.
+    static bool NameIs(const xml::Element& e, std::string_view name) {
+        if (e.prefix.empty()) return name == e.local;
+        return name.size() == e.prefix.size() + 1 + e.local.size() &&
+               name.substr(0, e.prefix.size()) == e.prefix && name[e.prefix.size()] == ':' &&
+               name.substr(e.prefix.size() + 1) == e.local;
+    }
     // A literal operand is used where it stands, the others' nodes are read without a copy.
     bool GeneralComparison(const Ast& a, const Focus& f) {
+        if (a.op == kEq || a.op == kNe) {
+            for (int side = 0; side < 2; ++side) {
+                const Ast& name = *a.kids[side];
+                const Ast& literal = *a.kids[1 - side];
+                if (name.kind != K::kCall || name.op != kName || !name.kids.empty() ||
+                    literal.kind != K::kLiteral || literal.literal.type != Type::kString ||
+                    !f.item || f.item->type != Type::kNode || f.item->node.kind != Node::kElement)
+                    continue;
+                return NameIs(*f.item->node.element, literal.literal.text) == (a.op == kEq);
+            }
+        }
         // a path against a string or a number: its nodes are compared as they are found
         // (no comparison of these can fail, so the order they are met in does not matter)
         for (int side = 0; side < 2; ++side) {
@@ -1659,6 +1715,18 @@ public:
             if (!plain(*k)) return false;
         return true;
     }
+    // A plain path that reaches each of its nodes once: child and attribute steps only, "//"
+    // only before its first step when that is read from the index.
+    static bool MeetsEachOnce(const Ast& a) {
+        if (!PlainPath(a)) return false;
+        auto down = [](const Ast& s) { return s.op == kChild || s.op == kAttributeAxis; };
+        if (a.kind == K::kStep) return down(a);
+        for (size_t i = 0; i < a.kids.size(); ++i) {
+            if (!down(*a.kids[i])) return false;
+            if (a.deep[i] && !(i == 0 && a.indexed_first)) return false;
+        }
+        return true;
+    }
     // What a path's nodes are asked: null for "any node at all".
     struct Visit {
         bool (*accept)(void* context, const Node& node);
@@ -1727,6 +1795,19 @@ public:
                     if (e->children.empty())  // its text, if any
                         return !e->text.empty() &&
                                Next(single, path, i, s, Node{Node::kText, e, 0}, visit);
+                    if (s.test == kNameTest && env_.index && env_.index->Holds(e)) {
+                        const uint32_t name = env_.index->TestName(s.name_test, s.ns, s.local);
+                        if (name == DocumentIndex::kNoName) return false;
+                        for (const xml::Element* child : e->children) {
+                            if (env_.index->ElementName(*child) != name) continue;
+                            const Node x = ElementNode(child);
+                            if (!PredicatesHold(s, x)) continue;
+                            if (path ? ExistsFrom(single, path, i + 1, x, visit)
+                                     : (!visit || (*visit)(x)))
+                                return true;
+                        }
+                        return false;
+                    }
                     for (const xml::Element* child : e->children)
                         if (Next(single, path, i, s, ElementNode(child), visit)) return true;
                     return false;
@@ -1925,6 +2006,15 @@ private:
         if (s.op == kChild && !as_descendant && n.kind == Node::kElement &&
             !n.element->children.empty()) {
             Sequence out;
+            if (s.test == kNameTest && env_.index && env_.index->Holds(n.element)) {
+                const uint32_t name = env_.index->TestName(s.name_test, s.ns, s.local);
+                if (name == DocumentIndex::kNoName) return out;
+                for (const xml::Element* c : n.element->children)
+                    if (env_.index->ElementName(*c) == name)
+                        out.push_back(Item::Of(ElementNode(c)));
+                ApplyPredicates(s.preds, out);
+                return out;
+            }
             for (const xml::Element* c : n.element->children) {
                 Node x = ElementNode(c);
                 if (Accept(s, x)) out.push_back(Item::Of(x));
@@ -2220,10 +2310,25 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
         int r = Exists(*a.kids[0], f);
         if (r >= 0) return One(Item::Bool((r == 1) == (a.op == kExists)));
     }
+    if (a.op == kCount && a.kids.size() == 1 && MeetsEachOnce(*a.kids[0])) {
+        long long count = 0;
+        Visit visit{[](void* counter, const Node&) {
+                        ++*static_cast<long long*>(counter);
+                        return false;
+                    },
+                    &count};
+        PathExists(*a.kids[0], f, &visit);
+        return One(Item::Integer(Decimal::FromInt(count)));
+    }
+    // functions that read their arguments as strings see a literal where it stands
+    const bool as_strings = a.op == kContains || a.op == kStartsWith || a.op == kEndsWith ||
+                            a.op == kNormalizeSpace || a.op == kStringLength ||
+                            a.op == kUpperCase || a.op == kLowerCase;
     std::vector<Sequence> args;
     if (a.op != kUser && a.op != kNot) {
         args.reserve(a.kids.size());
-        for (auto& k : a.kids) args.push_back(Eval(*k, f));
+        for (auto& k : a.kids)
+            args.push_back(as_strings && k->kind == K::kLiteral ? Sequence() : Eval(*k, f));
     }
     auto arity = [&](size_t lo, size_t hi) {
         if (a.kids.size() < lo || a.kids.size() > hi)
@@ -2233,6 +2338,22 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
     auto str_arg = [&](size_t i) -> std::string {
         if (i < args.size()) return Str(args[i]);
         return StringValue(ContextItem(f));
+    };
+    std::string copies[2];  // of values that cannot be seen in place
+    auto view_arg = [&](size_t i) -> std::string_view {
+        const Item* item;
+        if (i < args.size() && as_strings && a.kids[i]->kind == K::kLiteral) {
+            item = &a.kids[i]->literal;
+        } else if (i < args.size()) {
+            if (args[i].empty()) return {};
+            if (args[i].size() > 1) throw Error("XPTY0004: a sequence where one value is expected");
+            item = &args[i][0];
+        } else {
+            item = &ContextItem(f);
+        }
+        std::string_view text;
+        if (TextOf(*item, text)) return text;
+        return copies[i] = StringValue(*item);
     };
     auto node_arg = [&](size_t i) -> std::optional<Node> {
         if (i < args.size()) {
@@ -2266,7 +2387,7 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
         case kCount:
             arity(1, 1);
             return One(Item::Integer(Decimal::FromInt(static_cast<long long>(args[0].size()))));
-        case kNormalizeSpace: arity(0, 1); return One(Item::String(NormalizeSpace(str_arg(0))));
+        case kNormalizeSpace: arity(0, 1); return One(Item::String(NormalizeSpace(view_arg(0))));
         case kString: arity(0, 1); return One(Item::String(str_arg(0)));
         case kData: {
             Sequence out;
@@ -2275,11 +2396,19 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
         }
         case kStringLength:
             arity(0, 1);
-            return One(Item::Integer(Decimal::FromInt(static_cast<long long>(Length(str_arg(0))))));
+            return One(
+                Item::Integer(Decimal::FromInt(static_cast<long long>(Length(view_arg(0))))));
         case kUpperCase:
         case kLowerCase: {
             arity(1, 1);
-            std::u32string s = Decode(str_arg(0));
+            std::string_view text = view_arg(0);
+            if (std::all_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                std::string out(text);
+                for (char& c : out) c = static_cast<char>(CaseMap(c, a.op == kUpperCase));
+                return One(Item::String(std::move(out)));
+            }
+            std::u32string s = Decode(text);
             for (auto& c : s) c = CaseMap(c, a.op == kUpperCase);
             return One(Item::String(Encode(s)));
         }
@@ -2289,18 +2418,26 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
             for (auto& s : args) out += Str(s);
             return One(Item::String(out));
         }
-        case kContains: arity(2, 3); return B(str_arg(0).find(str_arg(1)) != std::string::npos);
+        case kContains: {
+            arity(2, 3);
+            std::string_view text = view_arg(0), part = view_arg(1);
+            // " code " in a list of codes: looked up instead of searched
+            if (a.codes && part.size() > 2 && part.front() == ' ' && part.back() == ' ' &&
+                part.substr(1, part.size() - 2).find(' ') == std::string_view::npos)
+                return B(a.codes->count(std::string(part.substr(1, part.size() - 2))) > 0);
+            return B(text.find(part) != std::string_view::npos);
+        }
         case kStartsWith:
             arity(2, 3);
             {
-                std::string s = str_arg(0), p = str_arg(1);
-                return B(s.compare(0, p.size(), p) == 0);
+                std::string_view s = view_arg(0), p = view_arg(1);
+                return B(s.substr(0, p.size()) == p);
             }
         case kEndsWith:
             arity(2, 3);
             {
-                std::string s = str_arg(0), p = str_arg(1);
-                return B(s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0);
+                std::string_view s = view_arg(0), p = view_arg(1);
+                return B(s.size() >= p.size() && s.substr(s.size() - p.size()) == p);
             }
         case kSubstringBefore:
         case kSubstringAfter: {

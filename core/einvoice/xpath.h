@@ -137,10 +137,15 @@ public:
         return attribute_names_[attribute_base_[e.order] + attribute];
     }
     // NameOf for a compiled name test (numbered by the compiler), looked up once per document.
-    uint32_t TestName(uint32_t test, std::string_view ns, std::string_view local) const;
+    uint32_t TestName(uint32_t test, std::string_view ns, std::string_view local) const {
+        if (test < test_names_.size() && test_names_[test] != kUnknown) return test_names_[test];
+        return LookUpTestName(test, ns, local);
+    }
 
 private:
+    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
     uint32_t Intern(std::string_view ns, std::string_view local);
+    uint32_t LookUpTestName(uint32_t test, std::string_view ns, std::string_view local) const;
 
     const xml::Document& document_;
     std::vector<const xml::Element*> all_;  // document order: all_[e->order] == e
