@@ -450,10 +450,11 @@ bool NotPositional(const Ast& p) {
         case K::kValue:
         case K::kAnd:
         case K::kOr:
-        case K::kPath:
         case K::kStep:
         case K::kSome:
         case K::kEvery: return true;
+        case K::kPath:  // nodes, unless its last step is an expression
+            return p.kids.empty() || p.kids.back()->kind == K::kStep;
         case K::kCall:
             return p.op == kNot || p.op == kExists || p.op == kEmptyFn || p.op == kBoolean ||
                    p.op == kContains || p.op == kStartsWith || p.op == kEndsWith ||
@@ -1037,6 +1038,12 @@ void SortNodes(Sequence& s) {
     s.erase(std::unique(s.begin(), s.end(),
                         [](const Item& a, const Item& b) { return a.node == b.node; }),
             s.end());
+}
+
+void SortNodes(std::vector<Node>& s) {
+    std::sort(s.begin(), s.end(),
+              [](const Node& a, const Node& b) { return OrderKey(a) < OrderKey(b); });
+    s.erase(std::unique(s.begin(), s.end()), s.end());
 }
 
 Node ElementNode(const xml::Element* e) {
@@ -2032,6 +2039,7 @@ private:
         return out;
     }
     Sequence EvalPath(const Ast& a, const Focus& f);
+    void StepNodes(const Ast& s, const Node& n, bool as_descendant, std::vector<Node>& out);
     Sequence Call(const Ast& a, const Focus& f);
     bool MatchSteps(const Ast& path, size_t i, const Node& n);
     bool MatchStep(const Ast& step, const Node& n);
@@ -2041,56 +2049,125 @@ private:
     std::list<Sequence> values_;  // stable addresses; no allocation until used
 };
 
+// The nodes a step selects from n, appended to out in document order.
+void Evaluator::StepNodes(const Ast& s, const Node& n, bool as_descendant, std::vector<Node>& out) {
+    if (s.any_positional) {  // the predicates need the step's own sequence
+        for (const Item& x : Step(s, n, as_descendant)) out.push_back(x.node);
+        return;
+    }
+    const size_t begin = out.size();
+    auto add = [&](const Node& x) {
+        if (Accept(s, x) && PredicatesHold(s, x)) out.push_back(x);
+    };
+    if (s.op == kChild && !as_descendant && n.kind == Node::kElement &&
+        !n.element->children.empty()) {
+        if (s.test == kNameTest && env_.index && env_.index->Holds(n.element)) {
+            const uint32_t name = env_.index->TestName(s.name_test, s.ns, s.local);
+            if (name == DocumentIndex::kNoName) return;
+            for (const xml::Element* c : n.element->children)
+                if (env_.index->ElementName(*c) == name) {
+                    const Node x = ElementNode(c);
+                    if (PredicatesHold(s, x)) out.push_back(x);
+                }
+            return;
+        }
+        for (const xml::Element* c : n.element->children) add(ElementNode(c));
+        return;
+    }
+    if (s.op == kAttributeAxis && n.kind == Node::kElement) {
+        for (uint32_t k = 0; k < n.element->attributes.size(); ++k)
+            add(Node{Node::kAttribute, n.element, k});
+        return;
+    }
+    std::vector<Node> nodes;
+    Axis(as_descendant ? kDescendant : s.op, n, nodes);
+    for (const Node& x : nodes) add(x);
+    if (Reverse(s.op)) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end());
+}
+
+// Nodes are carried from step to step as nodes; items are made once, for the result.
 Sequence Evaluator::EvalPath(const Ast& a, const Focus& f) {
-    Sequence current;
+    std::vector<Node> current, next;
+    // whether `current` is in document order with no node inside another: then child and
+    // attribute steps keep that order without sorting
+    bool flat = true;
     size_t first = 0;
     if (a.root != 0) {
-        current.push_back(Item::Of(Node{}));
         if (a.indexed_first && env_.index) {
             const Ast& s = *a.kids[0];
-            current.clear();
-            for (const xml::Element* e : env_.index->Named(s.ns, s.local))
-                current.push_back(Item::Of(ElementNode(e)));
-            ApplyPredicates(s.preds, current);
+            const auto& named = env_.index->Named(s.ns, s.local);
+            if (s.any_positional) {
+                Sequence items;
+                for (const xml::Element* e : named) items.push_back(Item::Of(ElementNode(e)));
+                ApplyPredicates(s.preds, items);
+                for (const Item& x : items) current.push_back(x.node);
+            } else {
+                for (const xml::Element* e : named)
+                    if (PredicatesHold(s, ElementNode(e))) current.push_back(ElementNode(e));
+            }
             first = 1;
+            flat = false;  // an element of that name may hold another
+        } else {
+            current.push_back(Node{});
         }
     } else {
-        current.push_back(ContextItem(f));
+        const Item& context = ContextItem(f);
+        if (context.type != Type::kNode && !a.kids.empty())
+            throw Error("XPTY0019: a path step over a non-node");
+        current.push_back(context.node);
     }
     for (size_t i = first; i < a.kids.size(); ++i) {
         const Ast& s = *a.kids[i];
         bool deep = a.deep[i], as_desc = i < a.descendant.size() && a.descendant[i];
-        Sequence next;
-        bool atomic = false;
-        for (size_t k = 0; k < current.size(); ++k) {
-            const Item& ctx = current[k];
-            if (ctx.type != Type::kNode) throw Error("XPTY0019: a path step over a non-node");
-            std::vector<Item> contexts;
-            if (deep && !as_desc) {  // descendant-or-self::node()/s
-                std::vector<Node> ds;
-                Axis(kDescendantOrSelf, ctx.node, ds);
-                for (const Node& d : ds) contexts.push_back(Item::Of(d));
-            } else {
-                contexts.push_back(ctx);
+        next.clear();
+        if (s.kind != K::kStep) {
+            // an expression as a step: it may give values, which end the path
+            Sequence values;
+            bool atomic = false;
+            for (size_t k = 0; k < current.size(); ++k) {
+                std::vector<Node> contexts;
+                if (deep && !as_desc)
+                    Axis(kDescendantOrSelf, current[k], contexts);
+                else
+                    contexts.push_back(current[k]);
+                for (const Node& c : contexts) {
+                    Item context = Item::Of(c);
+                    Focus inner{&context, k + 1, current.size()};
+                    for (Item& x : Eval(s, inner)) {
+                        if (x.type != Type::kNode) atomic = true;
+                        values.push_back(std::move(x));
+                    }
+                }
             }
-            for (size_t c = 0; c < contexts.size(); ++c) {
-                Sequence r;
-                if (s.kind == K::kStep) {
-                    r = Step(s, contexts[c].node, as_desc);
+            if (atomic) {
+                if (i + 1 < a.kids.size() && !values.empty())
+                    throw Error("XPTY0019: a path step over a non-node");
+                if (i + 1 == a.kids.size()) return values;
+            }
+            for (const Item& x : values) next.push_back(x.node);
+            if (current.size() > 1 || deep) SortNodes(next);
+            flat = false;
+        } else {
+            for (const Node& c : current) {
+                if (deep && !as_desc) {
+                    std::vector<Node> descendants;
+                    Axis(kDescendantOrSelf, c, descendants);
+                    for (const Node& d : descendants) StepNodes(s, d, false, next);
                 } else {
-                    Focus inner{&contexts[c], k + 1, current.size()};
-                    r = Eval(s, inner);
-                }
-                for (Item& x : r) {
-                    if (x.type != Type::kNode) atomic = true;
-                    next.push_back(std::move(x));
+                    StepNodes(s, c, as_desc, next);
                 }
             }
+            const bool keeps_order =
+                flat && !deep && !as_desc && (s.op == kChild || s.op == kAttributeAxis);
+            if (!keeps_order && (current.size() > 1 || deep)) SortNodes(next);
+            flat = keeps_order;
         }
-        if (!atomic && (current.size() > 1 || deep)) SortNodes(next);
         current.swap(next);
     }
-    return current;
+    Sequence out;
+    out.reserve(current.size());
+    for (const Node& n : current) out.push_back(Item::Of(n));
+    return out;
 }
 
 bool EffectiveBooleanImpl(const Sequence& s) {
