@@ -47,6 +47,9 @@ struct CompiledCheck {
     xpath::Expression fires_when;
     std::vector<TextPart> text;
     Severity severity;
+    size_t number = 0;  // in its set
+    // names a document must use for it to fire
+    std::vector<std::pair<std::string, std::string>> names_needed;
 };
 
 struct CompiledRule {
@@ -71,6 +74,7 @@ struct CompiledSet {
     std::map<std::string, CompiledFunction, std::less<>> functions;
     std::vector<std::pair<std::string, xpath::Expression>> variables;
     std::vector<CompiledRule> rules;
+    size_t checks = 0;
     std::vector<std::string> problems;  // expressions that did not compile
 };
 
@@ -128,7 +132,9 @@ CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) 
         rule.variable_end = rd.variable_end;
         for (int c = rd.check_begin; c < rd.check_end; ++c) {
             const CheckDefinition& cd = def.checks[c];
-            CompiledCheck check{&cd, compile(cd.fires_when), {}, SeverityOf(cd.flag)};
+            CompiledCheck check{&cd, compile(cd.fires_when), {}, SeverityOf(cd.flag), 0, {}};
+            check.number = set.checks++;
+            check.names_needed = xpath::NamesNeeded(check.fires_when);
             std::string_view text = cd.text;
             bool expression = false;
             while (true) {
@@ -202,7 +208,8 @@ std::map<std::string, std::string, std::less<>> Levels(std::string_view bt24, bo
 // One rule set over one document.
 class Run {
 public:
-    Run(const CompiledSet& set, const xpath::DocumentIndex& index) : set_(set), index_(index) {
+    Run(const CompiledSet& set, const xpath::DocumentIndex& index)
+        : set_(set), index_(index), may_fire_(set.checks) {
         env_.index = &index_;
         env_.document_paths = &document_paths_;
         env_.document_exists = &document_exists_;
@@ -221,15 +228,16 @@ public:
             const CompiledRule* rule;
             bool matched;
         };
-        std::map<std::string, std::vector<Candidate>, std::less<>> candidates;
-        std::string key;
+        // by the element's name number, then its prefix (name() sees it)
+        std::vector<std::vector<std::pair<std::string_view, std::vector<Candidate>>>> candidates(
+            index_.NameCount());
         for (const xml::Element* e : index_.All()) {
             std::fill(pattern_done.begin(), pattern_done.end(), 0);
             xpath::Node node{xpath::Node::kElement, e, 0};
-            key.assign(e->ns).append(1, '\x1f').append(e->prefix).append(1, '\x1f').append(
-                e->local);
-            auto found = candidates.find(key);
-            if (found == candidates.end()) {
+            auto& by_prefix = candidates[index_.ElementName(*e)];
+            auto found = std::find_if(by_prefix.begin(), by_prefix.end(),
+                                      [&](const auto& p) { return p.first == e->prefix; });
+            if (found == by_prefix.end()) {
                 std::vector<Candidate> list;
                 for (const CompiledRule& rule : set_.rules) {
                     if (!rule.context) continue;
@@ -238,7 +246,12 @@ public:
                                   e->local) == rule.context_locals.end())
                         continue;
                     if (!rule.name_only) {
-                        list.push_back({&rule, false});
+                        bool may = true;
+                        try {
+                            may = xpath::PatternMayMatchName(rule.context, env_, node);
+                        } catch (const xpath::Error&) {
+                        }
+                        if (may) list.push_back({&rule, false});
                         continue;
                     }
                     try {
@@ -247,7 +260,8 @@ public:
                         list.push_back({&rule, false});  // reported when matched below
                     }
                 }
-                found = candidates.emplace(key, std::move(list)).first;
+                by_prefix.emplace_back(e->prefix, std::move(list));
+                found = by_prefix.end() - 1;
             }
             for (const Candidate& candidate : found->second) {
                 const CompiledRule& rule = *candidate.rule;
@@ -285,7 +299,7 @@ private:
         locals_.clear();
         xpath::Item context = xpath::Item::Of({xpath::Node::kElement, e, 0});
         for (const CompiledCheck& check : rule.checks) {
-            if (!check.fires_when) continue;
+            if (!check.fires_when || !MayFire(check)) continue;
             try {
                 if (!xpath::EvaluateBoolean(check.fires_when, env_, context)) continue;
                 std::string text;
@@ -302,6 +316,18 @@ private:
             }
         }
         rule_ = nullptr;
+    }
+
+    // Whether the document uses every name the check needs, asked once per check.
+    bool MayFire(const CompiledCheck& check) {
+        if (check.names_needed.empty()) return true;
+        char& known = may_fire_[check.number];
+        if (known == 0) {
+            known = 1;
+            for (const auto& [ns, local] : check.names_needed)
+                if (index_.NameOf(ns, local) == xpath::DocumentIndex::kNoName) known = 2;
+        }
+        return known == 1;
     }
 
     const xpath::Sequence* Variable(std::string_view name) {
@@ -372,6 +398,7 @@ private:
     std::vector<std::vector<std::pair<std::string, xpath::Sequence>>> frames_;
     std::map<const void*, xpath::Sequence> document_paths_;
     std::map<const void*, bool> document_exists_;
+    std::vector<char> may_fire_;  // per check: 0 not asked yet, 1 may fire, 2 cannot
 };
 
 }  // namespace

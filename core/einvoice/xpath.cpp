@@ -480,6 +480,25 @@ std::shared_ptr<const std::unordered_set<std::string>> CodeList(const Ast& a) {
     return codes;
 }
 
+// Whether an expression's value is the same at every context: it starts from the root, a
+// variable (a match pattern sees the global ones only) or a literal, and asks no position.
+bool ContextFree(const Ast& a) {
+    switch (a.kind) {
+        case K::kLiteral:
+        case K::kEmpty:
+        case K::kVar: return true;
+        case K::kPath: return a.root != 0;
+        case K::kUnion:
+        case K::kIntersect:
+        case K::kExcept:
+        case K::kFilter:
+            for (const auto& k : a.kids)
+                if (!ContextFree(*k)) return false;
+            return true;  // predicates see the items filtered, not the context
+        default: return false;
+    }
+}
+
 // Name tests are numbered across every expression compiled, so a document's index can keep what
 // each one means in that document.
 std::atomic<uint32_t> next_name_test{0};
@@ -1033,11 +1052,18 @@ uint64_t OrderKey(const Node& n) {
 }
 
 void SortNodes(Sequence& s) {
-    std::sort(s.begin(), s.end(),
-              [](const Item& a, const Item& b) { return OrderKey(a.node) < OrderKey(b.node); });
-    s.erase(std::unique(s.begin(), s.end(),
-                        [](const Item& a, const Item& b) { return a.node == b.node; }),
-            s.end());
+    bool sorted = true;  // as a path or a union of paths mostly gives them
+    for (size_t i = 1; i < s.size() && sorted; ++i)
+        sorted = OrderKey(s[i - 1].node) < OrderKey(s[i].node);
+    if (sorted) return;
+    std::vector<std::pair<uint64_t, Node>> keys;
+    keys.reserve(s.size());
+    for (const Item& i : s) keys.emplace_back(OrderKey(i.node), i.node);
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    s.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i == 0 || keys[i].first != keys[i - 1].first) s.push_back(Item::Of(keys[i].second));
 }
 
 void SortNodes(std::vector<Node>& s) {
@@ -2803,11 +2829,20 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
 // Match patterns: the node must satisfy the last step and its ancestors the steps before.
 bool Evaluator::MatchStep(const Ast& step, const Node& n) {
     if (step.kind != K::kStep) {
-        // a function or filter as a pattern step: the node must be among its results
+        // a function or filter as a pattern step: the node must be among its results, which
+        // are the document's alone where the step reads no context (kept with its paths)
+        auto among = [&](const Sequence& r) {
+            return std::any_of(r.begin(), r.end(),
+                               [&](const Item& x) { return x.type == Type::kNode && x.node == n; });
+        };
+        if (env_.document_paths && ContextFree(step)) {
+            auto it = env_.document_paths->find(&step);
+            if (it == env_.document_paths->end())
+                it = env_.document_paths->emplace(&step, Eval(step, Focus{nullptr, 0, 0})).first;
+            return among(it->second);
+        }
         Item ctx = Item::Of(n);
-        Sequence r = Eval(step, Focus{&ctx, 1, 1});
-        return std::any_of(r.begin(), r.end(),
-                           [&](const Item& x) { return x.type == Type::kNode && x.node == n; });
+        return among(Eval(step, Focus{&ctx, 1, 1}));
     }
     if (step.op != kChild && step.op != kAttributeAxis)
         throw Error("XTSE0340: pattern with axis other than child or attribute");
@@ -2928,6 +2963,103 @@ bool PatternDependsOnNameOnly(const Expression& pattern) {
         return StepNameOnly(a);
     };
     return pattern && check(*pattern.tree());
+}
+
+namespace {
+// The conjuncts of a predicate that depend on the node's name alone hold for n.
+bool NamePartsHold(Evaluator& ev, const Ast& predicate, const Item& n) {
+    if (predicate.kind == K::kAnd)
+        return NamePartsHold(ev, *predicate.kids[0], n) && NamePartsHold(ev, *predicate.kids[1], n);
+    return !NameOnly(predicate) || ev.Boolean(predicate, Focus{&n, 1, 1});
+}
+bool MayMatch(Evaluator& ev, const Ast& a, const Node& n) {
+    switch (a.kind) {
+        case K::kUnion: return MayMatch(ev, *a.kids[0], n) || MayMatch(ev, *a.kids[1], n);
+        case K::kPath: return a.kids.empty() || MayMatch(ev, *a.kids.back(), n);
+        case K::kStep: {
+            if (a.op != kChild || n.kind != Node::kElement) return true;
+            const xml::Element& e = *n.element;
+            switch (a.test) {
+                case kNameTest:
+                    if (e.local != a.local || e.ns != a.ns) return false;
+                    break;
+                case kNsAny:
+                    if (e.ns != a.ns) return false;
+                    break;
+                case kAnyNs:
+                    if (e.local != a.local) return false;
+                    break;
+                case kAnyName:
+                case kElementTest: break;
+                default: return true;
+            }
+            if (a.any_positional) return true;
+            const Item item = Item::Of(n);
+            for (const P& p : a.preds)
+                if (!NamePartsHold(ev, *p, item)) return false;
+            return true;
+        }
+        default: return true;
+    }
+}
+}  // namespace
+
+namespace {
+// Names a path needs in the document to select anything: those of its steps up to the first
+// with a predicate (a predicate there is never evaluated when an earlier name is missing, so
+// leaving the path out cannot hide an error).
+void PathNames(const Ast& a, std::vector<std::pair<std::string, std::string>>& names) {
+    auto step = [&](const Ast& s) {
+        if (s.kind != K::kStep) return false;
+        if (s.test == kNameTest) names.emplace_back(s.ns, s.local);
+        return s.preds.empty();
+    };
+    if (a.kind == K::kStep) {
+        step(a);
+        return;
+    }
+    for (const P& k : a.kids)
+        if (!step(*k)) return;
+}
+bool SelectsNodes(const Ast& a) {
+    return a.kind == K::kStep ||
+           (a.kind == K::kPath && !a.kids.empty() && a.kids.back()->kind == K::kStep);
+}
+void Needs(const Ast& a, std::vector<std::pair<std::string, std::string>>& names) {
+    switch (a.kind) {
+        case K::kStep:
+        case K::kPath:
+            if (SelectsNodes(a)) PathNames(a, names);
+            return;
+        case K::kAnd:  // the left is evaluated first: the right's names could hide its error
+            Needs(*a.kids[0], names);
+            return;
+        case K::kGeneral:  // a path against a literal is false while the path selects nothing
+            for (int side = 0; side < 2; ++side)
+                if (a.kids[1 - side]->kind == K::kLiteral && SelectsNodes(*a.kids[side]))
+                    PathNames(*a.kids[side], names);
+            return;
+        case K::kCall:
+            if (a.op == kExists && a.kids.size() == 1 && SelectsNodes(*a.kids[0]))
+                PathNames(*a.kids[0], names);
+            if (a.op == kNot && a.kids.size() == 1 && a.kids[0]->kind == K::kCall &&
+                a.kids[0]->op == kNot && a.kids[0]->kids.size() == 1)
+                Needs(*a.kids[0]->kids[0], names);
+            return;
+        default: return;
+    }
+}
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> NamesNeeded(const Expression& e) {
+    std::vector<std::pair<std::string, std::string>> names;
+    if (e) Needs(*e.tree(), names);
+    return names;
+}
+
+bool PatternMayMatchName(const Expression& pattern, const Environment& env, const Node& node) {
+    Evaluator ev(env);
+    return !pattern || MayMatch(ev, *pattern.tree(), node);
 }
 
 bool PatternLocalNames(const Expression& pattern, std::vector<std::string>& names) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "decimal.h"
@@ -132,6 +133,7 @@ public:
         return e && e->order < all_.size() && all_[e->order] == e;
     }
     uint32_t NameOf(std::string_view ns, std::string_view local) const;  // kNoName when unused
+    size_t NameCount() const { return by_name_.size(); }  // names are numbered 0…NameCount()-1
     uint32_t ElementName(const xml::Element& e) const { return element_names_[e.order]; }
     uint32_t AttributeName(const xml::Element& e, uint32_t attribute) const {
         return attribute_names_[attribute_base_[e.order] + attribute];
@@ -179,6 +181,13 @@ bool EvaluateBoolean(const Expression& e, const Environment& env, const Item& co
 bool Matches(const Expression& pattern, const Environment& env, const Node& node);
 // The local names of the elements a match pattern can match; false when it can match any.
 bool PatternLocalNames(const Expression& pattern, std::vector<std::string>& names);
+// The expanded names (namespace, local name) a document must use for the expression to be true
+// as a test; none where that cannot be told. A document without one of them makes it false
+// without an evaluation, and without hiding an error an evaluation would raise.
+std::vector<std::pair<std::string, std::string>> NamesNeeded(const Expression& e);
+// False when a node of this name (namespace, prefix, local name) cannot match the pattern: its
+// last step names another, or a part of that step's predicates that depends on the name fails.
+bool PatternMayMatchName(const Expression& pattern, const Environment& env, const Node& node);
 // Whether a node matches depends on its name alone (namespace, prefix, local name).
 bool PatternDependsOnNameOnly(const Expression& pattern);
 
