@@ -1519,10 +1519,13 @@ Item ArithOp(int op, const Item& x, const Item& y) {
         case kAdd: return wrap(a.number + b.number);
         case kSub: return wrap(a.number - b.number);
         case kMul: return wrap(a.number * b.number);
-        case kDiv:
+        case kDiv: {
             if (b.number.IsZero()) throw Error("FOAR0001: division by zero");
+            static const Decimal one = Decimal::FromInt(1);
+            if (b.number == one) return Item::Dec(a.number);  // as a price ÷ its base quantity 1
             return Item::Dec(a.number.Divide(
                 b.number, std::max({18, a.number.Decimals(), b.number.Decimals()})));
+        }
         case kIDiv: {
             if (b.number.IsZero()) throw Error("FOAR0001: division by zero");
             Decimal q = a.number.Divide(b.number, 20);
