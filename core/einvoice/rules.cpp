@@ -155,16 +155,22 @@ CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) 
     return set;
 }
 
-struct Sets {
-    CompiledSet en16931_cii, en16931_ubl, xrechnung_cii, xrechnung_ubl;
-};
-
-const Sets& AllSets() {
-    static const Sets sets{CompileSet(kEn16931Cii, kEn16931CiiSizes),
-                           CompileSet(kEn16931Ubl, kEn16931UblSizes),
-                           CompileSet(kXRechnungCii, kXRechnungCiiSizes),
-                           CompileSet(kXRechnungUbl, kXRechnungUblSizes)};
-    return sets;
+// Each set compiled when first needed: a process judging CII compiles no UBL rules.
+const CompiledSet& En16931Cii() {
+    static const CompiledSet set = CompileSet(kEn16931Cii, kEn16931CiiSizes);
+    return set;
+}
+const CompiledSet& En16931Ubl() {
+    static const CompiledSet set = CompileSet(kEn16931Ubl, kEn16931UblSizes);
+    return set;
+}
+const CompiledSet& XRechnungCii() {
+    static const CompiledSet set = CompileSet(kXRechnungCii, kXRechnungCiiSizes);
+    return set;
+}
+const CompiledSet& XRechnungUbl() {
+    static const CompiledSet set = CompileSet(kXRechnungUbl, kXRechnungUblSizes);
+    return set;
 }
 
 std::string Collapse(std::string_view s) {
@@ -441,15 +447,13 @@ bool IsXRechnung(const std::string& bt24) {
 std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_rules) {
     std::vector<Finding> findings;
     const xml::Element* root = document.Root();
-    const Sets& sets = AllSets();
     const CompiledSet* en = nullptr;
-    const CompiledSet* xr = nullptr;
     bool cii = false;
     if (root && root->ns == kCii && root->local == "CrossIndustryInvoice") {
-        en = &sets.en16931_cii, xr = &sets.xrechnung_cii, cii = true;
+        en = &En16931Cii(), cii = true;
     } else if (root && ((root->ns == kUblInvoice && root->local == "Invoice") ||
                         (root->ns == kUblCreditNote && root->local == "CreditNote"))) {
-        en = &sets.en16931_ubl, xr = &sets.xrechnung_ubl;
+        en = &En16931Ubl();
     } else {
         findings.push_back({"NO-RULE-FIRED", Severity::kError,
                             "the root element is neither CII nor UBL Invoice/CreditNote",
@@ -458,7 +462,7 @@ std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_ru
     }
     xpath::DocumentIndex index(document);
     Run(*en, index).Check(findings);
-    if (xrechnung_rules) Run(*xr, index).Check(findings);
+    if (xrechnung_rules) Run(cii ? XRechnungCii() : XRechnungUbl(), index).Check(findings);
     auto levels = Levels(SpecificationIdentifier(document), cii);
     for (Finding& f : findings) {
         auto it = levels.find(f.rule);
@@ -469,9 +473,7 @@ std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_ru
 
 std::vector<std::string> RuleTableProblems() {
     std::vector<std::string> out;
-    const Sets& s = AllSets();
-    for (const CompiledSet* set :
-         {&s.en16931_cii, &s.en16931_ubl, &s.xrechnung_cii, &s.xrechnung_ubl})
+    for (const CompiledSet* set : {&En16931Cii(), &En16931Ubl(), &XRechnungCii(), &XRechnungUbl()})
         out.insert(out.end(), set->problems.begin(), set->problems.end());
     return out;
 }
