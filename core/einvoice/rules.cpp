@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -58,7 +60,13 @@ struct CompiledRule {
     std::vector<std::string> context_locals;  // the local names the context can match, empty: any
     bool name_only = false;                   // whether it matches depends on the name alone
     size_t variable_begin, variable_end;
-    std::vector<CompiledCheck> checks;
+    const RuleDefinition* definition = nullptr;
+    size_t first_check = 0;  // the number of its first check in the set
+    // Its checks, compiled when the rule first matches (ChecksOf): most rules match nothing in a
+    // given document, and a process judging one file compiles only the checks it evaluates.
+    std::unique_ptr<std::once_flag> compiled = std::make_unique<std::once_flag>();
+    mutable std::vector<CompiledCheck> checks;
+    mutable std::vector<std::string> problems;
 };
 
 struct CompiledFunction {
@@ -68,6 +76,8 @@ struct CompiledFunction {
 };
 
 struct CompiledSet {
+    const RuleFileDefinition* definition = nullptr;
+    xpath::Namespaces namespaces;
     std::string rule_set;
     int patterns = 0;
     std::vector<std::pair<std::string, xpath::Expression>> globals;
@@ -84,22 +94,57 @@ Severity SeverityOf(std::string_view flag) {
     return Severity::kError;  // fatal, error, or none
 }
 
+xpath::Expression CompileOne(std::string_view text, const xpath::Namespaces& ns, const char* path,
+                             std::vector<std::string>& problems) {
+    try {
+        return xpath::Compile(text, ns);
+    } catch (const xpath::Error& e) {
+        problems.push_back(std::string(path) + ": " + e.what() + ": " + std::string(text));
+        return {};
+    }
+}
+
+const std::vector<CompiledCheck>& ChecksOf(const CompiledSet& set, const CompiledRule& rule) {
+    std::call_once(*rule.compiled, [&] {
+        const RuleDefinition& rd = *rule.definition;
+        auto compile = [&](std::string_view text) {
+            return CompileOne(text, set.namespaces, set.definition->path, rule.problems);
+        };
+        for (int c = rd.check_begin; c < rd.check_end; ++c) {
+            const CheckDefinition& cd = set.definition->checks[c];
+            CompiledCheck check{&cd, compile(cd.fires_when), {}, SeverityOf(cd.flag), 0, {}};
+            check.number = rule.first_check + static_cast<size_t>(c - rd.check_begin);
+            check.names_needed = xpath::NamesNeeded(check.fires_when);
+            std::string_view text = cd.text;
+            bool expression = false;
+            while (true) {
+                size_t mark = text.find('\x1f');
+                std::string_view part = text.substr(0, mark);
+                if (expression)
+                    check.text.push_back({"", compile(part)});
+                else
+                    check.text.push_back({std::string(part), std::nullopt});
+                if (mark == std::string_view::npos) break;
+                text = text.substr(mark + 1);
+                expression = !expression;
+            }
+            rule.checks.push_back(std::move(check));
+        }
+    });
+    return rule.checks;
+}
+
 template <size_t N>
 CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) {
     CompiledSet set;
+    set.definition = &def;
     set.rule_set = def.rule_set;
     set.patterns = def.patterns;
-    xpath::Namespaces ns;
+    xpath::Namespaces& ns = set.namespaces;
     for (size_t i = 0; i < sizes[0]; ++i) ns[def.namespaces[i].prefix] = def.namespaces[i].uri;
     ns["xs"] = "http://www.w3.org/2001/XMLSchema";
-    auto compile = [&](std::string_view text) -> xpath::Expression {
-        try {
-            return xpath::Compile(text, ns);
-        } catch (const xpath::Error& e) {
-            set.problems.push_back(std::string(def.path) + ": " + e.what() + ": " +
-                                   std::string(text));
-            return {};
-        }
+    auto compile = [&](std::string_view text) {
+        return CompileOne(text, ns, def.path, set.problems);
     };
     for (size_t i = 0; i < sizes[1]; ++i)
         set.globals.emplace_back(def.globals[i].name, compile(def.globals[i].expression));
@@ -130,46 +175,30 @@ CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) 
         rule.name_only = rule.context && xpath::PatternDependsOnNameOnly(rule.context);
         rule.variable_begin = rd.variable_begin;
         rule.variable_end = rd.variable_end;
-        for (int c = rd.check_begin; c < rd.check_end; ++c) {
-            const CheckDefinition& cd = def.checks[c];
-            CompiledCheck check{&cd, compile(cd.fires_when), {}, SeverityOf(cd.flag), 0, {}};
-            check.number = set.checks++;
-            check.names_needed = xpath::NamesNeeded(check.fires_when);
-            std::string_view text = cd.text;
-            bool expression = false;
-            while (true) {
-                size_t mark = text.find('\x1f');
-                std::string_view part = text.substr(0, mark);
-                if (expression)
-                    check.text.push_back({"", compile(part)});
-                else
-                    check.text.push_back({std::string(part), std::nullopt});
-                if (mark == std::string_view::npos) break;
-                text = text.substr(mark + 1);
-                expression = !expression;
-            }
-            rule.checks.push_back(std::move(check));
-        }
+        rule.definition = &rd;
+        rule.first_check = set.checks;
+        set.checks += static_cast<size_t>(rd.check_end - rd.check_begin);
         set.rules.push_back(std::move(rule));
     }
     return set;
 }
 
-// Each set compiled when first needed: a process judging CII compiles no UBL rules.
+// Each set compiled when first needed: a process judging CII compiles no UBL rules. Never
+// destroyed: a process ends without walking the trees of thousands of expressions.
 const CompiledSet& En16931Cii() {
-    static const CompiledSet set = CompileSet(kEn16931Cii, kEn16931CiiSizes);
+    static const CompiledSet& set = *new CompiledSet(CompileSet(kEn16931Cii, kEn16931CiiSizes));
     return set;
 }
 const CompiledSet& En16931Ubl() {
-    static const CompiledSet set = CompileSet(kEn16931Ubl, kEn16931UblSizes);
+    static const CompiledSet& set = *new CompiledSet(CompileSet(kEn16931Ubl, kEn16931UblSizes));
     return set;
 }
 const CompiledSet& XRechnungCii() {
-    static const CompiledSet set = CompileSet(kXRechnungCii, kXRechnungCiiSizes);
+    static const CompiledSet& set = *new CompiledSet(CompileSet(kXRechnungCii, kXRechnungCiiSizes));
     return set;
 }
 const CompiledSet& XRechnungUbl() {
-    static const CompiledSet set = CompileSet(kXRechnungUbl, kXRechnungUblSizes);
+    static const CompiledSet& set = *new CompiledSet(CompileSet(kXRechnungUbl, kXRechnungUblSizes));
     return set;
 }
 
@@ -304,7 +333,7 @@ private:
         current_ = e;
         locals_.clear();
         xpath::Item context = xpath::Item::Of({xpath::Node::kElement, e, 0});
-        for (const CompiledCheck& check : rule.checks) {
+        for (const CompiledCheck& check : ChecksOf(set_, rule)) {
             if (!check.fires_when || !MayFire(check)) continue;
             try {
                 if (!xpath::EvaluateBoolean(check.fires_when, env_, context)) continue;
@@ -473,8 +502,14 @@ std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_ru
 
 std::vector<std::string> RuleTableProblems() {
     std::vector<std::string> out;
-    for (const CompiledSet* set : {&En16931Cii(), &En16931Ubl(), &XRechnungCii(), &XRechnungUbl()})
+    for (const CompiledSet* set :
+         {&En16931Cii(), &En16931Ubl(), &XRechnungCii(), &XRechnungUbl()}) {
         out.insert(out.end(), set->problems.begin(), set->problems.end());
+        for (const CompiledRule& rule : set->rules) {
+            ChecksOf(*set, rule);
+            out.insert(out.end(), rule.problems.begin(), rule.problems.end());
+        }
+    }
     return out;
 }
 
