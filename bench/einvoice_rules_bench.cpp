@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "einvoice.h"
 #include "matrix.h"
 #include "rules.h"
@@ -48,7 +50,8 @@ void BM_OfficialSuiteChecked(benchmark::State& state) {
         errors = 0;
         for (const std::string& text : Suite()) {
             auto parsed = xml::Parse(text);
-            for (const Finding& f : CheckRules(*parsed.document, true)) errors += f.severity == Severity::kError;
+            for (const Finding& f : CheckRules(*parsed.document, true))
+                errors += f.severity == Severity::kError;
         }
     }
     if (errors) state.SkipWithError("an official instance has errors");
@@ -66,13 +69,32 @@ void BM_ThousandLineInvoiceChecked(benchmark::State& state) {
     for (auto _ : state) {
         auto parsed = xml::Parse(xml);
         auto findings = CheckRules(*parsed.document, true);
-        errors = static_cast<size_t>(std::count_if(findings.begin(), findings.end(),
-                                                   [](const Finding& f) { return f.severity == Severity::kError; }));
+        errors = static_cast<size_t>(
+            std::count_if(findings.begin(), findings.end(),
+                          [](const Finding& f) { return f.severity == Severity::kError; }));
     }
     if (errors) state.SkipWithError("Vexo's 1,000-line invoice breaks an official rule");
     state.counters["xml_bytes"] = static_cast<double>(xml.size());
 }
 BENCHMARK(BM_ThousandLineInvoiceChecked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// What issuing adds for the rules: a 10-line XRechnung judged before it is bound (RulesRefusal),
+// the share of "vexo erechnung" beside a plain issue (einvoice_ledger_bench) that is the rules'.
+void BM_TenLineInvoiceRefusal(benchmark::State& state) {
+    nlohmann::json invoice;
+    for (const auto& c : testing::Matrix())
+        if (c.name == "thousand-lines") invoice = nlohmann::json::parse(c.json);
+    invoice["BG-25"].erase(invoice["BG-25"].begin() + 10, invoice["BG-25"].end());
+    Prepared p =
+        Prepare(invoice.dump(), {}, Profile::XRechnung, state.range(0) ? Syntax::Ubl : Syntax::Cii);
+    const std::string xml = p.Xml("RE-2025-0042", "2025-03-01");
+    for (auto _ : state) {
+        std::string refusal = RulesRefusal(xml, true);
+        if (!refusal.empty()) state.SkipWithError(refusal.c_str());
+        benchmark::DoNotOptimize(refusal);
+    }
+}
+BENCHMARK(BM_TenLineInvoiceRefusal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -221,15 +221,20 @@ void Prune(Group& g) {
 }  // namespace
 
 IncomingInvoice ReadInvoiceXml(std::string_view bytes) {
-    IncomingInvoice in;
     xml::Limits limits;
     limits.max_elements = kMaxIncomingElements;
     xml::ParseResult parsed = xml::Parse(bytes, limits);
     if (!parsed.document) {
+        IncomingInvoice in;
         Refuse(in, parsed.error.empty() ? "ist kein lesbares XML" : parsed.error);
         return in;
     }
-    const xml::Element* root = parsed.document->Root();
+    return ReadInvoiceXml(*parsed.document);
+}
+
+IncomingInvoice ReadInvoiceXml(const xml::Document& parsed) {
+    IncomingInvoice in;
+    const xml::Element* root = parsed.Root();
     const Binding* binding = nullptr;
     Document document = Document::Invoice;
     if (root->ns == kCiiNs && root->local == "CrossIndustryInvoice") {

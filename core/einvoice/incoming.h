@@ -12,6 +12,9 @@
 #include "model.h"
 
 namespace vexo::einvoice {
+namespace xml {
+class Document;
+}
 
 struct IncomingInvoice {
     Group root;  // the terms as read, BT-1 and the figures included
@@ -31,6 +34,8 @@ inline constexpr size_t kMaxIncomingElements = 500000;
 inline constexpr size_t kMaxIncomingLines = 100000;
 
 IncomingInvoice ReadInvoiceXml(std::string_view bytes);
+// The same over a document already parsed (with no more than kMaxIncomingElements elements).
+IncomingInvoice ReadInvoiceXml(const xml::Document& document);
 
 // The invoice read, checked by the same rules as an outgoing one in its own profile (or
 // `profile` where its BT-24 is unknown): every problem, the figures compared with Vexo's.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -48,6 +50,9 @@ struct CompiledCheck {
     xpath::Expression fires_when;
     std::vector<TextPart> text;
     Severity severity;
+    size_t number = 0;  // in its set
+    // names a document must use for it to fire
+    std::vector<std::pair<std::string, std::string>> names_needed;
 };
 
 struct CompiledRule {
@@ -56,7 +61,13 @@ struct CompiledRule {
     std::vector<std::string> context_locals;  // the local names the context can match, empty: any
     bool name_only = false;                   // whether it matches depends on the name alone
     size_t variable_begin, variable_end;
-    std::vector<CompiledCheck> checks;
+    const RuleDefinition* definition = nullptr;
+    size_t first_check = 0;  // the number of its first check in the set
+    // Its checks, compiled when the rule first matches (ChecksOf): most rules match nothing in a
+    // given document, and a process judging one file compiles only the checks it evaluates.
+    std::unique_ptr<std::once_flag> compiled = std::make_unique<std::once_flag>();
+    mutable std::vector<CompiledCheck> checks;
+    mutable std::vector<std::string> problems;
 };
 
 struct CompiledFunction {
@@ -66,12 +77,15 @@ struct CompiledFunction {
 };
 
 struct CompiledSet {
+    const RuleFileDefinition* definition = nullptr;
+    xpath::Namespaces namespaces;
     std::string rule_set;
     int patterns = 0;
     std::vector<std::pair<std::string, xpath::Expression>> globals;
     std::map<std::string, CompiledFunction, std::less<>> functions;
     std::vector<std::pair<std::string, xpath::Expression>> variables;
     std::vector<CompiledRule> rules;
+    size_t checks = 0;
     std::vector<std::string> problems;  // expressions that did not compile
 };
 
@@ -81,22 +95,57 @@ Severity SeverityOf(std::string_view flag) {
     return Severity::kError;  // fatal, error, or none
 }
 
+xpath::Expression CompileOne(std::string_view text, const xpath::Namespaces& ns, const char* path,
+                             std::vector<std::string>& problems) {
+    try {
+        return xpath::Compile(text, ns);
+    } catch (const xpath::Error& e) {
+        problems.push_back(std::string(path) + ": " + e.what() + ": " + std::string(text));
+        return {};
+    }
+}
+
+const std::vector<CompiledCheck>& ChecksOf(const CompiledSet& set, const CompiledRule& rule) {
+    std::call_once(*rule.compiled, [&] {
+        const RuleDefinition& rd = *rule.definition;
+        auto compile = [&](std::string_view text) {
+            return CompileOne(text, set.namespaces, set.definition->path, rule.problems);
+        };
+        for (int c = rd.check_begin; c < rd.check_end; ++c) {
+            const CheckDefinition& cd = set.definition->checks[c];
+            CompiledCheck check{&cd, compile(cd.fires_when), {}, SeverityOf(cd.flag), 0, {}};
+            check.number = rule.first_check + static_cast<size_t>(c - rd.check_begin);
+            check.names_needed = xpath::NamesNeeded(check.fires_when);
+            std::string_view text = cd.text;
+            bool expression = false;
+            while (true) {
+                size_t mark = text.find('\x1f');
+                std::string_view part = text.substr(0, mark);
+                if (expression)
+                    check.text.push_back({"", compile(part)});
+                else
+                    check.text.push_back({std::string(part), std::nullopt});
+                if (mark == std::string_view::npos) break;
+                text = text.substr(mark + 1);
+                expression = !expression;
+            }
+            rule.checks.push_back(std::move(check));
+        }
+    });
+    return rule.checks;
+}
+
 template <size_t N>
 CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) {
     CompiledSet set;
+    set.definition = &def;
     set.rule_set = def.rule_set;
     set.patterns = def.patterns;
-    xpath::Namespaces ns;
+    xpath::Namespaces& ns = set.namespaces;
     for (size_t i = 0; i < sizes[0]; ++i) ns[def.namespaces[i].prefix] = def.namespaces[i].uri;
     ns["xs"] = "http://www.w3.org/2001/XMLSchema";
-    auto compile = [&](std::string_view text) -> xpath::Expression {
-        try {
-            return xpath::Compile(text, ns);
-        } catch (const xpath::Error& e) {
-            set.problems.push_back(std::string(def.path) + ": " + e.what() + ": " +
-                                   std::string(text));
-            return {};
-        }
+    auto compile = [&](std::string_view text) {
+        return CompileOne(text, ns, def.path, set.problems);
     };
     for (size_t i = 0; i < sizes[1]; ++i)
         set.globals.emplace_back(def.globals[i].name, compile(def.globals[i].expression));
@@ -127,39 +176,31 @@ CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) 
         rule.name_only = rule.context && xpath::PatternDependsOnNameOnly(rule.context);
         rule.variable_begin = rd.variable_begin;
         rule.variable_end = rd.variable_end;
-        for (int c = rd.check_begin; c < rd.check_end; ++c) {
-            const CheckDefinition& cd = def.checks[c];
-            CompiledCheck check{&cd, compile(cd.fires_when), {}, SeverityOf(cd.flag)};
-            std::string_view text = cd.text;
-            bool expression = false;
-            while (true) {
-                size_t mark = text.find('\x1f');
-                std::string_view part = text.substr(0, mark);
-                if (expression)
-                    check.text.push_back({"", compile(part)});
-                else
-                    check.text.push_back({std::string(part), std::nullopt});
-                if (mark == std::string_view::npos) break;
-                text = text.substr(mark + 1);
-                expression = !expression;
-            }
-            rule.checks.push_back(std::move(check));
-        }
+        rule.definition = &rd;
+        rule.first_check = set.checks;
+        set.checks += static_cast<size_t>(rd.check_end - rd.check_begin);
         set.rules.push_back(std::move(rule));
     }
     return set;
 }
 
-struct Sets {
-    CompiledSet en16931_cii, en16931_ubl, xrechnung_cii, xrechnung_ubl;
-};
-
-const Sets& AllSets() {
-    static const Sets sets{CompileSet(kEn16931Cii, kEn16931CiiSizes),
-                           CompileSet(kEn16931Ubl, kEn16931UblSizes),
-                           CompileSet(kXRechnungCii, kXRechnungCiiSizes),
-                           CompileSet(kXRechnungUbl, kXRechnungUblSizes)};
-    return sets;
+// Each set compiled when first needed: a process judging CII compiles no UBL rules. Never
+// destroyed: a process ends without walking the trees of thousands of expressions.
+const CompiledSet& En16931Cii() {
+    static const CompiledSet& set = *new CompiledSet(CompileSet(kEn16931Cii, kEn16931CiiSizes));
+    return set;
+}
+const CompiledSet& En16931Ubl() {
+    static const CompiledSet& set = *new CompiledSet(CompileSet(kEn16931Ubl, kEn16931UblSizes));
+    return set;
+}
+const CompiledSet& XRechnungCii() {
+    static const CompiledSet& set = *new CompiledSet(CompileSet(kXRechnungCii, kXRechnungCiiSizes));
+    return set;
+}
+const CompiledSet& XRechnungUbl() {
+    static const CompiledSet& set = *new CompiledSet(CompileSet(kXRechnungUbl, kXRechnungUblSizes));
+    return set;
 }
 
 std::string Collapse(std::string_view s) {
@@ -203,9 +244,11 @@ std::map<std::string, std::string, std::less<>> Levels(std::string_view bt24, bo
 // One rule set over one document.
 class Run {
 public:
-    Run(const CompiledSet& set, const xpath::DocumentIndex& index) : set_(set), index_(index) {
+    Run(const CompiledSet& set, const xpath::DocumentIndex& index)
+        : set_(set), index_(index), may_fire_(set.checks) {
         env_.index = &index_;
         env_.document_paths = &document_paths_;
+        env_.document_exists = &document_exists_;
         env_.variable = [this](std::string_view name) { return Variable(name); };
         env_.function = [this](std::string_view name, std::vector<xpath::Sequence>& args,
                                xpath::Sequence& out) { return Function(name, args, out); };
@@ -221,15 +264,16 @@ public:
             const CompiledRule* rule;
             bool matched;
         };
-        std::map<std::string, std::vector<Candidate>, std::less<>> candidates;
-        std::string key;
+        // by the element's name number, then its prefix (name() sees it)
+        std::vector<std::vector<std::pair<std::string_view, std::vector<Candidate>>>> candidates(
+            index_.NameCount());
         for (const xml::Element* e : index_.All()) {
             std::fill(pattern_done.begin(), pattern_done.end(), 0);
             xpath::Node node{xpath::Node::kElement, e, 0};
-            key.assign(e->ns).append(1, '\x1f').append(e->prefix).append(1, '\x1f').append(
-                e->local);
-            auto found = candidates.find(key);
-            if (found == candidates.end()) {
+            auto& by_prefix = candidates[index_.ElementName(*e)];
+            auto found = std::find_if(by_prefix.begin(), by_prefix.end(),
+                                      [&](const auto& p) { return p.first == e->prefix; });
+            if (found == by_prefix.end()) {
                 std::vector<Candidate> list;
                 for (const CompiledRule& rule : set_.rules) {
                     if (!rule.context) continue;
@@ -238,7 +282,12 @@ public:
                                   e->local) == rule.context_locals.end())
                         continue;
                     if (!rule.name_only) {
-                        list.push_back({&rule, false});
+                        bool may = true;
+                        try {
+                            may = xpath::PatternMayMatchName(rule.context, env_, node);
+                        } catch (const xpath::Error&) {
+                        }
+                        if (may) list.push_back({&rule, false});
                         continue;
                     }
                     try {
@@ -247,7 +296,8 @@ public:
                         list.push_back({&rule, false});  // reported when matched below
                     }
                 }
-                found = candidates.emplace(key, std::move(list)).first;
+                by_prefix.emplace_back(e->prefix, std::move(list));
+                found = by_prefix.end() - 1;
             }
             for (const Candidate& candidate : found->second) {
                 const CompiledRule& rule = *candidate.rule;
@@ -284,8 +334,8 @@ private:
         current_ = e;
         locals_.clear();
         xpath::Item context = xpath::Item::Of({xpath::Node::kElement, e, 0});
-        for (const CompiledCheck& check : rule.checks) {
-            if (!check.fires_when) continue;
+        for (const CompiledCheck& check : ChecksOf(set_, rule)) {
+            if (!check.fires_when || !MayFire(check)) continue;
             try {
                 if (!xpath::EvaluateBoolean(check.fires_when, env_, context)) continue;
                 std::string text;
@@ -302,6 +352,18 @@ private:
             }
         }
         rule_ = nullptr;
+    }
+
+    // Whether the document uses every name the check needs, asked once per check.
+    bool MayFire(const CompiledCheck& check) {
+        if (check.names_needed.empty()) return true;
+        char& known = may_fire_[check.number];
+        if (known == 0) {
+            known = 1;
+            for (const auto& [ns, local] : check.names_needed)
+                if (index_.NameOf(ns, local) == xpath::DocumentIndex::kNoName) known = 2;
+        }
+        return known == 1;
     }
 
     const xpath::Sequence* Variable(std::string_view name) {
@@ -371,6 +433,8 @@ private:
     std::map<std::string, xpath::Sequence, std::less<>> locals_, globals_;
     std::vector<std::vector<std::pair<std::string, xpath::Sequence>>> frames_;
     std::map<const void*, xpath::Sequence> document_paths_;
+    std::map<const void*, bool> document_exists_;
+    std::vector<char> may_fire_;  // per check: 0 not asked yet, 1 may fire, 2 cannot
 };
 
 }  // namespace
@@ -415,15 +479,13 @@ bool IsXRechnung(const std::string& bt24) {
 std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_rules) {
     std::vector<Finding> findings;
     const xml::Element* root = document.Root();
-    const Sets& sets = AllSets();
     const CompiledSet* en = nullptr;
-    const CompiledSet* xr = nullptr;
     bool cii = false;
     if (root && root->ns == kCii && root->local == "CrossIndustryInvoice") {
-        en = &sets.en16931_cii, xr = &sets.xrechnung_cii, cii = true;
+        en = &En16931Cii(), cii = true;
     } else if (root && ((root->ns == kUblInvoice && root->local == "Invoice") ||
                         (root->ns == kUblCreditNote && root->local == "CreditNote"))) {
-        en = &sets.en16931_ubl, xr = &sets.xrechnung_ubl;
+        en = &En16931Ubl();
     } else {
         findings.push_back({"NO-RULE-FIRED", Severity::kError,
                             "the root element is neither CII nor UBL Invoice/CreditNote",
@@ -432,7 +494,7 @@ std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_ru
     }
     xpath::DocumentIndex index(document);
     Run(*en, index).Check(findings);
-    if (xrechnung_rules) Run(*xr, index).Check(findings);
+    if (xrechnung_rules) Run(cii ? XRechnungCii() : XRechnungUbl(), index).Check(findings);
     auto levels = Levels(SpecificationIdentifier(document), cii);
     for (Finding& f : findings) {
         auto it = levels.find(f.rule);
@@ -443,10 +505,14 @@ std::vector<Finding> CheckRules(const xml::Document& document, bool xrechnung_ru
 
 std::vector<std::string> RuleTableProblems() {
     std::vector<std::string> out;
-    const Sets& s = AllSets();
     for (const CompiledSet* set :
-         {&s.en16931_cii, &s.en16931_ubl, &s.xrechnung_cii, &s.xrechnung_ubl})
+         {&En16931Cii(), &En16931Ubl(), &XRechnungCii(), &XRechnungUbl()}) {
         out.insert(out.end(), set->problems.begin(), set->problems.end());
+        for (const CompiledRule& rule : set->rules) {
+            ChecksOf(*set, rule);
+            out.insert(out.end(), rule.problems.begin(), rule.problems.end());
+        }
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "xpath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <regex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vexo::einvoice::xpath {
 
@@ -203,6 +205,9 @@ struct Ast {
     // node test of a step
     int test = kNameTest;
     std::string ns, local;
+    uint32_t name_test = 0;  // kNameTest: its number, for DocumentIndex::TestName
+    // contains() over a literal list of codes: the codes
+    std::shared_ptr<const std::unordered_set<std::string>> codes;
     // path
     int root = 0;            // 0 relative, 1 "/", 2 "//"
     std::vector<bool> deep;  // step i preceded by "//"
@@ -445,10 +450,11 @@ bool NotPositional(const Ast& p) {
         case K::kValue:
         case K::kAnd:
         case K::kOr:
-        case K::kPath:
         case K::kStep:
         case K::kSome:
         case K::kEvery: return true;
+        case K::kPath:  // nodes, unless its last step is an expression
+            return p.kids.empty() || p.kids.back()->kind == K::kStep;
         case K::kCall:
             return p.op == kNot || p.op == kExists || p.op == kEmptyFn || p.op == kBoolean ||
                    p.op == kContains || p.op == kStartsWith || p.op == kEndsWith ||
@@ -456,6 +462,46 @@ bool NotPositional(const Ast& p) {
         default: return false;
     }
 }
+
+// The codes of a literal written as " A B C " (one blank between, one at either end), as the
+// rules write their code lists for contains(); null for any other expression.
+std::shared_ptr<const std::unordered_set<std::string>> CodeList(const Ast& a) {
+    if (a.kind != K::kLiteral || a.literal.type != Type::kString) return nullptr;
+    std::string_view text = a.literal.text;
+    if (text.size() < 3 || text.front() != ' ' || text.back() != ' ' ||
+        text.find("  ") != std::string_view::npos)
+        return nullptr;
+    auto codes = std::make_shared<std::unordered_set<std::string>>();
+    for (size_t at = 1; at < text.size();) {
+        size_t end = text.find(' ', at);
+        codes->emplace(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return codes;
+}
+
+// Whether an expression's value is the same at every context: it starts from the root, a
+// variable (a match pattern sees the global ones only) or a literal, and asks no position.
+bool ContextFree(const Ast& a) {
+    switch (a.kind) {
+        case K::kLiteral:
+        case K::kEmpty:
+        case K::kVar: return true;
+        case K::kPath: return a.root != 0;
+        case K::kUnion:
+        case K::kIntersect:
+        case K::kExcept:
+        case K::kFilter:
+            for (const auto& k : a.kids)
+                if (!ContextFree(*k)) return false;
+            return true;  // predicates see the items filtered, not the context
+        default: return false;
+    }
+}
+
+// Name tests are numbered across every expression compiled, so a document's index can keep what
+// each one means in that document.
+std::atomic<uint32_t> next_name_test{0};
 
 class Parser {
 public:
@@ -786,6 +832,7 @@ private:
             step.test = kNameTest;
             step.local = std::string(n);
         }
+        if (step.test == kNameTest) step.name_test = next_name_test++;
     }
     void Predicates(Ast& a) {
         while (Peek().kind == Tok::kLBracket) {
@@ -917,6 +964,7 @@ private:
                     }
                 }
                 Expect(Tok::kRParen, ")");
+                if (a->op == kContains && !a->kids.empty()) a->codes = CodeList(*a->kids[0]);
                 return a;
             }
             default: throw Error("XPST0003: unexpected '" + t.text + "'");
@@ -940,6 +988,7 @@ Expression Compile(std::string_view text, const Namespaces& namespaces) {
 // Documents and nodes
 
 DocumentIndex::DocumentIndex(const xml::Document& document) : document_(document) {
+    all_.reserve(document.ElementCount());
     std::vector<const xml::Element*> stack;
     if (document.Root()) stack.push_back(document.Root());
     while (!stack.empty()) {
@@ -948,15 +997,46 @@ DocumentIndex::DocumentIndex(const xml::Document& document) : document_(document
         all_.push_back(e);
         for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(*it);
     }
-    for (const xml::Element* e : all_) by_name_[e->local][e->ns].push_back(e);
+    element_names_.resize(all_.size());
+    attribute_base_.resize(all_.size());
+    for (const xml::Element* e : all_) {
+        const uint32_t name = Intern(e->ns, e->local);
+        element_names_[e->order] = name;
+        by_name_[name].push_back(e);
+        attribute_base_[e->order] = static_cast<uint32_t>(attribute_names_.size());
+        for (const xml::Attribute& a : e->attributes)
+            attribute_names_.push_back(Intern(a.ns, a.local));
+    }
+}
+
+uint32_t DocumentIndex::Intern(std::string_view ns, std::string_view local) {
+    auto& spaces = names_[local];
+    for (const auto& [space, number] : spaces)
+        if (space == ns) return number;
+    const auto number = static_cast<uint32_t>(by_name_.size());
+    spaces.emplace_back(ns, number);
+    by_name_.emplace_back();
+    return number;
+}
+
+uint32_t DocumentIndex::NameOf(std::string_view ns, std::string_view local) const {
+    auto it = names_.find(local);
+    if (it == names_.end()) return kNoName;
+    for (const auto& [space, number] : it->second)
+        if (space == ns) return number;
+    return kNoName;
+}
+
+uint32_t DocumentIndex::LookUpTestName(uint32_t test, std::string_view ns,
+                                       std::string_view local) const {
+    if (test >= test_names_.size()) test_names_.resize(test + 64, kUnknown);
+    return test_names_[test] = NameOf(ns, local);
 }
 
 const std::vector<const xml::Element*>& DocumentIndex::Named(std::string_view ns,
                                                              std::string_view local) const {
-    auto it = by_name_.find(local);
-    if (it == by_name_.end()) return none_;
-    auto jt = it->second.find(ns);
-    return jt == it->second.end() ? none_ : jt->second;
+    const uint32_t name = NameOf(ns, local);
+    return name == kNoName ? none_ : by_name_[name];
 }
 
 namespace {
@@ -972,11 +1052,24 @@ uint64_t OrderKey(const Node& n) {
 }
 
 void SortNodes(Sequence& s) {
+    bool sorted = true;  // as a path or a union of paths mostly gives them
+    for (size_t i = 1; i < s.size() && sorted; ++i)
+        sorted = OrderKey(s[i - 1].node) < OrderKey(s[i].node);
+    if (sorted) return;
+    std::vector<std::pair<uint64_t, Node>> keys;
+    keys.reserve(s.size());
+    for (const Item& i : s) keys.emplace_back(OrderKey(i.node), i.node);
+    std::sort(keys.begin(), keys.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    s.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i == 0 || keys[i].first != keys[i - 1].first) s.push_back(Item::Of(keys[i].second));
+}
+
+void SortNodes(std::vector<Node>& s) {
     std::sort(s.begin(), s.end(),
-              [](const Item& a, const Item& b) { return OrderKey(a.node) < OrderKey(b.node); });
-    s.erase(std::unique(s.begin(), s.end(),
-                        [](const Item& a, const Item& b) { return a.node == b.node; }),
-            s.end());
+              [](const Node& a, const Node& b) { return OrderKey(a) < OrderKey(b); });
+    s.erase(std::unique(s.begin(), s.end()), s.end());
 }
 
 Node ElementNode(const xml::Element* e) {
@@ -1426,10 +1519,13 @@ Item ArithOp(int op, const Item& x, const Item& y) {
         case kAdd: return wrap(a.number + b.number);
         case kSub: return wrap(a.number - b.number);
         case kMul: return wrap(a.number * b.number);
-        case kDiv:
+        case kDiv: {
             if (b.number.IsZero()) throw Error("FOAR0001: division by zero");
+            static const Decimal one = Decimal::FromInt(1);
+            if (b.number == one) return Item::Dec(a.number);  // as a price ÷ its base quantity 1
             return Item::Dec(a.number.Divide(
                 b.number, std::max({18, a.number.Decimals(), b.number.Decimals()})));
+        }
         case kIDiv: {
             if (b.number.IsZero()) throw Error("FOAR0001: division by zero");
             Decimal q = a.number.Divide(b.number, 20);
@@ -1465,6 +1561,52 @@ bool InstanceOf(const Item& i, std::string_view type) {
 // ---------------------------------------------------------------------------------------------
 // Evaluator
 
+// The text of a string, an untyped value or a node whose value needs no copy (an element without
+// child elements, an attribute, a text node); false for anything else.
+bool TextOf(const Item& i, std::string_view& text) {
+    switch (i.type) {
+        case Type::kString:
+        case Type::kUntyped: text = i.text; return true;
+        case Type::kNode:
+            switch (i.node.kind) {
+                case Node::kDocument: text = {}; return true;
+                case Node::kText: text = i.node.element->text; return true;
+                case Node::kAttribute:
+                    text = i.node.element->attributes[i.node.attribute].value;
+                    return true;
+                case Node::kElement:
+                    if (!i.node.element->children.empty()) return false;
+                    text = i.node.element->text;
+                    return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+// Compare(…, general = true) of two items, nodes atomized, without copying their text.
+int CompareGeneral(const Item& x, const Item& y, bool* unordered) {
+    std::string_view xv, yv;
+    const bool xt = TextOf(x, xv), yt = TextOf(y, yv);
+    if (xt && yt) {
+        *unordered = false;
+        int c = xv.compare(yv);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    // an untyped value against a number: read as xs:double
+    const bool x_untyped = xt && x.type != Type::kString, y_untyped = yt && y.type != Type::kString;
+    if ((x_untyped && IsNumeric(y.type)) || (y_untyped && IsNumeric(x.type))) {
+        double a = x_untyped ? ParseDouble(xv) : ToDouble(x);
+        double b = y_untyped ? ParseDouble(yv) : ToDouble(y);
+        *unordered = std::isnan(a) || std::isnan(b);
+        if (*unordered) return 1;
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
+    if (x.type == Type::kNode || y.type == Type::kNode)
+        return Compare(Atomize(x), Atomize(y), true, unordered);
+    return Compare(x, y, true, unordered);
+}
+
 struct Focus {
     const Item* item;
     size_t position, size;
@@ -1490,21 +1632,90 @@ public:
                 if (a.op == kNot && a.kids.size() == 1) return !Boolean(*a.kids[0], f);
                 if (a.op == kTrue) return true;
                 if (a.op == kFalse) return false;
+                if (a.op == kNormalizeSpace && a.kids.size() <= 1) return HasNonBlank(a, f);
                 break;
             default: break;
         }
         return EffectiveBoolean(Eval(a, f));
     }
+    // normalize-space(…) as a boolean: whether the string has anything but blanks.
+    bool HasNonBlank(const Ast& a, const Focus& f) {
+        Sequence argument;
+        const Item* item = nullptr;
+        if (a.kids.empty()) {
+            item = &ContextItem(f);
+        } else {
+            argument = Eval(*a.kids[0], f);
+            if (argument.size() > 1)
+                throw Error("XPTY0004: a sequence where one value is expected");
+            if (argument.empty()) return false;
+            item = &argument[0];
+        }
+        std::string_view text;
+        std::string copy;
+        if (!TextOf(*item, text)) text = copy = StringValue(*item);
+        return text.find_first_not_of(" \t\n\r") != std::string_view::npos;
+    }
+    // name() = 'p:local' without making the name.
+    static bool NameIs(const xml::Element& e, std::string_view name) {
+        if (e.prefix.empty()) return name == e.local;
+        return name.size() == e.prefix.size() + 1 + e.local.size() &&
+               name.substr(0, e.prefix.size()) == e.prefix && name[e.prefix.size()] == ':' &&
+               name.substr(e.prefix.size() + 1) == e.local;
+    }
+    // A literal operand is used where it stands, the others' nodes are read without a copy.
     bool GeneralComparison(const Ast& a, const Focus& f) {
-        Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
-        for (auto& x : l)
-            if (x.type == Type::kNode) x = Atomize(x);
-        for (auto& y : r)
-            if (y.type == Type::kNode) y = Atomize(y);
-        for (auto& x : l)
-            for (auto& y : r) {
+        if (a.op == kEq || a.op == kNe) {
+            for (int side = 0; side < 2; ++side) {
+                const Ast& name = *a.kids[side];
+                const Ast& literal = *a.kids[1 - side];
+                if (name.kind != K::kCall || name.op != kName || !name.kids.empty() ||
+                    literal.kind != K::kLiteral || literal.literal.type != Type::kString ||
+                    !f.item || f.item->type != Type::kNode || f.item->node.kind != Node::kElement)
+                    continue;
+                return NameIs(*f.item->node.element, literal.literal.text) == (a.op == kEq);
+            }
+        }
+        // a path against a string or a number: its nodes are compared as they are found
+        // (no comparison of these can fail, so the order they are met in does not matter)
+        for (int side = 0; side < 2; ++side) {
+            const Ast& literal = *a.kids[side];
+            const Ast& path = *a.kids[1 - side];
+            if (literal.kind != K::kLiteral || !PlainPath(path)) continue;
+            const Type t = literal.literal.type;
+            if (t != Type::kString && !IsNumeric(t)) continue;
+            struct Against {
+                const Item* literal;
+                bool literal_left;
+                int op;
+            } against{&literal.literal, side == 0, a.op};
+            Visit visit{[](void* context, const Node& node) {
+                            const auto& w = *static_cast<const Against*>(context);
+                            const Item item = Item::Of(node);
+                            bool unordered;
+                            int c = w.literal_left ? CompareGeneral(*w.literal, item, &unordered)
+                                                   : CompareGeneral(item, *w.literal, &unordered);
+                            return Holds(c, w.op, unordered);
+                        },
+                        &against};
+            return PathExists(path, f, &visit);
+        }
+        Sequence l, r;
+        const Item* left = &a.kids[0]->literal;
+        const Item* right = &a.kids[1]->literal;
+        size_t left_size = 1, right_size = 1;
+        if (a.kids[0]->kind != K::kLiteral) {
+            l = Eval(*a.kids[0], f);
+            left = l.data(), left_size = l.size();
+        }
+        if (a.kids[1]->kind != K::kLiteral) {
+            r = Eval(*a.kids[1], f);
+            right = r.data(), right_size = r.size();
+        }
+        for (size_t i = 0; i < left_size; ++i)
+            for (size_t j = 0; j < right_size; ++j) {
                 bool unordered;
-                int c = Compare(x, y, true, &unordered);
+                int c = CompareGeneral(left[i], right[j], &unordered);
                 if (Holds(c, a.op, unordered)) return true;
             }
         return false;
@@ -1515,22 +1726,63 @@ public:
         auto plain = [](const Ast& s) { return s.kind == K::kStep && !s.any_positional; };
         if (a.kind == K::kStep) {
             if (!plain(a)) return -1;
-            return ExistsFrom(a, nullptr, 0, ContextNode(f)) ? 1 : 0;
+            return ExistsFrom(a, nullptr, 0, ContextNode(f), nullptr) ? 1 : 0;
         }
-        if (a.document_only && env_.document_paths) return DocumentPath(a).empty() ? 0 : 1;
+        bool all_plain = true;
+        for (const P& k : a.kids) all_plain = all_plain && plain(*k);
+        if (a.document_only && env_.document_paths) {
+            auto known = env_.document_paths->find(&a);
+            if (known != env_.document_paths->end()) return known->second.empty() ? 0 : 1;
+            if (!all_plain || !env_.document_exists) return DocumentPath(a).empty() ? 0 : 1;
+            auto it = env_.document_exists->find(&a);
+            if (it == env_.document_exists->end())
+                it = env_.document_exists->emplace(&a, PathExists(a, f)).first;
+            return it->second ? 1 : 0;
+        }
+        if (!all_plain) return -1;
+        return PathExists(a, f) ? 1 : 0;
+    }
+    // A step or path that selects nodes without looking at their positions.
+    static bool PlainPath(const Ast& a) {
+        auto plain = [](const Ast& s) { return s.kind == K::kStep && !s.any_positional; };
+        if (a.kind == K::kStep) return plain(a);
+        if (a.kind != K::kPath) return false;
         for (const P& k : a.kids)
-            if (!plain(*k)) return -1;
-        if (a.kids.empty()) return 1;  // "/"
-        if (a.root == 0) return ExistsFrom(a, &a, 0, ContextNode(f)) ? 1 : 0;
+            if (!plain(*k)) return false;
+        return true;
+    }
+    // A plain path that reaches each of its nodes once: child and attribute steps only, "//"
+    // only before its first step when that is read from the index.
+    static bool MeetsEachOnce(const Ast& a) {
+        if (!PlainPath(a)) return false;
+        auto down = [](const Ast& s) { return s.op == kChild || s.op == kAttributeAxis; };
+        if (a.kind == K::kStep) return down(a);
+        for (size_t i = 0; i < a.kids.size(); ++i) {
+            if (!down(*a.kids[i])) return false;
+            if (a.deep[i] && !(i == 0 && a.indexed_first)) return false;
+        }
+        return true;
+    }
+    // What a path's nodes are asked: null for "any node at all".
+    struct Visit {
+        bool (*accept)(void* context, const Node& node);
+        void* context;
+        bool operator()(const Node& n) const { return accept(context, n); }
+    };
+    // Exists for a path of plain steps: stops at the first node found (that `visit` accepts).
+    bool PathExists(const Ast& a, const Focus& f, const Visit* visit = nullptr) {
+        if (a.kind == K::kStep) return ExistsFrom(a, nullptr, 0, ContextNode(f), visit);
+        if (a.kids.empty()) return !visit || (*visit)(Node{});  // "/"
+        if (a.root == 0) return ExistsFrom(a, &a, 0, ContextNode(f), visit);
         if (a.indexed_first && env_.index) {
             const Ast& s = *a.kids[0];
             for (const xml::Element* e : env_.index->Named(s.ns, s.local)) {
                 Node n = ElementNode(e);
-                if (PredicatesHold(s, n) && ExistsFrom(a, &a, 1, n)) return 1;
+                if (PredicatesHold(s, n) && ExistsFrom(a, &a, 1, n, visit)) return true;
             }
-            return 0;
+            return false;
         }
-        return ExistsFrom(a, &a, 0, Node{}) ? 1 : 0;
+        return ExistsFrom(a, &a, 0, Node{}, visit);
     }
     const Sequence& DocumentPath(const Ast& a) {
         auto it = env_.document_paths->find(&a);
@@ -1545,42 +1797,72 @@ public:
         return true;
     }
     // Steps i… of `path` (or the single step `single`) from n.
-    bool ExistsFrom(const Ast& single, const Ast* path, size_t i, const Node& n) {
-        if (path && i == path->kids.size()) return true;
+    bool ExistsFrom(const Ast& single, const Ast* path, size_t i, const Node& n,
+                    const Visit* visit) {
+        if (path && i == path->kids.size()) return !visit || (*visit)(n);
         const Ast& s = path ? *path->kids[i] : single;
-        bool deep = path && path->deep[i];
-        std::vector<Node> contexts;
-        if (deep && n.kind == Node::kDocument && s.op == kAttributeAxis && env_.index) {
+        if (!(path && path->deep[i])) return StepExists(single, path, i, s, n, visit);
+        if (n.kind == Node::kDocument && s.op == kAttributeAxis && env_.index) {
             // //@name: the attributes of every element, without a list of them
             for (const xml::Element* e : env_.index->All())
-                for (uint32_t k = 0; k < e->attributes.size(); ++k) {
-                    Node x{Node::kAttribute, e, k};
-                    if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
-                    if (!path || ExistsFrom(single, path, i + 1, x)) return true;
-                }
+                for (uint32_t k = 0; k < e->attributes.size(); ++k)
+                    if (Next(single, path, i, s, Node{Node::kAttribute, e, k}, visit)) return true;
             return false;
         }
-        if (deep)
-            Axis(kDescendantOrSelf, n, contexts);
-        else
-            contexts.push_back(n);
-        std::vector<Node> nodes;
-        for (const Node& c : contexts) {
-            if (s.op == kChild && c.kind == Node::kElement && !c.element->children.empty()) {
-                for (const xml::Element* child : c.element->children) {
-                    Node x = ElementNode(child);
-                    if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
-                    if (!path || ExistsFrom(single, path, i + 1, x)) return true;
-                }
-                continue;
-            }
-            nodes.clear();
-            Axis(s.op, c, nodes);
-            for (const Node& x : nodes) {
-                if (!Accept(s, x) || !PredicatesHold(s, x)) continue;
-                if (!path || ExistsFrom(single, path, i + 1, x)) return true;
+        std::vector<Node> contexts;
+        Axis(kDescendantOrSelf, n, contexts);
+        for (const Node& c : contexts)
+            if (StepExists(single, path, i, s, c, visit)) return true;
+        return false;
+    }
+    // Whether x passes step s and the steps after it find a node.
+    bool Next(const Ast& single, const Ast* path, size_t i, const Ast& s, const Node& x,
+              const Visit* visit) {
+        if (!Accept(s, x) || !PredicatesHold(s, x)) return false;
+        if (!path) return !visit || (*visit)(x);
+        return ExistsFrom(single, path, i + 1, x, visit);
+    }
+    bool StepExists(const Ast& single, const Ast* path, size_t i, const Ast& s, const Node& c,
+                    const Visit* visit) {
+        if (c.kind == Node::kElement) {
+            const xml::Element* e = c.element;
+            switch (s.op) {
+                case kChild:
+                    if (e->children.empty())  // its text, if any
+                        return !e->text.empty() &&
+                               Next(single, path, i, s, Node{Node::kText, e, 0}, visit);
+                    if (s.test == kNameTest && env_.index && env_.index->Holds(e)) {
+                        const uint32_t name = env_.index->TestName(s.name_test, s.ns, s.local);
+                        if (name == DocumentIndex::kNoName) return false;
+                        for (const xml::Element* child : e->children) {
+                            if (env_.index->ElementName(*child) != name) continue;
+                            const Node x = ElementNode(child);
+                            if (!PredicatesHold(s, x)) continue;
+                            if (path ? ExistsFrom(single, path, i + 1, x, visit)
+                                     : (!visit || (*visit)(x)))
+                                return true;
+                        }
+                        return false;
+                    }
+                    for (const xml::Element* child : e->children)
+                        if (Next(single, path, i, s, ElementNode(child), visit)) return true;
+                    return false;
+                case kAttributeAxis:
+                    for (uint32_t k = 0; k < e->attributes.size(); ++k)
+                        if (Next(single, path, i, s, Node{Node::kAttribute, e, k}, visit))
+                            return true;
+                    return false;
+                case kSelf: return Next(single, path, i, s, c, visit);
+                case kParent:
+                    return Next(single, path, i, s, e->parent ? ElementNode(e->parent) : Node{},
+                                visit);
+                default: break;
             }
         }
+        std::vector<Node> nodes;
+        Axis(s.op, c, nodes);
+        for (const Node& x : nodes)
+            if (Next(single, path, i, s, x, visit)) return true;
         return false;
     }
     bool MatchPattern(const Ast& a, const Node& n);
@@ -1604,6 +1886,13 @@ private:
     }
     bool TestNode(const Ast& step, const Node& n, bool attribute_axis) const {
         if (attribute_axis != (n.kind == Node::kAttribute)) return false;
+        if (step.test == kNameTest && env_.index && env_.index->Holds(n.element)) {
+            const uint32_t name = env_.index->TestName(step.name_test, step.ns, step.local);
+            if (n.kind == Node::kElement) return env_.index->ElementName(*n.element) == name;
+            if (n.kind == Node::kAttribute)
+                return env_.index->AttributeName(*n.element, n.attribute) == name;
+            return false;
+        }
         std::string_view ns, local;
         if (n.kind == Node::kElement)
             ns = n.element->ns, local = n.element->local;
@@ -1753,6 +2042,15 @@ private:
         if (s.op == kChild && !as_descendant && n.kind == Node::kElement &&
             !n.element->children.empty()) {
             Sequence out;
+            if (s.test == kNameTest && env_.index && env_.index->Holds(n.element)) {
+                const uint32_t name = env_.index->TestName(s.name_test, s.ns, s.local);
+                if (name == DocumentIndex::kNoName) return out;
+                for (const xml::Element* c : n.element->children)
+                    if (env_.index->ElementName(*c) == name)
+                        out.push_back(Item::Of(ElementNode(c)));
+                ApplyPredicates(s.preds, out);
+                return out;
+            }
             for (const xml::Element* c : n.element->children) {
                 Node x = ElementNode(c);
                 if (Accept(s, x)) out.push_back(Item::Of(x));
@@ -1770,6 +2068,7 @@ private:
         return out;
     }
     Sequence EvalPath(const Ast& a, const Focus& f);
+    void StepNodes(const Ast& s, const Node& n, bool as_descendant, std::vector<Node>& out);
     Sequence Call(const Ast& a, const Focus& f);
     bool MatchSteps(const Ast& path, size_t i, const Node& n);
     bool MatchStep(const Ast& step, const Node& n);
@@ -1779,56 +2078,125 @@ private:
     std::list<Sequence> values_;  // stable addresses; no allocation until used
 };
 
+// The nodes a step selects from n, appended to out in document order.
+void Evaluator::StepNodes(const Ast& s, const Node& n, bool as_descendant, std::vector<Node>& out) {
+    if (s.any_positional) {  // the predicates need the step's own sequence
+        for (const Item& x : Step(s, n, as_descendant)) out.push_back(x.node);
+        return;
+    }
+    const size_t begin = out.size();
+    auto add = [&](const Node& x) {
+        if (Accept(s, x) && PredicatesHold(s, x)) out.push_back(x);
+    };
+    if (s.op == kChild && !as_descendant && n.kind == Node::kElement &&
+        !n.element->children.empty()) {
+        if (s.test == kNameTest && env_.index && env_.index->Holds(n.element)) {
+            const uint32_t name = env_.index->TestName(s.name_test, s.ns, s.local);
+            if (name == DocumentIndex::kNoName) return;
+            for (const xml::Element* c : n.element->children)
+                if (env_.index->ElementName(*c) == name) {
+                    const Node x = ElementNode(c);
+                    if (PredicatesHold(s, x)) out.push_back(x);
+                }
+            return;
+        }
+        for (const xml::Element* c : n.element->children) add(ElementNode(c));
+        return;
+    }
+    if (s.op == kAttributeAxis && n.kind == Node::kElement) {
+        for (uint32_t k = 0; k < n.element->attributes.size(); ++k)
+            add(Node{Node::kAttribute, n.element, k});
+        return;
+    }
+    std::vector<Node> nodes;
+    Axis(as_descendant ? kDescendant : s.op, n, nodes);
+    for (const Node& x : nodes) add(x);
+    if (Reverse(s.op)) std::reverse(out.begin() + static_cast<std::ptrdiff_t>(begin), out.end());
+}
+
+// Nodes are carried from step to step as nodes; items are made once, for the result.
 Sequence Evaluator::EvalPath(const Ast& a, const Focus& f) {
-    Sequence current;
+    std::vector<Node> current, next;
+    // whether `current` is in document order with no node inside another: then child and
+    // attribute steps keep that order without sorting
+    bool flat = true;
     size_t first = 0;
     if (a.root != 0) {
-        current.push_back(Item::Of(Node{}));
         if (a.indexed_first && env_.index) {
             const Ast& s = *a.kids[0];
-            current.clear();
-            for (const xml::Element* e : env_.index->Named(s.ns, s.local))
-                current.push_back(Item::Of(ElementNode(e)));
-            ApplyPredicates(s.preds, current);
+            const auto& named = env_.index->Named(s.ns, s.local);
+            if (s.any_positional) {
+                Sequence items;
+                for (const xml::Element* e : named) items.push_back(Item::Of(ElementNode(e)));
+                ApplyPredicates(s.preds, items);
+                for (const Item& x : items) current.push_back(x.node);
+            } else {
+                for (const xml::Element* e : named)
+                    if (PredicatesHold(s, ElementNode(e))) current.push_back(ElementNode(e));
+            }
             first = 1;
+            flat = false;  // an element of that name may hold another
+        } else {
+            current.push_back(Node{});
         }
     } else {
-        current.push_back(ContextItem(f));
+        const Item& context = ContextItem(f);
+        if (context.type != Type::kNode && !a.kids.empty())
+            throw Error("XPTY0019: a path step over a non-node");
+        current.push_back(context.node);
     }
     for (size_t i = first; i < a.kids.size(); ++i) {
         const Ast& s = *a.kids[i];
         bool deep = a.deep[i], as_desc = i < a.descendant.size() && a.descendant[i];
-        Sequence next;
-        bool atomic = false;
-        for (size_t k = 0; k < current.size(); ++k) {
-            const Item& ctx = current[k];
-            if (ctx.type != Type::kNode) throw Error("XPTY0019: a path step over a non-node");
-            std::vector<Item> contexts;
-            if (deep && !as_desc) {  // descendant-or-self::node()/s
-                std::vector<Node> ds;
-                Axis(kDescendantOrSelf, ctx.node, ds);
-                for (const Node& d : ds) contexts.push_back(Item::Of(d));
-            } else {
-                contexts.push_back(ctx);
+        next.clear();
+        if (s.kind != K::kStep) {
+            // an expression as a step: it may give values, which end the path
+            Sequence values;
+            bool atomic = false;
+            for (size_t k = 0; k < current.size(); ++k) {
+                std::vector<Node> contexts;
+                if (deep && !as_desc)
+                    Axis(kDescendantOrSelf, current[k], contexts);
+                else
+                    contexts.push_back(current[k]);
+                for (const Node& c : contexts) {
+                    Item context = Item::Of(c);
+                    Focus inner{&context, k + 1, current.size()};
+                    for (Item& x : Eval(s, inner)) {
+                        if (x.type != Type::kNode) atomic = true;
+                        values.push_back(std::move(x));
+                    }
+                }
             }
-            for (size_t c = 0; c < contexts.size(); ++c) {
-                Sequence r;
-                if (s.kind == K::kStep) {
-                    r = Step(s, contexts[c].node, as_desc);
+            if (atomic) {
+                if (i + 1 < a.kids.size() && !values.empty())
+                    throw Error("XPTY0019: a path step over a non-node");
+                if (i + 1 == a.kids.size()) return values;
+            }
+            for (const Item& x : values) next.push_back(x.node);
+            if (current.size() > 1 || deep) SortNodes(next);
+            flat = false;
+        } else {
+            for (const Node& c : current) {
+                if (deep && !as_desc) {
+                    std::vector<Node> descendants;
+                    Axis(kDescendantOrSelf, c, descendants);
+                    for (const Node& d : descendants) StepNodes(s, d, false, next);
                 } else {
-                    Focus inner{&contexts[c], k + 1, current.size()};
-                    r = Eval(s, inner);
-                }
-                for (Item& x : r) {
-                    if (x.type != Type::kNode) atomic = true;
-                    next.push_back(std::move(x));
+                    StepNodes(s, c, as_desc, next);
                 }
             }
+            const bool keeps_order =
+                flat && !deep && !as_desc && (s.op == kChild || s.op == kAttributeAxis);
+            if (!keeps_order && (current.size() > 1 || deep)) SortNodes(next);
+            flat = keeps_order;
         }
-        if (!atomic && (current.size() > 1 || deep)) SortNodes(next);
         current.swap(next);
     }
-    return current;
+    Sequence out;
+    out.reserve(current.size());
+    for (const Node& n : current) out.push_back(Item::Of(n));
+    return out;
 }
 
 bool EffectiveBooleanImpl(const Sequence& s) {
@@ -2048,10 +2416,25 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
         int r = Exists(*a.kids[0], f);
         if (r >= 0) return One(Item::Bool((r == 1) == (a.op == kExists)));
     }
+    if (a.op == kCount && a.kids.size() == 1 && MeetsEachOnce(*a.kids[0])) {
+        long long count = 0;
+        Visit visit{[](void* counter, const Node&) {
+                        ++*static_cast<long long*>(counter);
+                        return false;
+                    },
+                    &count};
+        PathExists(*a.kids[0], f, &visit);
+        return One(Item::Integer(Decimal::FromInt(count)));
+    }
+    // functions that read their arguments as strings see a literal where it stands
+    const bool as_strings = a.op == kContains || a.op == kStartsWith || a.op == kEndsWith ||
+                            a.op == kNormalizeSpace || a.op == kStringLength ||
+                            a.op == kUpperCase || a.op == kLowerCase;
     std::vector<Sequence> args;
     if (a.op != kUser && a.op != kNot) {
         args.reserve(a.kids.size());
-        for (auto& k : a.kids) args.push_back(Eval(*k, f));
+        for (auto& k : a.kids)
+            args.push_back(as_strings && k->kind == K::kLiteral ? Sequence() : Eval(*k, f));
     }
     auto arity = [&](size_t lo, size_t hi) {
         if (a.kids.size() < lo || a.kids.size() > hi)
@@ -2061,6 +2444,22 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
     auto str_arg = [&](size_t i) -> std::string {
         if (i < args.size()) return Str(args[i]);
         return StringValue(ContextItem(f));
+    };
+    std::string copies[2];  // of values that cannot be seen in place
+    auto view_arg = [&](size_t i) -> std::string_view {
+        const Item* item;
+        if (i < args.size() && as_strings && a.kids[i]->kind == K::kLiteral) {
+            item = &a.kids[i]->literal;
+        } else if (i < args.size()) {
+            if (args[i].empty()) return {};
+            if (args[i].size() > 1) throw Error("XPTY0004: a sequence where one value is expected");
+            item = &args[i][0];
+        } else {
+            item = &ContextItem(f);
+        }
+        std::string_view text;
+        if (TextOf(*item, text)) return text;
+        return copies[i] = StringValue(*item);
     };
     auto node_arg = [&](size_t i) -> std::optional<Node> {
         if (i < args.size()) {
@@ -2094,7 +2493,7 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
         case kCount:
             arity(1, 1);
             return One(Item::Integer(Decimal::FromInt(static_cast<long long>(args[0].size()))));
-        case kNormalizeSpace: arity(0, 1); return One(Item::String(NormalizeSpace(str_arg(0))));
+        case kNormalizeSpace: arity(0, 1); return One(Item::String(NormalizeSpace(view_arg(0))));
         case kString: arity(0, 1); return One(Item::String(str_arg(0)));
         case kData: {
             Sequence out;
@@ -2103,11 +2502,19 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
         }
         case kStringLength:
             arity(0, 1);
-            return One(Item::Integer(Decimal::FromInt(static_cast<long long>(Length(str_arg(0))))));
+            return One(
+                Item::Integer(Decimal::FromInt(static_cast<long long>(Length(view_arg(0))))));
         case kUpperCase:
         case kLowerCase: {
             arity(1, 1);
-            std::u32string s = Decode(str_arg(0));
+            std::string_view text = view_arg(0);
+            if (std::all_of(text.begin(), text.end(),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+                std::string out(text);
+                for (char& c : out) c = static_cast<char>(CaseMap(c, a.op == kUpperCase));
+                return One(Item::String(std::move(out)));
+            }
+            std::u32string s = Decode(text);
             for (auto& c : s) c = CaseMap(c, a.op == kUpperCase);
             return One(Item::String(Encode(s)));
         }
@@ -2117,18 +2524,26 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
             for (auto& s : args) out += Str(s);
             return One(Item::String(out));
         }
-        case kContains: arity(2, 3); return B(str_arg(0).find(str_arg(1)) != std::string::npos);
+        case kContains: {
+            arity(2, 3);
+            std::string_view text = view_arg(0), part = view_arg(1);
+            // " code " in a list of codes: looked up instead of searched
+            if (a.codes && part.size() > 2 && part.front() == ' ' && part.back() == ' ' &&
+                part.substr(1, part.size() - 2).find(' ') == std::string_view::npos)
+                return B(a.codes->count(std::string(part.substr(1, part.size() - 2))) > 0);
+            return B(text.find(part) != std::string_view::npos);
+        }
         case kStartsWith:
             arity(2, 3);
             {
-                std::string s = str_arg(0), p = str_arg(1);
-                return B(s.compare(0, p.size(), p) == 0);
+                std::string_view s = view_arg(0), p = view_arg(1);
+                return B(s.substr(0, p.size()) == p);
             }
         case kEndsWith:
             arity(2, 3);
             {
-                std::string s = str_arg(0), p = str_arg(1);
-                return B(s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0);
+                std::string_view s = view_arg(0), p = view_arg(1);
+                return B(s.size() >= p.size() && s.substr(s.size() - p.size()) == p);
             }
         case kSubstringBefore:
         case kSubstringAfter: {
@@ -2417,11 +2832,20 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
 // Match patterns: the node must satisfy the last step and its ancestors the steps before.
 bool Evaluator::MatchStep(const Ast& step, const Node& n) {
     if (step.kind != K::kStep) {
-        // a function or filter as a pattern step: the node must be among its results
+        // a function or filter as a pattern step: the node must be among its results, which
+        // are the document's alone where the step reads no context (kept with its paths)
+        auto among = [&](const Sequence& r) {
+            return std::any_of(r.begin(), r.end(),
+                               [&](const Item& x) { return x.type == Type::kNode && x.node == n; });
+        };
+        if (env_.document_paths && ContextFree(step)) {
+            auto it = env_.document_paths->find(&step);
+            if (it == env_.document_paths->end())
+                it = env_.document_paths->emplace(&step, Eval(step, Focus{nullptr, 0, 0})).first;
+            return among(it->second);
+        }
         Item ctx = Item::Of(n);
-        Sequence r = Eval(step, Focus{&ctx, 1, 1});
-        return std::any_of(r.begin(), r.end(),
-                           [&](const Item& x) { return x.type == Type::kNode && x.node == n; });
+        return among(Eval(step, Focus{&ctx, 1, 1}));
     }
     if (step.op != kChild && step.op != kAttributeAxis)
         throw Error("XTSE0340: pattern with axis other than child or attribute");
@@ -2542,6 +2966,103 @@ bool PatternDependsOnNameOnly(const Expression& pattern) {
         return StepNameOnly(a);
     };
     return pattern && check(*pattern.tree());
+}
+
+namespace {
+// The conjuncts of a predicate that depend on the node's name alone hold for n.
+bool NamePartsHold(Evaluator& ev, const Ast& predicate, const Item& n) {
+    if (predicate.kind == K::kAnd)
+        return NamePartsHold(ev, *predicate.kids[0], n) && NamePartsHold(ev, *predicate.kids[1], n);
+    return !NameOnly(predicate) || ev.Boolean(predicate, Focus{&n, 1, 1});
+}
+bool MayMatch(Evaluator& ev, const Ast& a, const Node& n) {
+    switch (a.kind) {
+        case K::kUnion: return MayMatch(ev, *a.kids[0], n) || MayMatch(ev, *a.kids[1], n);
+        case K::kPath: return a.kids.empty() || MayMatch(ev, *a.kids.back(), n);
+        case K::kStep: {
+            if (a.op != kChild || n.kind != Node::kElement) return true;
+            const xml::Element& e = *n.element;
+            switch (a.test) {
+                case kNameTest:
+                    if (e.local != a.local || e.ns != a.ns) return false;
+                    break;
+                case kNsAny:
+                    if (e.ns != a.ns) return false;
+                    break;
+                case kAnyNs:
+                    if (e.local != a.local) return false;
+                    break;
+                case kAnyName:
+                case kElementTest: break;
+                default: return true;
+            }
+            if (a.any_positional) return true;
+            const Item item = Item::Of(n);
+            for (const P& p : a.preds)
+                if (!NamePartsHold(ev, *p, item)) return false;
+            return true;
+        }
+        default: return true;
+    }
+}
+}  // namespace
+
+namespace {
+// Names a path needs in the document to select anything: those of its steps up to the first
+// with a predicate (a predicate there is never evaluated when an earlier name is missing, so
+// leaving the path out cannot hide an error).
+void PathNames(const Ast& a, std::vector<std::pair<std::string, std::string>>& names) {
+    auto step = [&](const Ast& s) {
+        if (s.kind != K::kStep) return false;
+        if (s.test == kNameTest) names.emplace_back(s.ns, s.local);
+        return s.preds.empty();
+    };
+    if (a.kind == K::kStep) {
+        step(a);
+        return;
+    }
+    for (const P& k : a.kids)
+        if (!step(*k)) return;
+}
+bool SelectsNodes(const Ast& a) {
+    return a.kind == K::kStep ||
+           (a.kind == K::kPath && !a.kids.empty() && a.kids.back()->kind == K::kStep);
+}
+void Needs(const Ast& a, std::vector<std::pair<std::string, std::string>>& names) {
+    switch (a.kind) {
+        case K::kStep:
+        case K::kPath:
+            if (SelectsNodes(a)) PathNames(a, names);
+            return;
+        case K::kAnd:  // the left is evaluated first: the right's names could hide its error
+            Needs(*a.kids[0], names);
+            return;
+        case K::kGeneral:  // a path against a literal is false while the path selects nothing
+            for (int side = 0; side < 2; ++side)
+                if (a.kids[1 - side]->kind == K::kLiteral && SelectsNodes(*a.kids[side]))
+                    PathNames(*a.kids[side], names);
+            return;
+        case K::kCall:
+            if (a.op == kExists && a.kids.size() == 1 && SelectsNodes(*a.kids[0]))
+                PathNames(*a.kids[0], names);
+            if (a.op == kNot && a.kids.size() == 1 && a.kids[0]->kind == K::kCall &&
+                a.kids[0]->op == kNot && a.kids[0]->kids.size() == 1)
+                Needs(*a.kids[0]->kids[0], names);
+            return;
+        default: return;
+    }
+}
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> NamesNeeded(const Expression& e) {
+    std::vector<std::pair<std::string, std::string>> names;
+    if (e) Needs(*e.tree(), names);
+    return names;
+}
+
+bool PatternMayMatchName(const Expression& pattern, const Environment& env, const Node& node) {
+    Evaluator ev(env);
+    return !pattern || MayMatch(ev, *pattern.tree(), node);
 }
 
 bool PatternLocalNames(const Expression& pattern, std::vector<std::string>& names) {

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "decimal.h"
@@ -114,21 +116,48 @@ using Namespaces = std::map<std::string, std::string, std::less<>>;  // prefix -
 // Throws Error on a syntax error or an unbound prefix.
 Expression Compile(std::string_view text, const Namespaces& namespaces);
 
-// Per document: the elements by expanded name, for //name.
+// Per document: every expanded name numbered once, so a name test compares two numbers, and the
+// elements by name, for //name.
 class DocumentIndex {
 public:
+    static constexpr uint32_t kNoName = 0xFFFFFFFEu;  // a name the document does not use
+
     explicit DocumentIndex(const xml::Document& document);
     const xml::Document& document() const { return document_; }
     const std::vector<const xml::Element*>& Named(std::string_view ns,
                                                   std::string_view local) const;
     const std::vector<const xml::Element*>& All() const { return all_; }
 
+    // Whether the element is this document's.
+    bool Holds(const xml::Element* e) const {
+        return e && e->order < all_.size() && all_[e->order] == e;
+    }
+    uint32_t NameOf(std::string_view ns, std::string_view local) const;  // kNoName when unused
+    size_t NameCount() const { return by_name_.size(); }  // names are numbered 0…NameCount()-1
+    uint32_t ElementName(const xml::Element& e) const { return element_names_[e.order]; }
+    uint32_t AttributeName(const xml::Element& e, uint32_t attribute) const {
+        return attribute_names_[attribute_base_[e.order] + attribute];
+    }
+    // NameOf for a compiled name test (numbered by the compiler), looked up once per document.
+    uint32_t TestName(uint32_t test, std::string_view ns, std::string_view local) const {
+        if (test < test_names_.size() && test_names_[test] != kUnknown) return test_names_[test];
+        return LookUpTestName(test, ns, local);
+    }
+
 private:
+    static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+    uint32_t Intern(std::string_view ns, std::string_view local);
+    uint32_t LookUpTestName(uint32_t test, std::string_view ns, std::string_view local) const;
+
     const xml::Document& document_;
-    std::map<std::string, std::map<std::string, std::vector<const xml::Element*>, std::less<>>,
-             std::less<>>
-        by_name_;  // local, ns
-    std::vector<const xml::Element*> all_;
+    std::vector<const xml::Element*> all_;  // document order: all_[e->order] == e
+    // local name -> (namespace, number); the views point into the document
+    std::unordered_map<std::string_view, std::vector<std::pair<std::string_view, uint32_t>>> names_;
+    std::vector<std::vector<const xml::Element*>> by_name_;  // by number
+    std::vector<uint32_t> element_names_;                    // by element order
+    std::vector<uint32_t> attribute_names_;
+    std::vector<uint32_t> attribute_base_;  // by element order: its first attribute's place
+    mutable std::vector<uint32_t> test_names_;
     std::vector<const xml::Element*> none_;
 };
 
@@ -142,6 +171,8 @@ struct Environment {
     // Paths from the root that depend on nothing but the document, evaluated once per document
     // (as Saxon lifts them out of loops): the caller keeps this for one document.
     std::map<const void*, Sequence>* document_paths = nullptr;
+    // Whether such a path selects anything, where only that is asked (kept like document_paths).
+    std::map<const void*, bool>* document_exists = nullptr;
 };
 
 Sequence Evaluate(const Expression& e, const Environment& env, const Item& context);
@@ -150,6 +181,13 @@ bool EvaluateBoolean(const Expression& e, const Environment& env, const Item& co
 bool Matches(const Expression& pattern, const Environment& env, const Node& node);
 // The local names of the elements a match pattern can match; false when it can match any.
 bool PatternLocalNames(const Expression& pattern, std::vector<std::string>& names);
+// The expanded names (namespace, local name) a document must use for the expression to be true
+// as a test; none where that cannot be told. A document without one of them makes it false
+// without an evaluation, and without hiding an error an evaluation would raise.
+std::vector<std::pair<std::string, std::string>> NamesNeeded(const Expression& e);
+// False when a node of this name (namespace, prefix, local name) cannot match the pattern: its
+// last step names another, or a part of that step's predicates that depends on the name fails.
+bool PatternMayMatchName(const Expression& pattern, const Environment& env, const Node& node);
 // Whether a node matches depends on its name alone (namespace, prefix, local name).
 bool PatternDependsOnNameOnly(const Expression& pattern);
 

@@ -102,7 +102,9 @@ Received Judge(std::string_view bytes) {
                     "(Invoice, CreditNote).");
     r.format = *format;
     // The terms by the syntax's binding, read backwards (the model's reader).
-    einvoice::IncomingInvoice read = einvoice::ReadInvoiceXml(r.xml);
+    einvoice::IncomingInvoice read = document.ElementCount() <= einvoice::kMaxIncomingElements
+                                         ? einvoice::ReadInvoiceXml(document)
+                                         : einvoice::ReadInvoiceXml(r.xml);  // refuses it
     if (!read.Ok()) {
         std::string what;
         for (const einvoice::Problem& p : read.problems)
