@@ -249,6 +249,7 @@ public:
         env_.index = &index_;
         env_.document_paths = &document_paths_;
         env_.document_exists = &document_exists_;
+        env_.predicate_values = &predicate_values_;
         env_.variable = [this](std::string_view name) { return Variable(name); };
         env_.function = [this](std::string_view name, std::vector<xpath::Sequence>& args,
                                xpath::Sequence& out) { return Function(name, args, out); };
@@ -434,6 +435,7 @@ private:
     std::vector<std::vector<std::pair<std::string, xpath::Sequence>>> frames_;
     std::map<const void*, xpath::Sequence> document_paths_;
     std::map<const void*, bool> document_exists_;
+    std::vector<std::vector<int8_t>> predicate_values_;
     std::vector<char> may_fire_;  // per check: 0 not asked yet, 1 may fire, 2 cannot
 };
 

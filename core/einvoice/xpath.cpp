@@ -193,6 +193,8 @@ const std::unordered_map<std::string_view, Fn>& Builtins() {
     return m;
 }
 
+constexpr uint32_t kNoMemo = 0xFFFFFFFFu;
+
 struct Ast {
     K kind = K::kLiteral;
     int op = 0;  // Cmp, Arith, Axis, Fn
@@ -215,6 +217,9 @@ struct Ast {
     std::vector<bool> descendant;  // step i read as descendant::
     bool any_positional = false;   // a predicate may select by position
     bool document_only = false;    // a path from the root that depends on nothing else
+    // a predicate whose value depends on its context node alone: its number for
+    // Environment::predicate_values, the same for the same text
+    uint32_t memo = kNoMemo;
 };
 
 Expression::Expression() = default;
@@ -836,11 +841,28 @@ private:
     }
     void Predicates(Ast& a) {
         while (Peek().kind == Tok::kLBracket) {
-            ++pos_;
+            const size_t begin = ++pos_;
             a.preds.push_back(Expr());
+            Ast& p = *a.preds.back();
+            if (!NotPositional(p)) a.any_positional = true;
+            if (NotPositional(p) && !UsesVariable(p) && p.kind != K::kLiteral)
+                p.memo = MemoNumber(begin, pos_);
             Expect(Tok::kRBracket, "]");
-            if (!NotPositional(*a.preds.back())) a.any_positional = true;
         }
+    }
+    // The same number for a predicate written alike (tokens, not blanks, count) in any
+    // expression, so one rule's answer for a node serves every rule asking the same.
+    uint32_t MemoNumber(size_t begin, size_t end) const {
+        std::string key;
+        for (size_t i = begin; i < end; ++i) {
+            key += static_cast<char>(toks_[i].kind);
+            key += toks_[i].text;
+            key += '\x1f';
+        }
+        static std::mutex lock;
+        static auto& numbers = *new std::unordered_map<std::string, uint32_t>;
+        std::lock_guard<std::mutex> hold(lock);
+        return numbers.emplace(std::move(key), static_cast<uint32_t>(numbers.size())).first->second;
     }
     P Step() {
         static const std::pair<const char*, int> axes[] = {
@@ -1793,8 +1815,22 @@ public:
     bool PredicatesHold(const Ast& step, const Node& n) {
         Item ctx = Item::Of(n);
         for (const P& p : step.preds)
-            if (!Boolean(*p, Focus{&ctx, 1, 1})) return false;
+            if (!PredicateHolds(*p, ctx)) return false;
         return true;
+    }
+    // A predicate that depends on its node alone is evaluated once per element and document.
+    bool PredicateHolds(const Ast& p, const Item& ctx) {
+        auto* memo = env_.predicate_values;
+        const Node& n = ctx.node;
+        if (p.memo == kNoMemo || !memo || n.kind != Node::kElement || !env_.index ||
+            !env_.index->Holds(n.element))
+            return Boolean(p, Focus{&ctx, 1, 1});
+        if (memo->size() <= p.memo) memo->resize(p.memo + 1);
+        std::vector<int8_t>& known = (*memo)[p.memo];
+        if (known.empty()) known.assign(env_.index->All().size(), -1);
+        int8_t& value = known[n.element->order];
+        if (value < 0) value = Boolean(p, Focus{&ctx, 1, 1}) ? 1 : 0;
+        return value == 1;
     }
     // Steps i… of `path` (or the single step `single`) from n.
     bool ExistsFrom(const Ast& single, const Ast* path, size_t i, const Node& n,

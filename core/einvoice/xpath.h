@@ -173,6 +173,10 @@ struct Environment {
     std::map<const void*, Sequence>* document_paths = nullptr;
     // Whether such a path selects anything, where only that is asked (kept like document_paths).
     std::map<const void*, bool>* document_exists = nullptr;
+    // Per predicate that depends on its node alone, per element (by order): -1 not asked yet,
+    // 0 false, 1 true. Kept like document_paths, and shared only by expressions compiled with
+    // the same namespaces.
+    std::vector<std::vector<int8_t>>* predicate_values = nullptr;
 };
 
 Sequence Evaluate(const Expression& e, const Environment& env, const Item& context);
