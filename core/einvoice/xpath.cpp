@@ -1773,6 +1773,14 @@ public:
             if (!plain(*k)) return false;
         return true;
     }
+    // A union of child steps by name that select by no position: (a | b).
+    static bool NamedChildUnion(const Ast& a) {
+        if (a.kind != K::kUnion) return false;
+        for (const P& k : a.kids)
+            if (k->kind != K::kStep || k->op != kChild || k->test != kNameTest || k->any_positional)
+                return false;
+        return true;
+    }
     // A plain path that reaches each of its nodes once: child and attribute steps only, "//"
     // only before its first step when that is read from the index.
     static bool MeetsEachOnce(const Ast& a) {
@@ -2185,7 +2193,16 @@ Sequence Evaluator::EvalPath(const Ast& a, const Focus& f) {
         const Ast& s = *a.kids[i];
         bool deep = a.deep[i], as_desc = i < a.descendant.size() && a.descendant[i];
         next.clear();
-        if (s.kind != K::kStep) {
+        if (deep && !as_desc && NamedChildUnion(s) && env_.index && current.size() == 1 &&
+            current[0].kind == Node::kDocument) {
+            // //(a|b): every element of either name (each has a parent, the document's root
+            // element the document itself), read from the index
+            for (const P& k : s.kids)
+                for (const xml::Element* e : env_.index->Named(k->ns, k->local))
+                    if (PredicatesHold(*k, ElementNode(e))) next.push_back(ElementNode(e));
+            SortNodes(next);
+            flat = false;
+        } else if (s.kind != K::kStep) {
             // an expression as a step: it may give values, which end the path
             Sequence values;
             bool atomic = false;

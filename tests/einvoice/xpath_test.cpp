@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "xml_document.h"
 #include "xpath.h"
@@ -64,6 +65,11 @@ const Case kCases[] = {
     {"/r/b/text()", "Müller"},
     {"name(/r/*[3])", "b"},
     {"(/r/a | /r/b)[2]", "9"},
+    {"//(b | a)", "10|9|Müller"},
+    {"//(a[. = '9'] | b)", "9|Müller"},
+    {"//(a | a)[. = '10']", "10"},
+    {"count(/r/*[. = '9'])", "1"},
+    {"for $x in ('9', '10') return /r/a[. = $x]", "9|10"},
     {"distinct-values((1, 1.0, '1'))", "1|1"},
     {"index-of(('a', 'b', 'a'), 'a')", "1|3"},
     // code points, not bytes
@@ -102,18 +108,25 @@ TEST(XPath, EvaluatesAsTheOfficialRulesExpect) {
     auto parsed = xml::Parse("<r v='1.5'><a>10</a><a>9</a><b>Müller</b></r>");
     ASSERT_TRUE(parsed.document) << parsed.error;
     DocumentIndex index(*parsed.document);
-    Environment env;
-    env.index = &index;
-    const Item document = Item::Of(Node{});
-    for (const Case& c : kCases) {
-        std::string got;
-        try {
-            Expression e = Compile(c.expression, {{"xs", "http://www.w3.org/2001/XMLSchema"}});
-            for (const Item& item : Evaluate(e, env, document)) got += (got.empty() ? "" : "|") + StringValue(item);
-        } catch (const Error& error) {
-            got = "!" + std::string(error.what()).substr(0, 8);
+    // once alone, once with the predicates' values kept across every expression as a rule set
+    // keeps them
+    std::vector<std::vector<int8_t>> predicate_values;
+    for (bool kept : {false, true}) {
+        Environment env;
+        env.index = &index;
+        if (kept) env.predicate_values = &predicate_values;
+        const Item document = Item::Of(Node{});
+        for (const Case& c : kCases) {
+            std::string got;
+            try {
+                Expression e = Compile(c.expression, {{"xs", "http://www.w3.org/2001/XMLSchema"}});
+                for (const Item& item : Evaluate(e, env, document))
+                    got += (got.empty() ? "" : "|") + StringValue(item);
+            } catch (const Error& error) {
+                got = "!" + std::string(error.what()).substr(0, 8);
+            }
+            EXPECT_EQ(got, c.expected) << c.expression << (kept ? " (predicates kept)" : "");
         }
-        EXPECT_EQ(got, c.expected) << c.expression;
     }
 }
 
@@ -130,10 +143,10 @@ TEST(XPath, MatchesPatternsAsXsltDoes) {
         const char* pattern;
         bool nested, top;
     } patterns[] = {
-        {"a", true, true},           {"//a", true, true},         {"s/a", true, false},
-        {"/r/a", false, true},       {"r//a", true, true},        {"a[@k = '2']", false, true},
-        {"s/a | /r/a", true, true},  {"/a", false, false},        {"*[not(*)]", true, true},
-        {"a[1]", true, true},        {"r/a[1]", false, true},     {"a[ancestor::s]", true, false},
+        {"a", true, true},          {"//a", true, true},     {"s/a", true, false},
+        {"/r/a", false, true},      {"r//a", true, true},    {"a[@k = '2']", false, true},
+        {"s/a | /r/a", true, true}, {"/a", false, false},    {"*[not(*)]", true, true},
+        {"a[1]", true, true},       {"r/a[1]", false, true}, {"a[ancestor::s]", true, false},
     };
     for (const Pattern& p : patterns) {
         Expression e = Compile(p.pattern, {});
