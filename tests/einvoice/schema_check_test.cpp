@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "matrix.h"
 #include "schema_check.h"
 #include "xml_document.h"
@@ -433,7 +437,9 @@ TEST(SchemaCheck, JudgesFaultyCopiesAsXmllintDoes) {
 #else
     const std::vector<fs::path> suite = SuiteFiles();
     if (suite.empty()) GTEST_SKIP() << "no official suite";
-    const fs::path dir = fs::temp_directory_path() / "vexo-schema-copies";
+    // A folder of this run's own: several build trees may run the test at once.
+    const fs::path dir =
+        fs::temp_directory_path() / ("vexo-schema-copies-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
 
