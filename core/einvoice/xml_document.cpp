@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 namespace vexo::einvoice::xml {
 
@@ -662,10 +661,7 @@ private:
         open.element->children.assign(children_.begin() + static_cast<ptrdiff_t>(open.first_child),
                                       children_.end());
         children_.resize(open.first_child);
-        for (const auto& declaration : open.element->namespace_declarations) {
-            auto& stack = scope_[declaration.first];
-            stack.pop_back();
-        }
+        scope_.resize(scope_.size() - open.element->namespace_declarations.size());
         open_.pop_back();
     }
 
@@ -743,9 +739,9 @@ private:
 
     std::string_view Lookup(std::string_view prefix) {
         if (prefix == "xml") return kXmlNamespace;
-        auto found = scope_.find(std::string(prefix));
-        return found == scope_.end() || found->second.empty() ? std::string_view{}
-                                                              : found->second.back();
+        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
+            if (it->first == prefix) return it->second;
+        return {};
     }
 
     bool Declare(Element& element, std::string_view prefix, const RawAttribute& attribute) {
@@ -835,19 +831,20 @@ private:
             }
         }
         for (const auto& declaration : element.namespace_declarations)
-            scope_[declaration.first].push_back(declaration.second);
+            scope_.emplace_back(declaration.first, declaration.second);
 
         std::string_view prefix, local;
         if (!SplitQName(qname, prefix, local))
             return Fail(start, "Der Elementname " + Quoted(qname) + " ist ungültig.");
-        element.ns = std::string(Lookup(prefix));
+        element.ns.assign(Lookup(prefix));
         if (!prefix.empty() && element.ns.empty())
             return Fail(start, "Das Präfix " + Quoted(prefix) + " im Element <" +
                                    std::string(qname) + "> ist an keinen Namensraum gebunden.");
-        element.prefix = std::string(prefix);
-        element.local = std::string(local);
+        element.prefix.assign(prefix);
+        element.local.assign(local);
 
-        std::vector<size_t> resolved_at;
+        std::vector<size_t>& resolved_at = resolved_at_;
+        resolved_at.clear();
         for (RawAttribute& attribute : raw) {
             if (attribute.qname == "xmlns" || attribute.qname.substr(0, 6) == "xmlns:") continue;
             std::string_view attribute_prefix, attribute_local;
@@ -897,7 +894,10 @@ private:
     std::vector<Open> open_;
     std::vector<const Element*> children_;  // of the open elements, outermost first
     std::vector<RawAttribute> raw_;         // the start tag's attributes, kept for their capacity
-    std::unordered_map<std::string, std::vector<std::string_view>> scope_;
+    std::vector<size_t> resolved_at_;       // where each resolved attribute stands, likewise
+    // The namespace declarations in scope, outermost first: an invoice declares a handful, so a
+    // search from the innermost beats hashing every element's prefix.
+    std::vector<std::pair<std::string_view, std::string_view>> scope_;
 };
 
 ParseResult Parse(std::string_view bytes, const Limits& limits) {
