@@ -12,6 +12,7 @@ namespace vexo::einvoice::xml {
 // second element.
 struct Document::Storage {
     static constexpr size_t kChunk = 1024;
+    std::string bytes;  // the input, which the names view
     std::vector<std::unique_ptr<Element[]>> chunks;
     size_t count = 0;
 
@@ -217,7 +218,13 @@ std::string Quoted(std::string_view text) {
 
 class Parser {
 public:
-    Parser(std::string_view bytes, const Limits& limits) : in_(bytes), limits_(limits) {}
+    // The input is copied only once it may be parsed, so that the names can view it.
+    Parser(std::string_view bytes, const Limits& limits) : in_(bytes), limits_(limits) {
+        if (bytes.size() <= limits.max_bytes) {
+            document_.storage_->bytes.assign(bytes);
+            in_ = document_.storage_->bytes;
+        }
+    }
 
     ParseResult Run() {
         ParseResult result;
@@ -555,7 +562,8 @@ private:
     }
 
     static std::string QName(const Element& element) {
-        return element.prefix.empty() ? element.local : element.prefix + ":" + element.local;
+        if (element.prefix.empty()) return std::string(element.local);
+        return element.prefix + ":" + element.local;
     }
 
     // The root element and everything inside it, without recursion.
@@ -836,12 +844,12 @@ private:
         std::string_view prefix, local;
         if (!SplitQName(qname, prefix, local))
             return Fail(start, "Der Elementname " + Quoted(qname) + " ist ungültig.");
-        element.ns.assign(Lookup(prefix));
+        element.ns = Lookup(prefix);
         if (!prefix.empty() && element.ns.empty())
             return Fail(start, "Das Präfix " + Quoted(prefix) + " im Element <" +
                                    std::string(qname) + "> ist an keinen Namensraum gebunden.");
-        element.prefix.assign(prefix);
-        element.local.assign(local);
+        element.prefix = prefix;
+        element.local = local;
 
         std::vector<size_t>& resolved_at = resolved_at_;
         resolved_at.clear();
@@ -859,8 +867,7 @@ private:
                                                   " im Attribut " + Quoted(attribute.qname) +
                                                   " ist an keinen Namensraum gebunden.");
             }
-            element.attributes.push_back(
-                {std::string(uri), std::string(attribute_local), std::move(attribute.value)});
+            element.attributes.push_back({uri, attribute_local, std::move(attribute.value)});
             resolved_at.push_back(attribute.at);
         }
         std::vector<std::pair<std::string_view, std::string_view>> keys;
