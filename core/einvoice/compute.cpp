@@ -320,6 +320,7 @@ void Checker::Lines() {
     const Group* period = delivery ? delivery->Sub("BG-14") : nullptr;
     std::string from = period ? period->Value("BT-73") : "",
                 to = period ? period->Value("BT-74") : "";
+    inv_.lines.reserve(inv_.lines.size() + it->second.size());
     for (size_t i = 0; i < it->second.size(); ++i) {
         const Group& g = it->second[i];
         std::string where = At(i) + ": ";

@@ -3,6 +3,7 @@
 #include "incoming.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "binding.h"
 #include "terms.h"
@@ -71,10 +72,29 @@ private:
         return Local(k) == e.local && k.ns == e.ns;  // the short name first
     }
 
-    const Node* Choose(const Node& parent, const xml::Element& e) const {
+    // A binding's children by local name, in binding order, made when the parent is first met:
+    // a line's element would otherwise be compared with every place of the line.
+    using ByName = std::unordered_map<std::string_view, std::vector<const Node*>>;
+    const ByName& Index(const Node& parent) {
+        auto [at, made] = index_.try_emplace(&parent);
+        if (made) {
+            for (const Node& k : parent.children) {
+                if (k.tag.empty() || (k.document != Document::Both && k.document != document_))
+                    continue;
+                at->second[Local(k)].push_back(&k);
+            }
+        }
+        return at->second;
+    }
+
+    const Node* Choose(const Node& parent, const xml::Element& e) {
+        const ByName& index = Index(parent);
+        const auto candidates = index.find(e.local);
+        if (candidates == index.end()) return nullptr;
         const Node* fallback = nullptr;
-        for (const Node& k : parent.children) {
-            if (!Named(k, e)) continue;
+        for (const Node* candidate : candidates->second) {
+            const Node& k = *candidate;
+            if (k.ns != e.ns) continue;
             if (k.keyed) {
                 if (Matches(k, e)) return &k;
             } else if (!fallback) {
@@ -198,6 +218,7 @@ private:
     }
 
     Document document_;
+    std::unordered_map<const Node*, ByName> index_;
     std::vector<Group*> scopes_;
     std::vector<std::string>& unread_;
 };

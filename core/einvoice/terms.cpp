@@ -342,13 +342,24 @@ std::string_view HeldGroup(std::string_view group) {
 }
 
 const std::vector<const Term*>& Children(std::string_view group) {
-    static const std::map<std::string_view, std::vector<const Term*>> index = [] {
-        std::map<std::string_view, std::vector<const Term*>> m;
-        for (const Term& t : kTerms) m[t.parent].push_back(&t);
+    // A group that holds another's terms stands with those, so that one look-up answers: the
+    // checker asks for every line's groups.
+    static const std::unordered_map<std::string_view, std::vector<const Term*>> index = [] {
+        std::unordered_map<std::string_view, std::vector<const Term*>> own;
+        for (const Term& t : kTerms) own[t.parent].push_back(&t);
+        auto m = own;
+        for (const Term& t : kTerms) {
+            if (t.holds.empty()) continue;
+            auto held = own.find(t.holds);
+            if (held == own.end())
+                m.erase(t.id);
+            else
+                m[t.id] = held->second;
+        }
         return m;
     }();
     static const std::vector<const Term*> none;
-    auto it = index.find(HeldGroup(group));
+    auto it = index.find(group);
     return it == index.end() ? none : it->second;
 }
 

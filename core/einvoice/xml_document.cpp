@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstring>
 #include <new>
-#include <unordered_map>
 
 namespace vexo::einvoice::xml {
 
@@ -13,6 +12,7 @@ namespace vexo::einvoice::xml {
 // second element.
 struct Document::Storage {
     static constexpr size_t kChunk = 1024;
+    std::string bytes;  // the input, which the names view
     std::vector<std::unique_ptr<Element[]>> chunks;
     size_t count = 0;
 
@@ -218,7 +218,13 @@ std::string Quoted(std::string_view text) {
 
 class Parser {
 public:
-    Parser(std::string_view bytes, const Limits& limits) : in_(bytes), limits_(limits) {}
+    // The input is copied only once it may be parsed, so that the names can view it.
+    Parser(std::string_view bytes, const Limits& limits) : in_(bytes), limits_(limits) {
+        if (bytes.size() <= limits.max_bytes) {
+            document_.storage_->bytes.assign(bytes);
+            in_ = document_.storage_->bytes;
+        }
+    }
 
     ParseResult Run() {
         ParseResult result;
@@ -556,7 +562,8 @@ private:
     }
 
     static std::string QName(const Element& element) {
-        return element.prefix.empty() ? element.local : element.prefix + ":" + element.local;
+        if (element.prefix.empty()) return std::string(element.local);
+        return element.prefix + ":" + element.local;
     }
 
     // The root element and everything inside it, without recursion.
@@ -662,10 +669,7 @@ private:
         open.element->children.assign(children_.begin() + static_cast<ptrdiff_t>(open.first_child),
                                       children_.end());
         children_.resize(open.first_child);
-        for (const auto& declaration : open.element->namespace_declarations) {
-            auto& stack = scope_[declaration.first];
-            stack.pop_back();
-        }
+        scope_.resize(scope_.size() - open.element->namespace_declarations.size());
         open_.pop_back();
     }
 
@@ -743,9 +747,9 @@ private:
 
     std::string_view Lookup(std::string_view prefix) {
         if (prefix == "xml") return kXmlNamespace;
-        auto found = scope_.find(std::string(prefix));
-        return found == scope_.end() || found->second.empty() ? std::string_view{}
-                                                              : found->second.back();
+        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
+            if (it->first == prefix) return it->second;
+        return {};
     }
 
     bool Declare(Element& element, std::string_view prefix, const RawAttribute& attribute) {
@@ -835,19 +839,20 @@ private:
             }
         }
         for (const auto& declaration : element.namespace_declarations)
-            scope_[declaration.first].push_back(declaration.second);
+            scope_.emplace_back(declaration.first, declaration.second);
 
         std::string_view prefix, local;
         if (!SplitQName(qname, prefix, local))
             return Fail(start, "Der Elementname " + Quoted(qname) + " ist ungültig.");
-        element.ns = std::string(Lookup(prefix));
+        element.ns = Lookup(prefix);
         if (!prefix.empty() && element.ns.empty())
             return Fail(start, "Das Präfix " + Quoted(prefix) + " im Element <" +
                                    std::string(qname) + "> ist an keinen Namensraum gebunden.");
-        element.prefix = std::string(prefix);
-        element.local = std::string(local);
+        element.prefix = prefix;
+        element.local = local;
 
-        std::vector<size_t> resolved_at;
+        std::vector<size_t>& resolved_at = resolved_at_;
+        resolved_at.clear();
         for (RawAttribute& attribute : raw) {
             if (attribute.qname == "xmlns" || attribute.qname.substr(0, 6) == "xmlns:") continue;
             std::string_view attribute_prefix, attribute_local;
@@ -862,8 +867,7 @@ private:
                                                   " im Attribut " + Quoted(attribute.qname) +
                                                   " ist an keinen Namensraum gebunden.");
             }
-            element.attributes.push_back(
-                {std::string(uri), std::string(attribute_local), std::move(attribute.value)});
+            element.attributes.push_back({uri, attribute_local, std::move(attribute.value)});
             resolved_at.push_back(attribute.at);
         }
         std::vector<std::pair<std::string_view, std::string_view>> keys;
@@ -897,7 +901,10 @@ private:
     std::vector<Open> open_;
     std::vector<const Element*> children_;  // of the open elements, outermost first
     std::vector<RawAttribute> raw_;         // the start tag's attributes, kept for their capacity
-    std::unordered_map<std::string, std::vector<std::string_view>> scope_;
+    std::vector<size_t> resolved_at_;       // where each resolved attribute stands, likewise
+    // The namespace declarations in scope, outermost first: an invoice declares a handful, so a
+    // search from the innermost beats hashing every element's prefix.
+    std::vector<std::pair<std::string_view, std::string_view>> scope_;
 };
 
 ParseResult Parse(std::string_view bytes, const Limits& limits) {

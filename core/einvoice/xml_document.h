@@ -16,12 +16,35 @@
 
 namespace vexo::einvoice::xml {
 
+// A name or namespace URI of the document: a view of text the document owns (its copy of the
+// input, or a declaration's URI), so that parsing allocates nothing per name. Read like a
+// string; it converts to one where a copy is wanted.
+struct Name : std::string_view {
+    constexpr Name() = default;
+    constexpr Name(std::string_view view) : std::string_view(view) {}
+    operator std::string() const { return std::string(data(), size()); }
+};
+
+inline std::string operator+(std::string left, Name right) {
+    return left.append(right);
+}
+inline std::string operator+(Name left, std::string_view right) {
+    return std::string(left).append(right);
+}
+inline std::string operator+(Name left, const char* right) {
+    return std::string(left).append(right);
+}
+inline std::string operator+(const char* left, Name right) {
+    return std::string(left).append(right);
+}
+
 struct Attribute {
-    std::string ns, local, value;  // ns: namespace URI, "" for none
+    Name ns, local;  // ns: namespace URI, "" for none
+    std::string value;
 };
 
 struct Element {
-    std::string ns, local, prefix;      // namespace URI, local name, prefix as written
+    Name ns, local, prefix;             // namespace URI, local name, prefix as written
     std::vector<Attribute> attributes;  // without namespace declarations
     std::string
         text;  // character data directly inside, concatenated, references and CDATA resolved

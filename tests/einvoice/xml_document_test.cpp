@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -168,15 +169,29 @@ TEST(XmlDocument, ResolvesTextLinesAndOrder) {
     EXPECT_EQ(a->parent, nullptr);
 }
 
-TEST(XmlDocument, KeepsAddressesWhenMoved) {
-    ParseResult result = Parse("<a><b/><c><d/></c></a>");
-    ASSERT_TRUE(result.document);
+// Names view the document's own bytes: the caller's buffer may go, the document may move.
+TEST(XmlDocument, KeepsAddressesAndNamesWhenMovedAndTheInputIsGone) {
+    auto input = std::make_unique<std::string>(
+        "<ns:a xmlns:ns=\"urn:a-namespace-longer-than-a-short-string\"><b/>"
+        "<c><ns:ALongerElementNameThanAShortString ns:attributeNamedAtLength=\"v\"/></c></ns:a>");
+    ParseResult result = Parse(*input);
+    ASSERT_TRUE(result.document) << result.error;
+    std::fill(input->begin(), input->end(), 'x');
+    input.reset();
     const Element* root = result.document->Root();
     const Element* d = root->children[1]->children[0];
     Document moved = std::move(*result.document);
     ASSERT_EQ(moved.Root(), root);
     EXPECT_EQ(d->parent->parent, root);
     EXPECT_EQ(moved.ElementCount(), 4u);
+    EXPECT_EQ(root->ns, "urn:a-namespace-longer-than-a-short-string");
+    EXPECT_EQ(root->prefix + ":" + root->local, "ns:a");
+    EXPECT_EQ(d->ns, root->ns);
+    EXPECT_EQ(d->local, "ALongerElementNameThanAShortString");
+    ASSERT_EQ(d->attributes.size(), 1u);
+    EXPECT_EQ(d->attributes[0].ns, root->ns);
+    EXPECT_EQ(d->attributes[0].local, "attributeNamedAtLength");
+    EXPECT_EQ(d->attributes[0].value, "v");
 }
 
 struct Refusal {
@@ -312,8 +327,12 @@ struct Edge {
 const Edge kEdges[] = {
     {"NonAsciiNames", "<\xC3\xA4:R\xC3\xB6 xmlns:\xC3\xA4='urn:a' \xC3\xBC='1'/>"},
     {"NameWithDotsAndDashes", "<a.b-c_d:e-f xmlns:a.b-c_d='urn:a'/>"},
-    {"NameStartingWithCombiningMark", "<\xCC\x80" "a/>"},
-    {"NameWithMultiplicationSign", "<a\xC3\x97" "b/>"},
+    {"NameStartingWithCombiningMark",
+     "<\xCC\x80"
+     "a/>"},
+    {"NameWithMultiplicationSign",
+     "<a\xC3\x97"
+     "b/>"},
     {"NameStartingWithDot", "<.a/>"},
     {"ColonAtNameStart", "<:a/>"},
     {"ColonAtNameEnd", "<a: xmlns:a='urn:a'/>"},
