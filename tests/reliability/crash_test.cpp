@@ -2,6 +2,7 @@
 // they leave is consistent, every number a process reported is logged, and drawing goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -245,14 +246,20 @@ protected:
 
 TEST_F(EInvoiceCrash, EveryNumberIsBoundOrNamedAndTheSameInputClosesIt) {
     constexpr int kKills = 200;
-    // How long one e-invoice takes here, plain and hybrid: the kills fall within it.
+    // How long one e-invoice takes here, plain and hybrid: the kills fall within it. The
+    // shortest of three runs: under Wine a first start can take seconds longer than the rest,
+    // and kills timed by it would mostly come after the process ended.
     std::vector<std::chrono::microseconds> takes;
     for (int slot = 0; slot < 2; ++slot) {
-        auto begin = Clock::now();
-        auto r = testing::Run(Command(slot));
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        takes.push_back(
-            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - begin));
+        std::chrono::microseconds shortest = std::chrono::microseconds::max();
+        for (int run = 0; run < 3; ++run) {
+            auto begin = Clock::now();
+            auto r = testing::Run(Command(slot));
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            shortest = std::min(shortest, std::chrono::duration_cast<std::chrono::microseconds>(
+                                              Clock::now() - begin));
+        }
+        takes.push_back(shortest);
     }
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
