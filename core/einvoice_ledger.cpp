@@ -293,21 +293,7 @@ void CheckArchived(const journal::Entry& entry, const std::optional<std::string>
 }
 
 std::vector<journal::Entry> EInvoiceEntries(std::string_view bytes) {
-    // Only lines of this kind need reading; the kind stands quoted in the second field.
-    const std::string marker =
-        ";\"" + ToAnsi(std::string(journal::KindText(journal::Kind::EInvoice))) + "\";";
-    std::vector<journal::Entry> entries;
-    for (size_t at = bytes.find(marker); at != std::string_view::npos;) {
-        size_t begin = bytes.rfind('\n', at);
-        begin = begin == std::string_view::npos ? 0 : begin + 1;
-        size_t end = bytes.find('\n', at);
-        auto e = journal::ParseFileLine(
-            bytes.substr(begin, end == std::string_view::npos ? end : end - begin));
-        if (e && e->kind == journal::Kind::EInvoice) entries.push_back(std::move(*e));
-        // Each line once, though its other fields may hold the text too.
-        at = end == std::string_view::npos ? end : bytes.find(marker, end);
-    }
-    return entries;
+    return journal::FileEntriesOfKind(bytes, journal::Kind::EInvoice);
 }
 
 void CheckFileArchive(std::string_view journal_bytes, journal::CheckReport& report) {
