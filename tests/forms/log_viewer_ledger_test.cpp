@@ -7,13 +7,13 @@
 
 #include "credit_note_entry.h"
 #include "einvoice_issue.h"
+#include "einvoiced_number.h"
 #include "error.h"
 #include "file_names.h"
 #include "files.h"
 #include "journal_check.h"
 #include "journal_file.h"
 #include "number_source.h"
-#include "support/one_line_invoice.h"
 #include "support/test_platform.h"
 
 namespace vexo::forms {
@@ -92,20 +92,10 @@ TEST_F(LogViewerLedgerTest, ARefusedCheckIsShownAndGivesNoSummary) {
 // chosen and is written into the folder given; refused, it changes nothing. A plain number is
 // offered the void.
 TEST_F(LogViewerLedgerTest, AnEInvoicedNumberIsCancelledByACreditNote) {
-    const std::string invoice = testing::kOneLineInvoice;
     testing::TempFolder out;
     auto source = OpenNumberSource();
-    Range credit;
-    credit.name = "Gutschrift";
-    credit.format.TextBefore = "GS-";
-    credit.format.Width = 4;
-    source->SaveRange(credit, true);
-    einvoice::Prepared prepared =
-        PrepareEInvoice(*source, invoice, einvoice::Profile::XRechnung, einvoice::Syntax::Ubl);
-    ASSERT_TRUE(prepared.Ok()) << prepared.ProblemsText();
-    EInvoiceRequest request;
-    request.folder = out.path();
-    ASSERT_EQ(IssueEInvoice(*source, prepared, request).number, "RE-0004");
+    ASSERT_EQ(testing::IssueEInvoiceBesideCreditRange(*source, out.path(), einvoice::Syntax::Ubl),
+              "RE-0004");
 
     LogViewerLedger ledger = OpenLogViewerLedger("Excel 16.0");
     EXPECT_TRUE(ledger.carries_einvoice("RE-0004"));

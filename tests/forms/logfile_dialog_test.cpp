@@ -10,13 +10,13 @@
 #include "dialog_driver.h"
 #include "dialogs.h"
 #include "einvoice_issue.h"
+#include "einvoiced_number.h"
 #include "error.h"
 #include "files.h"
 #include "journal_check.h"
 #include "module_version.h"
 #include "number_source.h"
 #include "resource_ids.h"
-#include "support/one_line_invoice.h"
 #include "support/test_platform.h"
 
 namespace vexo::forms {
@@ -217,18 +217,9 @@ TEST(LogfileDialog, StornierenOffersTheCreditNoteForAnEInvoicedNumber) {
     platform.WriteDataFile("vexo.ini", "[Optionen]\r\nTextBefore=\"RE-\"\r\n");
     auto source = OpenNumberSource();
     source->DrawFrom(kStandardRange, "Excel 12.0");
-    Range credit;
-    credit.name = "Gutschrift";
-    credit.format.TextBefore = "GS-";
-    credit.format.Width = 4;
-    source->SaveRange(credit, true);
-    einvoice::Prepared prepared =
-        PrepareEInvoice(*source, vexo::testing::kOneLineInvoice, einvoice::Profile::XRechnung,
-                        einvoice::Syntax::Cii);
-    ASSERT_TRUE(prepared.Ok()) << prepared.ProblemsText();
-    EInvoiceRequest request;
-    request.folder = out.path();
-    ASSERT_EQ(IssueEInvoice(*source, prepared, request).number, "RE-0002");
+    ASSERT_EQ(
+        vexo::testing::IssueEInvoiceBesideCreditRange(*source, out.path(), einvoice::Syntax::Cii),
+        "RE-0002");
     size_t shown = 0;
     ASSERT_TRUE(DriveDialogs([] { ShowLogfileDialog(nullptr, "Word 16.0"); },
                              {{L"Vexo Logile",
