@@ -6,6 +6,7 @@
 #include "error.h"
 #include "file_names.h"
 #include "files.h"
+#include "journal_check.h"
 #include "journal_file.h"
 #include "ledger_rules.h"
 #include "settings.h"
@@ -280,13 +281,8 @@ void CheckArchived(const journal::Entry& entry, const std::optional<std::string>
                    const std::optional<std::string>& pdf, journal::CheckReport& report) {
     auto check = [&](const std::string& file, const std::string& sha,
                      const std::optional<std::string>& bytes) {
-        if (!bytes)
-            report.archive_problems.push_back(
-                {entry.sequence, entry.number, file, "fehlt im Archiv"});
-        else if (Sha256Hex(*bytes) != sha)
-            report.archive_problems.push_back(
-                {entry.sequence, entry.number, file,
-                 "wurde geändert (SHA-256 " + Sha256Hex(*bytes) + " statt " + sha + ")"});
+        if (auto problem = journal::ArchivedFileProblem(entry, file, sha, bytes, false))
+            report.archive_problems.push_back(std::move(*problem));
     };
     check(entry.file, entry.file_sha256, xml);
     if (!entry.pdf_file.empty()) check(entry.pdf_file, entry.pdf_sha256, pdf);

@@ -7,6 +7,7 @@
 #include "file_journal.h"
 #include "file_names.h"
 #include "files.h"
+#include "journal_check.h"
 #include "journal_file.h"
 #include "settings.h"
 #include "sha256.h"
@@ -135,16 +136,9 @@ std::string SameNumberText(const journal::Entry& earlier) {
 
 void CheckIncomingArchived(const journal::Entry& entry, const std::optional<std::string>& bytes,
                            journal::CheckReport& report) {
-    if (!bytes) {
-        report.archive_problems.push_back(
-            {entry.sequence, entry.number, entry.file, "fehlt im Archiv", true});
-        return;
-    }
-    const std::string sha = Sha256Hex(*bytes);
-    if (sha != entry.file_sha256)
-        report.archive_problems.push_back(
-            {entry.sequence, entry.number, entry.file,
-             "wurde geändert (SHA-256 " + sha + " statt " + entry.file_sha256 + ")", true});
+    if (auto problem =
+            journal::ArchivedFileProblem(entry, entry.file, entry.file_sha256, bytes, true))
+        report.archive_problems.push_back(std::move(*problem));
 }
 
 void CheckFileIncoming(std::string_view journal_bytes, journal::CheckReport& report) {

@@ -8,6 +8,7 @@
 
 #include "base64.h"
 #include "error.h"
+#include "journal_check.h"
 #include "journal_rows.h"
 #include "odbc.h"
 #include "schema.h"
@@ -170,7 +171,8 @@ void TeamJournal::CompleteEInvoices(std::vector<journal::Entry>& entries) {
     for (journal::Entry* e : einvoices) {
         auto at = archived.find(e->sequence);
         if (at == archived.end()) {
-            archive_problems_.push_back({e->sequence, e->number, e->file, "fehlt im Archiv"});
+            archive_problems_.push_back(
+                *journal::ArchivedFileProblem(*e, e->file, e->file_sha256, std::nullopt, false));
             continue;
         }
         const odbc::Row& row = at->second;
@@ -347,7 +349,8 @@ void TeamJournal::CompleteIncoming(std::vector<journal::Entry>& entries) {
             // No archive table: the file is missing, and its entry cannot be verified.
         }
         if (rows.empty()) {
-            archive_problems_.push_back({e.sequence, e.number, e.file, "fehlt im Archiv", true});
+            archive_problems_.push_back(
+                *journal::ArchivedFileProblem(e, e.file, e.file_sha256, std::nullopt, true));
             continue;
         }
         e.file = rows[0][0].text;
