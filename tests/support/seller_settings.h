@@ -1,6 +1,6 @@
 #pragma once
 
-// The seller settings the tests that run "vexo erechnung" give: enough for an e-invoice.
+// The seller settings the e-invoice tests give: enough for an e-invoice.
 #include <string>
 #include <vector>
 
@@ -28,6 +28,14 @@ inline std::vector<std::string> SellerSettingsArgs() {
     std::vector<std::string> args = {"rechnungssteller"};
     for (const std::string& term : SellerTerms()) args.insert(args.end(), {"--set", term});
     return args;
+}
+
+// The same seller as vexo.ini keeps it (section [Rechnungssteller]); the documents name no
+// delivery date, so the seller's supply date is the invoice date.
+inline std::string SellerSettingsIni() {
+    std::string ini = "[Rechnungssteller]\r\n";
+    for (const std::string& term : SellerTerms()) ini += term + "\r\n";
+    return ini + "Leistungszeitpunkt=Rechnungsdatum\r\n";
 }
 
 }  // namespace vexo::testing
