@@ -16,6 +16,7 @@
 #include "files.h"
 #include "in_turns.h"
 #include "issue_log.h"
+#include "journal_bytes.h"
 #include "journal_check.h"
 #include "journal_file.h"
 #include "number_format.h"
@@ -51,25 +52,17 @@ const char kBenchSettings[] =
 std::string JournalOf(int64_t count, std::string* log = nullptr) {
     vexo::NumberFormat f{"RE-", vexo::kPrefixYYYY_MM, vexo::kSepDash, "/", 7, false};
     const vexo::LocalTime date{2008, 3, 5, 14, 7, 9};
-    std::string bytes = vexo::ToAnsi(std::string(vexo::journal::kFileHeader)) + "\r\n";
-    bytes.reserve(static_cast<size_t>(count) * 230);
+    vexo::bench::JournalBytes journal(static_cast<size_t>(count));
     if (log) *log = std::string(vexo::kLogHeader) + "\r\n";
-    std::string previous = vexo::journal::kFirstPreviousHash;
     for (int64_t i = 1; i <= count; ++i) {
         vexo::journal::Entry e;
         e.sequence = i;
         e.number = vexo::ComposeNumber(f, i, date);
         e.counter = i;
-        e.local_time = e.utc_time = date;
-        e.application = "Excel 12.0";
-        e.user = "buchhaltung";
-        e.machine = "BUERO-PC";
-        e.hash = vexo::journal::ChainHash(previous, e);
-        previous = e.hash;
-        bytes += vexo::journal::FileLine(e);
-        if (log) *log += vexo::ToAnsi(vexo::journal::LogLineOf(e)) + "\r\n";
+        const vexo::journal::Entry& written = journal.Add(std::move(e), date);
+        if (log) *log += vexo::ToAnsi(vexo::journal::LogLineOf(written)) + "\r\n";
     }
-    return bytes;
+    return journal.bytes();
 }
 
 // 300 bytes into a temporary file, flushed, renamed over the target, folder flushed.

@@ -5,26 +5,17 @@
 
 #include "einvoice.h"
 #include "incoming.h"
-#include "matrix.h"
+#include "thousand_lines.h"
 
 namespace {
 
 using namespace vexo::einvoice;
 
-const std::string& ThousandLines() {
-    static const std::string json = [] {
-        for (const auto& c : testing::Matrix())
-            if (c.name == "thousand-lines") return c.json;
-        return std::string();
-    }();
-    return json;
-}
-
 void BM_ThousandLineInvoiceComposed(benchmark::State& state) {
     auto syntax = state.range(0) ? Syntax::Ubl : Syntax::Cii;
     size_t bytes = 0;
     for (auto _ : state) {
-        Prepared p = Prepare(ThousandLines(), {}, Profile::XRechnung, syntax);
+        Prepared p = Prepare(testing::ThousandLineJson(), {}, Profile::XRechnung, syntax);
         std::string xml = p.Xml("RE-2025-0042", "2025-03-01");
         if (xml.empty()) state.SkipWithError("refused");
         bytes = xml.size();
@@ -35,14 +26,14 @@ void BM_ThousandLineInvoiceComposed(benchmark::State& state) {
 BENCHMARK(BM_ThousandLineInvoiceComposed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ThousandLineXmlWritten(benchmark::State& state) {
-    Prepared p = Prepare(ThousandLines(), {}, Profile::XRechnung, Syntax::Cii);
+    Prepared p = Prepare(testing::ThousandLineJson(), {}, Profile::XRechnung, Syntax::Cii);
     for (auto _ : state) benchmark::DoNotOptimize(p.Xml("RE-2025-0042", "2025-03-01"));
 }
 BENCHMARK(BM_ThousandLineXmlWritten)->Unit(benchmark::kMillisecond);
 
 void BM_ThousandLineXmlReadAndChecked(benchmark::State& state) {
     auto syntax = state.range(0) ? Syntax::Ubl : Syntax::Cii;
-    Prepared p = Prepare(ThousandLines(), {}, Profile::XRechnung, syntax);
+    Prepared p = Prepare(testing::ThousandLineJson(), {}, Profile::XRechnung, syntax);
     const std::string xml = p.Xml("RE-2025-0042", "2025-03-01");
     for (auto _ : state) {
         IncomingInvoice in = ReadInvoiceXml(xml);

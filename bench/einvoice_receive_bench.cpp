@@ -8,25 +8,14 @@
 
 #include "einvoice.h"
 #include "files.h"
-#include "matrix.h"
 #include "receive.h"
 #include "support/test_platform.h"
+#include "thousand_lines.h"
 
 namespace {
 
 using namespace vexo::einvoice;
-
-const std::string& ThousandLineXml(Syntax syntax) {
-    static const auto make = [](Syntax s) {
-        for (const auto& c : testing::Matrix()) {
-            if (c.name == "thousand-lines")
-                return Prepare(c.json, {}, Profile::XRechnung, s).Xml("RE-2025-0042", "2025-03-01");
-        }
-        return std::string();
-    };
-    static const std::string cii = make(Syntax::Cii), ubl = make(Syntax::Ubl);
-    return syntax == Syntax::Ubl ? ubl : cii;
-}
+using testing::ThousandLineXml;
 
 void BM_ThousandLineInvoiceJudged(benchmark::State& state) {
     const std::string& xml = ThousandLineXml(state.range(0) ? Syntax::Ubl : Syntax::Cii);

@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "einvoice.h"
-#include "matrix.h"
 #include "rules.h"
+#include "thousand_lines.h"
 #include "xml_document.h"
 
 namespace {
@@ -60,11 +60,7 @@ void BM_OfficialSuiteChecked(benchmark::State& state) {
 BENCHMARK(BM_OfficialSuiteChecked)->Unit(benchmark::kMillisecond);
 
 void BM_ThousandLineInvoiceChecked(benchmark::State& state) {
-    std::string json;
-    for (const auto& c : testing::Matrix())
-        if (c.name == "thousand-lines") json = c.json;
-    Prepared p = Prepare(json, {}, Profile::XRechnung, state.range(0) ? Syntax::Ubl : Syntax::Cii);
-    const std::string xml = p.Xml("RE-2025-0042", "2025-03-01");
+    const std::string& xml = testing::ThousandLineXml(state.range(0) ? Syntax::Ubl : Syntax::Cii);
     size_t errors = 0;
     for (auto _ : state) {
         auto parsed = xml::Parse(xml);
@@ -81,9 +77,7 @@ BENCHMARK(BM_ThousandLineInvoiceChecked)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 // What issuing adds for the rules: a 10-line XRechnung judged before it is bound (RulesRefusal),
 // the share of "vexo erechnung" beside a plain issue (einvoice_ledger_bench) that is the rules'.
 void BM_TenLineInvoiceRefusal(benchmark::State& state) {
-    nlohmann::json invoice;
-    for (const auto& c : testing::Matrix())
-        if (c.name == "thousand-lines") invoice = nlohmann::json::parse(c.json);
+    nlohmann::json invoice = nlohmann::json::parse(testing::ThousandLineJson());
     invoice["BG-25"].erase(invoice["BG-25"].begin() + 10, invoice["BG-25"].end());
     Prepared p =
         Prepare(invoice.dump(), {}, Profile::XRechnung, state.range(0) ? Syntax::Ubl : Syntax::Cii);

@@ -5,25 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include "einvoice.h"
-#include "matrix.h"
 #include "schema_check.h"
+#include "thousand_lines.h"
 #include "xml_document.h"
 
 namespace {
 
 using namespace vexo::einvoice;
-
-const std::string& ThousandLineXml(Syntax syntax) {
-    static const auto make = [](Syntax s) {
-        for (const auto& c : testing::Matrix()) {
-            if (c.name == "thousand-lines")
-                return Prepare(c.json, {}, Profile::XRechnung, s).Xml("RE-2025-0042", "2025-03-01");
-        }
-        return std::string();
-    };
-    static const std::string cii = make(Syntax::Cii), ubl = make(Syntax::Ubl);
-    return syntax == Syntax::Ubl ? ubl : cii;
-}
+using testing::ThousandLineXml;
 
 void BM_ThousandLineXmlParsed(benchmark::State& state) {
     const std::string& xml = ThousandLineXml(state.range(0) ? Syntax::Ubl : Syntax::Cii);

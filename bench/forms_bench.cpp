@@ -7,6 +7,7 @@
 #include <random>
 
 #include "issue_log.h"
+#include "journal_bytes.h"
 #include "journal_file.h"
 #include "log_rows.h"
 #include "log_table.h"
@@ -111,8 +112,7 @@ BENCHMARK(BM_TypeAheadSearch)->Unit(benchmark::kMillisecond);
 // lines are parsed.
 void BM_ReadVoidedNumbersOfAMillionEntries(benchmark::State& state) {
     vexo::testing::TestPlatform platform;
-    std::string bytes = vexo::ToAnsi(std::string(vexo::journal::kFileHeader)) + "\r\n";
-    std::string previous = vexo::journal::kFirstPreviousHash;
+    vexo::bench::JournalBytes journal;  // not reserved: peak_rss_MB counts it grown line by line
     const vexo::LocalTime date{2008, 3, 5, 14, 7, 9};
     for (int i = 1; i <= kRows; ++i) {
         vexo::journal::Entry e;
@@ -124,14 +124,9 @@ void BM_ReadVoidedNumbersOfAMillionEntries(benchmark::State& state) {
             e.reason = "Fehldruck";
             e.refers_to = i - 1;
         }
-        e.local_time = e.utc_time = date;
-        e.application = "Excel 12.0";
-        e.user = "buchhaltung";
-        e.machine = "BUERO-PC";
-        e.hash = vexo::journal::ChainHash(previous, e);
-        previous = e.hash;
-        bytes += vexo::journal::FileLine(e);
+        journal.Add(std::move(e), date);
     }
+    const std::string& bytes = journal.bytes();
     platform.WriteDataFile("vexojournal.csv", bytes);
     size_t voided = 0;
     for (auto _ : state) voided = vexo::ReadFileVoidedNumbers().size();

@@ -6,6 +6,7 @@
 #include "error.h"
 #include "file_names.h"
 #include "files.h"
+#include "journal_check.h"
 #include "journal_file.h"
 #include "ledger_rules.h"
 #include "settings.h"
@@ -280,34 +281,15 @@ void CheckArchived(const journal::Entry& entry, const std::optional<std::string>
                    const std::optional<std::string>& pdf, journal::CheckReport& report) {
     auto check = [&](const std::string& file, const std::string& sha,
                      const std::optional<std::string>& bytes) {
-        if (!bytes)
-            report.archive_problems.push_back(
-                {entry.sequence, entry.number, file, "fehlt im Archiv"});
-        else if (Sha256Hex(*bytes) != sha)
-            report.archive_problems.push_back(
-                {entry.sequence, entry.number, file,
-                 "wurde geändert (SHA-256 " + Sha256Hex(*bytes) + " statt " + sha + ")"});
+        if (auto problem = journal::ArchivedFileProblem(entry, file, sha, bytes, false))
+            report.archive_problems.push_back(std::move(*problem));
     };
     check(entry.file, entry.file_sha256, xml);
     if (!entry.pdf_file.empty()) check(entry.pdf_file, entry.pdf_sha256, pdf);
 }
 
 std::vector<journal::Entry> EInvoiceEntries(std::string_view bytes) {
-    // Only lines of this kind need reading; the kind stands quoted in the second field.
-    const std::string marker =
-        ";\"" + ToAnsi(std::string(journal::KindText(journal::Kind::EInvoice))) + "\";";
-    std::vector<journal::Entry> entries;
-    for (size_t at = bytes.find(marker); at != std::string_view::npos;) {
-        size_t begin = bytes.rfind('\n', at);
-        begin = begin == std::string_view::npos ? 0 : begin + 1;
-        size_t end = bytes.find('\n', at);
-        auto e = journal::ParseFileLine(
-            bytes.substr(begin, end == std::string_view::npos ? end : end - begin));
-        if (e && e->kind == journal::Kind::EInvoice) entries.push_back(std::move(*e));
-        // Each line once, though its other fields may hold the text too.
-        at = end == std::string_view::npos ? end : bytes.find(marker, end);
-    }
-    return entries;
+    return journal::FileEntriesOfKind(bytes, journal::Kind::EInvoice);
 }
 
 void CheckFileArchive(std::string_view journal_bytes, journal::CheckReport& report) {

@@ -7,6 +7,7 @@
 #include "file_journal.h"
 #include "file_names.h"
 #include "files.h"
+#include "journal_check.h"
 #include "journal_file.h"
 #include "settings.h"
 #include "sha256.h"
@@ -69,20 +70,7 @@ IncomingFacts FactsOf(const journal::Entry& entry) {
 }
 
 std::vector<journal::Entry> IncomingEntries(std::string_view bytes) {
-    // Only lines of this kind need reading; the kind stands quoted in the second field.
-    const std::string marker =
-        ";\"" + ToAnsi(std::string(journal::KindText(journal::Kind::Incoming))) + "\";";
-    std::vector<journal::Entry> entries;
-    for (size_t at = bytes.find(marker); at != std::string_view::npos;) {
-        size_t begin = bytes.rfind('\n', at);
-        begin = begin == std::string_view::npos ? 0 : begin + 1;
-        size_t end = bytes.find('\n', at);
-        auto e = journal::ParseFileLine(
-            bytes.substr(begin, end == std::string_view::npos ? end : end - begin));
-        if (e && e->kind == journal::Kind::Incoming) entries.push_back(std::move(*e));
-        at = end == std::string_view::npos ? end : bytes.find(marker, end);
-    }
-    return entries;
+    return journal::FileEntriesOfKind(bytes, journal::Kind::Incoming);
 }
 
 IncomingMatch MatchIncoming(const std::vector<journal::Entry>& on_record,
@@ -148,16 +136,9 @@ std::string SameNumberText(const journal::Entry& earlier) {
 
 void CheckIncomingArchived(const journal::Entry& entry, const std::optional<std::string>& bytes,
                            journal::CheckReport& report) {
-    if (!bytes) {
-        report.archive_problems.push_back(
-            {entry.sequence, entry.number, entry.file, "fehlt im Archiv", true});
-        return;
-    }
-    const std::string sha = Sha256Hex(*bytes);
-    if (sha != entry.file_sha256)
-        report.archive_problems.push_back(
-            {entry.sequence, entry.number, entry.file,
-             "wurde geändert (SHA-256 " + sha + " statt " + entry.file_sha256 + ")", true});
+    if (auto problem =
+            journal::ArchivedFileProblem(entry, entry.file, entry.file_sha256, bytes, true))
+        report.archive_problems.push_back(std::move(*problem));
 }
 
 void CheckFileIncoming(std::string_view journal_bytes, journal::CheckReport& report) {

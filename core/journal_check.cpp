@@ -22,6 +22,7 @@
 #include "log_line.h"
 #include "ranges.h"
 #include "settings.h"
+#include "sha256.h"
 #include "text.h"
 
 namespace vexo::journal {
@@ -524,6 +525,18 @@ CheckReport Analysis::Finish(
                std::tie(b.range, b.period, b.first_counter);
     });
     return r;
+}
+
+std::optional<ArchiveProblem> ArchivedFileProblem(const Entry& entry, const std::string& file,
+                                                  const std::string& sha256,
+                                                  const std::optional<std::string>& bytes,
+                                                  bool incoming) {
+    if (!bytes)
+        return ArchiveProblem{entry.sequence, entry.number, file, "fehlt im Archiv", incoming};
+    const std::string actual = Sha256Hex(*bytes);
+    if (actual == sha256) return std::nullopt;
+    return ArchiveProblem{entry.sequence, entry.number, file,
+                          "wurde geändert (SHA-256 " + actual + " statt " + sha256 + ")", incoming};
 }
 
 std::string_view GapReasonText(GapReason reason) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -89,6 +90,12 @@ std::string FormatReport(const CheckReport& report);
 std::string FormatReportCsv(const CheckReport& report);
 
 std::string_view GapReasonText(GapReason reason);
+// An archived file of `entry` (`bytes`, nullopt where it is not there) against the checksum the
+// entry holds for it: the problem, or nullopt where it matches.
+std::optional<ArchiveProblem> ArchivedFileProblem(const Entry& entry, const std::string& file,
+                                                  const std::string& sha256,
+                                                  const std::optional<std::string>& bytes,
+                                                  bool incoming);
 // An open item and what to do about it, in German.
 std::string OpenDrawText(const OpenDraw& draw);
 

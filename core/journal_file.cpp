@@ -229,6 +229,23 @@ std::optional<Entry> ParseFileLine(std::string_view bytes) {
     return ParseLine(ascii ? bytes : std::string_view(FromAnsi(bytes)));
 }
 
+std::vector<Entry> FileEntriesOfKind(std::string_view bytes, Kind kind) {
+    // The kind stands quoted in the second field.
+    const std::string marker = ";\"" + ToAnsi(std::string(KindText(kind))) + "\";";
+    std::vector<Entry> entries;
+    for (size_t at = bytes.find(marker); at != std::string_view::npos;) {
+        size_t begin = bytes.rfind('\n', at);
+        begin = begin == std::string_view::npos ? 0 : begin + 1;
+        size_t end = bytes.find('\n', at);
+        auto e =
+            ParseFileLine(bytes.substr(begin, end == std::string_view::npos ? end : end - begin));
+        if (e && e->kind == kind) entries.push_back(std::move(*e));
+        // Each line once, though its other fields may hold the text too.
+        at = end == std::string_view::npos ? end : bytes.find(marker, end);
+    }
+    return entries;
+}
+
 Lines SplitLines(std::string_view bytes, uint64_t base, bool expect_header) {
     Lines result;
     size_t start = 0;

@@ -41,6 +41,9 @@ std::optional<Entry> ParseLine(std::string_view line);
 // The entry fields of a line's bytes as read from the file (code page).
 std::optional<Entry> ParseFileLine(std::string_view bytes);
 
+// The entries of `kind` among the file's bytes: only the lines that name the kind are parsed.
+std::vector<Entry> FileEntriesOfKind(std::string_view bytes, Kind kind);
+
 // Every line of the file's bytes after the header: its offset and its text without the line
 // break. A last line without line break is reported as such (`torn`).
 struct Line {

@@ -2,12 +2,13 @@
 // transaction under the range's row lock), archived in vexo_einvoices beside the journal.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <tuple>
 
+#include "base64.h"
 #include "error.h"
+#include "journal_check.h"
 #include "journal_rows.h"
 #include "odbc.h"
 #include "schema.h"
@@ -27,45 +28,6 @@ std::string NoArchiveText(const std::exception& e) {
                "Die Team-Datenbank hat kein Archiv für E-Rechnungen. Der Eigentümer der "
                "Datenbank richtet es mit \"vexo team init\" ein. ") +
            kNothingChanged + "\n(" + e.what() + ")";
-}
-
-// The PDF's bytes as the text column holds them.
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string ToBase64(const std::string& bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-        out += kBase64[(n >> 18) & 63];
-        out += kBase64[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
-    }
-    return out;
-}
-
-// nullopt for text that is no Base64 (a row changed by hand): the PDF counts as changed.
-std::optional<std::string> FromBase64(const std::string& text) {
-    std::string out;
-    uint32_t n = 0;
-    int bits = 0;
-    size_t end = text.find_last_not_of('=');
-    end = end == std::string::npos ? 0 : end + 1;
-    if (text.size() % 4 != 0 || text.size() - end > 2) return std::nullopt;
-    for (size_t i = 0; i < end; ++i) {
-        const char* at = std::strchr(kBase64, text[i]);
-        if (!at || text[i] == '\0') return std::nullopt;
-        n = (n << 6) | static_cast<uint32_t>(at - kBase64);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += static_cast<char>((n >> bits) & 0xFF);
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -209,7 +171,8 @@ void TeamJournal::CompleteEInvoices(std::vector<journal::Entry>& entries) {
     for (journal::Entry* e : einvoices) {
         auto at = archived.find(e->sequence);
         if (at == archived.end()) {
-            archive_problems_.push_back({e->sequence, e->number, e->file, "fehlt im Archiv"});
+            archive_problems_.push_back(
+                *journal::ArchivedFileProblem(*e, e->file, e->file_sha256, std::nullopt, false));
             continue;
         }
         const odbc::Row& row = at->second;
@@ -219,7 +182,7 @@ void TeamJournal::CompleteEInvoices(std::vector<journal::Entry>& entries) {
         if (row.size() > 4 && !row[4].text.empty()) {
             e->pdf_file = row[4].text;
             e->pdf_sha256 = row[5].text;
-            pdf = FromBase64(row[6].text);
+            pdf = Base64Decode(row[6].text);
             if (!pdf) pdf = row[6].text;  // not Base64: its checksum differs
         }
         journal::CheckReport found;
@@ -315,7 +278,7 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
             if (einvoice.pdf) {
                 values.push_back(Value::Text(entry.pdf_file));
                 values.push_back(Value::Text(entry.pdf_sha256));
-                values.push_back(Value::Text(ToBase64(*einvoice.pdf)));
+                values.push_back(Value::Text(Base64Encode(*einvoice.pdf)));
             }
             c_.db().Execute(
                 std::string("INSERT INTO vexo_einvoices (range_name, sequence_no, number, "
@@ -386,12 +349,13 @@ void TeamJournal::CompleteIncoming(std::vector<journal::Entry>& entries) {
             // No archive table: the file is missing, and its entry cannot be verified.
         }
         if (rows.empty()) {
-            archive_problems_.push_back({e.sequence, e.number, e.file, "fehlt im Archiv", true});
+            archive_problems_.push_back(
+                *journal::ArchivedFileProblem(e, e.file, e.file_sha256, std::nullopt, true));
             continue;
         }
         e.file = rows[0][0].text;
         e.file_sha256 = rows[0][1].text;
-        std::optional<std::string> bytes = FromBase64(rows[0][2].text);
+        std::optional<std::string> bytes = Base64Decode(rows[0][2].text);
         if (!bytes) bytes = rows[0][2].text;  // not Base64: its checksum differs
         journal::CheckReport found;
         CheckIncomingArchived(e, bytes, found);
@@ -440,7 +404,7 @@ IncomingArchived TeamJournal::ArchiveIncoming(const std::string& range_name,
                 "INSERT INTO vexo_incoming (range_name, sequence_no, number, file_name, sha256, "
                 "content_base64) VALUES (?, ?, ?, ?, ?, ?)",
                 {Value::Text(range_name), Value::Int(entry.sequence), Value::Text(entry.number),
-                 Value::Text(entry.file), Value::Text(sha), Value::Text(ToBase64(file.bytes))});
+                 Value::Text(entry.file), Value::Text(sha), Value::Text(Base64Encode(file.bytes))});
         } catch (const odbc::Failure& f) {
             if (Classify(f) != Trouble::NotSetUp) throw;
             throw Error(
@@ -467,7 +431,7 @@ Archived TeamJournal::ReadArchived(const journal::Entry& entry) {
                 "sequence_no = ?",
                 {Value::Text(entry.range), Value::Int(entry.sequence)}, {Column::Text}, 1);
             if (rows.empty()) return {};
-            return {FromBase64(rows[0][0].text), std::nullopt, std::nullopt};
+            return {Base64Decode(rows[0][0].text), std::nullopt, std::nullopt};
         } catch (const std::exception& e) {
             c_.Fail(e, range_name, "");
         }
@@ -482,7 +446,7 @@ Archived TeamJournal::ReadArchived(const journal::Entry& entry) {
                           {Value::Text(entry.range), Value::Int(entry.sequence)}, kinds, 1);
         if (rows.empty()) return {};
         Archived archived{rows[0][0].text, rows[0][1].text, std::nullopt};
-        if (pdf) archived.pdf = FromBase64(rows[0][2].text);
+        if (pdf) archived.pdf = Base64Decode(rows[0][2].text);
         return archived;
     } catch (const std::exception& e) {
         c_.Fail(e, range_name, "");

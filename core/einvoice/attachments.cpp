@@ -3,28 +3,12 @@
 
 #include <string>
 
+#include "base64.h"
 #include "model.h"
 #include "terms.h"
 
 namespace vexo::einvoice {
 namespace {
-
-std::string Base64(std::string_view bytes) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-        out += kDigits[(n >> 18) & 63];
-        out += kDigits[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? kDigits[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
-    }
-    return out;
-}
 
 // The file's own name: the path's last part, after / or \.
 std::string FileName(const std::string& path) {
@@ -96,7 +80,7 @@ void EmbedFiles(Group& root, const AttachedFileReader& read_file, std::vector<Pr
             continue;
         }
         const std::string name = FileName(path);
-        document.terms["BT-125"] = Base64(read.bytes);
+        document.terms["BT-125"] = Base64Encode(read.bytes);
         document.terms.emplace("BT-125-2", name);
         if (std::string mime = MimeOfEnding(name); !mime.empty())
             document.terms.emplace("BT-125-1", mime);

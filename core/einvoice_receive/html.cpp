@@ -2,26 +2,15 @@
 // only, no script and nothing fetched from elsewhere.
 #include "receive.h"
 #include "terms.h"
+#include "text.h"
 
 namespace vexo::receive {
 namespace {
 
 using einvoice::Group;
 
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    return out;
-}
-
 std::string Label(std::string_view id) {
-    return Escaped(einvoice::GermanName(id));
+    return XmlEscaped(einvoice::GermanName(id));
 }
 
 // A table of the terms that `group` holds (directly or in its groups that do not repeat).
@@ -31,7 +20,7 @@ std::string TermRows(const Group& group, std::initializer_list<const char*> ids)
         std::string value = einvoice::TopValue(group, id);
         if (value.empty()) value = group.Value(id);
         if (value.empty()) continue;
-        out += "<tr><th>" + Label(id) + " <small>" + id + "</small></th><td>" + Escaped(value) +
+        out += "<tr><th>" + Label(id) + " <small>" + id + "</small></th><td>" + XmlEscaped(value) +
                "</td></tr>\n";
     }
     return out.empty() ? out : "<table class=\"terms\">\n" + out + "</table>\n";
@@ -46,14 +35,14 @@ std::string InstanceTable(const std::vector<Group>& instances, std::string_view 
     out += "</tr>\n";
     for (const Group& g : instances) {
         out += "<tr>";
-        for (const char* id : ids) out += "<td>" + Escaped(ValueIn(g, group_id, id)) + "</td>";
+        for (const char* id : ids) out += "<td>" + XmlEscaped(ValueIn(g, group_id, id)) + "</td>";
         out += "</tr>\n";
     }
     return out + "</table>\n";
 }
 
 std::string Section(std::string_view title, const std::string& body) {
-    return body.empty() ? body : "<h2>" + Escaped(title) + "</h2>\n" + body;
+    return body.empty() ? body : "<h2>" + XmlEscaped(title) + "</h2>\n" + body;
 }
 
 constexpr char kStyle[] =
@@ -73,9 +62,9 @@ std::string HtmlPage(const Received& r) {
     const std::string number = einvoice::TopValue(g, "BT-1");
     std::string out =
         "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>Rechnung " +
-        Escaped(number) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+        XmlEscaped(number) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
     out += "<h1>" + std::string(r.format == Format::UblCreditNote ? "Gutschrift " : "Rechnung ") +
-           Escaped(number) + "</h1>\n";
+           XmlEscaped(number) + "</h1>\n";
     out += TermRows(
         g, {"BT-2", "BT-3", "BT-5", "BT-10", "BT-13", "BT-23", "BT-24", "BT-72", "BT-73", "BT-74"});
     out += "<div class=\"parties\">\n<div>" +
@@ -107,10 +96,10 @@ std::string HtmlPage(const Received& r) {
     std::string checks;
     for (const Finding& f : r.findings)
         checks += "<li class=\"" + std::string(SeverityText(f.severity)) + "\">" +
-                  Escaped(FindingLine(f)) + "</li>\n";
+                  XmlEscaped(FindingLine(f)) + "</li>\n";
     out += "<h2>Prüfung</h2>\n";
     if (!checks.empty()) out += "<ul>\n" + checks + "</ul>\n";
-    out += "<p class=\"verdict\">" + Escaped(VerdictLine(r)) + "</p>\n</body>\n</html>\n";
+    out += "<p class=\"verdict\">" + XmlEscaped(VerdictLine(r)) + "</p>\n</body>\n</html>\n";
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include "einvoice_ledger.h"
 #include "error.h"
 #include "fake_office.h"
+#include "support/seller_settings.h"
 
 namespace vexo::testing {
 
@@ -114,15 +115,6 @@ inline constexpr char kFilledJson[] =
     R"("BT-151": "S", "BT-152": "19", "BT-131": "0.9"}, )"
     R"({"BT-126": "3", "BT-153": "Buch", "BT-129": "1", "BT-130": "H87", "BT-146": "149.4", )"
     R"("BT-151": "S", "BT-152": "7", "BT-131": "149.4"}]})";
-
-// The seller, as "vexo rechnungssteller --set" keeps it in vexo.ini.
-inline constexpr char kSellerSettings[] =
-    "[Rechnungssteller]\r\nBT-27=Muster Beratung GmbH\r\nBT-31=DE123456789\r\n"
-    "BT-34=rechnung@muster.example\r\nBT-35=Hauptstraße 1\r\nBT-37=Berlin\r\nBT-38=10115\r\n"
-    "BT-40=DE\r\nBT-41=Max Muster\r\nBT-42=+49 30 123456\r\nBT-43=max@muster.example\r\n"
-    "BT-81=58\r\nBT-84=DE02120300000000202051\r\n"
-    // The documents name no delivery date: the seller's supply date is the invoice date.
-    "Leistungszeitpunkt=Rechnungsdatum\r\n";
 
 // Records each call; answers as told.
 class RecordingLedger : public EInvoiceLedger {

@@ -17,7 +17,7 @@ using Strings = std::vector<std::string>;
 class EInvoiceLedgerTest : public ModuleTest {
 protected:
     EInvoiceLedgerTest() {
-        platform.WriteDataFile("vexo.ini", std::string(kSettings) + kSellerSettings);
+        platform.WriteDataFile("vexo.ini", std::string(kSettings) + SellerSettingsIni());
         folder = fs::temp_directory_path() /
                  ("vexo-einvoice-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
         fs::create_directories(folder);

@@ -40,7 +40,7 @@ protected:
 
     // A fresh host of `kind` with the filled invoice, exporting as the fake Office does.
     void Open(TadxOfficeHostApp kind, const std::string& settings = "") {
-        platform.WriteDataFile("vexo.ini", std::string(kSettings) + kSellerSettings + settings);
+        platform.WriteDataFile("vexo.ini", std::string(kSettings) + SellerSettingsIni() + settings);
         host = FakeOfficeHost();
         host.version = "12.0";
         host.document_folder = folder.u8string();

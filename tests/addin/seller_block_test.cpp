@@ -8,7 +8,7 @@ namespace {
 
 using Handler = void (TAddInModule::*)() noexcept;
 
-// Besides kSellerSettings: payment terms (and, in the fixture, a postal code with a leading
+// Besides SellerSettingsIni(): payment terms (and, in the fixture, a postal code with a leading
 // zero).
 constexpr char kMoreSeller[] = "BT-20=Zahlbar innerhalb von 14 Tagen.\r\n";
 
@@ -43,7 +43,7 @@ const FillCase kFillCases[] = {
 class SellerBlockTest : public ModuleTest, public ::testing::WithParamInterface<FillCase> {
 protected:
     SellerBlockTest() {
-        std::string seller = kSellerSettings;
+        std::string seller = SellerSettingsIni();
         seller.replace(seller.find("BT-38=10115"), 11, "BT-38=01067");
         platform.WriteDataFile("vexo.ini", kSettings + seller + kMoreSeller);
     }

@@ -174,6 +174,42 @@ TEST_P(DllFileTest, TheExportDirectoryNamesVexoDllAndThePlainEntries) {
     EXPECT_EQ(kExports, exports.names);  // nothing else, nothing decorated (DllInstall@8)
 }
 
+// Type `index` of the library: the dual dispinterface `iid`, whose vtable view, an
+// OLE-automation interface of `functions` members, is handed back in `vtable` (the caller
+// releases it).
+void ExpectDualInterface(ITypeLib* library, UINT index, const IID& iid, WORD functions,
+                         ITypeInfo** vtable) {
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(S_OK, library->GetTypeInfo(index, &info));
+    TYPEATTR* type = nullptr;
+    ASSERT_EQ(S_OK, info->GetTypeAttr(&type));
+    EXPECT_TRUE(IsEqualGUID(iid, type->guid));
+    EXPECT_EQ(TKIND_DISPATCH, type->typekind);
+    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FDUAL);
+    info->ReleaseTypeAttr(type);
+    HREFTYPE vtable_ref = 0;
+    HRESULT got = info->GetRefTypeOfImplType(-1, &vtable_ref);
+    if (got == S_OK) got = info->GetRefTypeInfo(vtable_ref, vtable);
+    info->Release();
+    ASSERT_EQ(S_OK, got);
+    ASSERT_EQ(S_OK, (*vtable)->GetTypeAttr(&type));
+    EXPECT_EQ(TKIND_INTERFACE, type->typekind);
+    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
+    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FDUAL);
+    EXPECT_EQ(functions, type->cFuncs);
+    (*vtable)->ReleaseTypeAttr(type);
+}
+
+// The name the type library gives member `id`; "?" for none.
+std::wstring MemberName(ITypeInfo* vtable, MEMBERID id) {
+    BSTR name = nullptr;
+    UINT got = 0;
+    if (vtable->GetNames(id, &name, 1, &got) != S_OK || got != 1) return L"?";
+    std::wstring text(name);
+    SysFreeString(name);
+    return text;
+}
+
 TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
     ITypeLib* library = nullptr;
     ASSERT_EQ(S_OK, LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library));
@@ -193,24 +229,8 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
     ASSERT_EQ(3u, library->GetTypeInfoCount());  // the third: IVexoLedger, tested below
 
     // Type 0: the dual interface; its dispatch view has the three property gets.
-    ITypeInfo* info = nullptr;
-    ASSERT_EQ(S_OK, library->GetTypeInfo(0, &info));
-    TYPEATTR* type = nullptr;
-    ASSERT_EQ(S_OK, info->GetTypeAttr(&type));
-    EXPECT_TRUE(IsEqualGUID(IID_IVexoClass, type->guid));
-    EXPECT_EQ(TKIND_DISPATCH, type->typekind);
-    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FDUAL);
-    info->ReleaseTypeAttr(type);
-    HREFTYPE vtable_ref = 0;
-    ASSERT_EQ(S_OK, info->GetRefTypeOfImplType(-1, &vtable_ref));
     ITypeInfo* vtable = nullptr;
-    ASSERT_EQ(S_OK, info->GetRefTypeInfo(vtable_ref, &vtable));
-    ASSERT_EQ(S_OK, vtable->GetTypeAttr(&type));
-    EXPECT_EQ(TKIND_INTERFACE, type->typekind);
-    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
-    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FDUAL);
-    ASSERT_EQ(3, type->cFuncs);
-    vtable->ReleaseTypeAttr(type);
+    ASSERT_NO_FATAL_FAILURE(ExpectDualInterface(library, 0, IID_IVexoClass, 3, &vtable));
 
     // Its base is stdole's IDispatch.
     HREFTYPE base_ref = 0;
@@ -260,10 +280,11 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
         vtable->ReleaseFuncDesc(func);
     }
     vtable->Release();
-    info->Release();
 
     // Type 1: the coclass with IVexoClass as default.
+    ITypeInfo* info = nullptr;
     ASSERT_EQ(S_OK, library->GetTypeInfo(1, &info));
+    TYPEATTR* type = nullptr;
     ASSERT_EQ(S_OK, info->GetTypeAttr(&type));
     EXPECT_TRUE(IsEqualGUID(CLSID_VexoClass, type->guid));
     EXPECT_EQ(TKIND_COCLASS, type->typekind);
@@ -281,22 +302,8 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoClassAndVexoClass) {
 TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
     ITypeLib* library = nullptr;
     ASSERT_EQ(S_OK, LoadTypeLibEx(path.c_str(), REGKIND_NONE, &library));
-    ITypeInfo* info = nullptr;
-    ASSERT_EQ(S_OK, library->GetTypeInfo(2, &info));
-    TYPEATTR* type = nullptr;
-    ASSERT_EQ(S_OK, info->GetTypeAttr(&type));
-    EXPECT_TRUE(IsEqualGUID(IID_IVexoLedger, type->guid));
-    EXPECT_EQ(TKIND_DISPATCH, type->typekind);
-    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FDUAL);
-    info->ReleaseTypeAttr(type);
-    HREFTYPE vtable_ref = 0;
     ITypeInfo* vtable = nullptr;
-    ASSERT_EQ(S_OK, info->GetRefTypeOfImplType(-1, &vtable_ref));
-    ASSERT_EQ(S_OK, info->GetRefTypeInfo(vtable_ref, &vtable));
-    ASSERT_EQ(S_OK, vtable->GetTypeAttr(&type));
-    EXPECT_TRUE(type->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
-    ASSERT_EQ(8, type->cFuncs);
-    vtable->ReleaseTypeAttr(type);
+    ASSERT_NO_FATAL_FAILURE(ExpectDualInterface(library, 2, IID_IVexoLedger, 8, &vtable));
 
     FUNCDESC* func = nullptr;
     ASSERT_EQ(S_OK, vtable->GetFuncDesc(0, &func));
@@ -351,11 +358,7 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
         USHORT last = func->lprgelemdescParam[m.params - 1].paramdesc.wParamFlags;
         EXPECT_TRUE(last & PARAMFLAG_FRETVAL) << m.id;
         vtable->ReleaseFuncDesc(func);
-        BSTR name = nullptr;
-        UINT got = 0;
-        ASSERT_EQ(S_OK, vtable->GetNames(m.id, &name, 1, &got));
-        EXPECT_EQ(m.name, std::wstring(name));
-        SysFreeString(name);
+        EXPECT_EQ(m.name, MemberName(vtable, m.id));
     }
     // The e-invoice members last: the JSON's text (or the received file's path), then optional
     // VARIANTs, the result.
@@ -382,11 +385,7 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
         EXPECT_TRUE(func->lprgelemdescParam[m.params - 1].paramdesc.wParamFlags & PARAMFLAG_FRETVAL)
             << m.id;
         vtable->ReleaseFuncDesc(func);
-        BSTR name = nullptr;
-        UINT got = 0;
-        ASSERT_EQ(S_OK, vtable->GetNames(m.id, &name, 1, &got));
-        EXPECT_EQ(m.name, std::wstring(name));
-        SysFreeString(name);
+        EXPECT_EQ(m.name, MemberName(vtable, m.id));
     }
 
     // The credit note after them: number, range and reason as text, the folder optional.
@@ -416,10 +415,11 @@ TEST_P(DllFileTest, TheTypeLibraryDescribesIVexoLedgerBesideIVexoClass) {
         SysFreeString(cancel_names[i]);
     }
     vtable->Release();
-    info->Release();
 
     // The class: IVexoClass stays the default, IVexoLedger is its second interface.
+    ITypeInfo* info = nullptr;
     ASSERT_EQ(S_OK, library->GetTypeInfo(1, &info));
+    TYPEATTR* type = nullptr;
     ASSERT_EQ(S_OK, info->GetTypeAttr(&type));
     ASSERT_EQ(2, type->cImplTypes);
     info->ReleaseTypeAttr(type);

@@ -6,30 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "error.h"
+#include "support/one_line_invoice.h"
 
 namespace vexo {
 namespace {
 
 namespace ei = einvoice;
 
-const char kInvoice[] = R"({
-  "BT-10": "04011000-12345-34",
-  "BT-20": "Zahlbar innerhalb von 14 Tagen ohne Abzug.",
-  "BT-72": "2027-02-26",
-  "BG-4": {"BT-27": "Muster Beratung GmbH", "BT-31": "DE123456789",
-           "BT-34": "rechnung@muster.de",
-           "BG-5": {"BT-35": "Hauptstraße 1", "BT-37": "Berlin", "BT-38": "10115", "BT-40": "DE"},
-           "BG-6": {"BT-41": "Max Muster", "BT-42": "+49 30 123456", "BT-43": "max@muster.de"}},
-  "BG-7": {"BT-44": "Käufer AG", "BT-49": "einkauf@kaeufer.de",
-           "BG-8": {"BT-50": "Nebenstraße 2", "BT-53": "20095", "BT-52": "Hamburg", "BT-55": "DE"}},
-  "BG-16": {"BT-81": "58", "BG-17": [{"BT-84": "DE02120300000000202051"}]},
-  "BG-22": {},
-  "BG-25": [{"BT-153": "Beratung", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00",
-             "BT-151": "S", "BT-152": "19"}]
-})";
-
 std::string XmlOf(ei::Profile profile, ei::Syntax syntax, const char* type = "380") {
-    std::string json = kInvoice;
+    std::string json = testing::kOneLineInvoice;
     json.insert(1, std::string("\"BT-3\": \"") + type + "\",");
     if (std::string(type) == "381") json.insert(1, "\"BT-25\": \"0001\",");
     ei::Prepared prepared = ei::Prepare(json, {}, profile, syntax);

@@ -12,27 +12,13 @@
 #include "file_names.h"
 #include "number_source.h"
 #include "support/archive.h"
+#include "support/one_line_invoice.h"
 #include "support/test_platform.h"
 
 namespace vexo {
 namespace {
 
 namespace ei = einvoice;
-
-// The seller's terms and the buyer's, without BT-2: the XML is dated by its number's entry.
-const char kUndatedInvoice[] = R"({
-  "BT-10": "04011000-12345-34",
-  "BT-72": "2008-03-01",
-  "BG-4": {"BT-27": "Muster Beratung GmbH", "BT-31": "DE123456789",
-           "BT-34": "rechnung@muster.de",
-           "BG-5": {"BT-35": "Hauptstraße 1", "BT-37": "Berlin", "BT-38": "10115", "BT-40": "DE"},
-           "BG-6": {"BT-41": "Max Muster", "BT-42": "+49 30 123456", "BT-43": "max@muster.de"}},
-  "BG-7": {"BT-44": "Käufer AG", "BT-49": "einkauf@kaeufer.de",
-           "BG-8": {"BT-50": "Nebenstraße 2", "BT-53": "20095", "BT-52": "Hamburg", "BT-55": "DE"}},
-  "BG-16": {"BT-81": "58", "BG-17": [{"BT-84": "DE02120300000000202051"}]},
-  "BG-25": [{"BT-153": "Beratung", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00",
-             "BT-151": "S", "BT-152": "19"}]
-})";
 
 // A clock that lets something happen after each reading once `after_read` is set: what happens
 // while the issue composes the XML ahead of the draw, and draws.
@@ -73,7 +59,8 @@ TEST(EInvoiceIssue, TheXmlComposedAheadOfTheDrawIsBoundOnlyForItsNumberAndDay) {
         MeanwhilePlatform platform;
         testing::TempFolder out;
         auto source = OpenFileNumberSource();
-        ei::Prepared prepared = PrepareEInvoice(*source, kUndatedInvoice, ei::Profile::XRechnung);
+        ei::Prepared prepared =
+            PrepareEInvoice(*source, testing::kOneLineInvoice, ei::Profile::XRechnung);
         ASSERT_TRUE(prepared.Ok()) << prepared.ProblemsText();
         EInvoiceRequest request;
         request.folder = out.path();

@@ -7,6 +7,7 @@
 
 #include "credit_note_entry.h"
 #include "einvoice_issue.h"
+#include "einvoiced_number.h"
 #include "error.h"
 #include "file_names.h"
 #include "files.h"
@@ -91,36 +92,10 @@ TEST_F(LogViewerLedgerTest, ARefusedCheckIsShownAndGivesNoSummary) {
 // chosen and is written into the folder given; refused, it changes nothing. A plain number is
 // offered the void.
 TEST_F(LogViewerLedgerTest, AnEInvoicedNumberIsCancelledByACreditNote) {
-    const std::string invoice = R"({
-      "BT-10": "04011000-12345-34",
-      "BT-20": "Zahlbar innerhalb von 14 Tagen ohne Abzug.",
-      "BT-72": "2027-02-26",
-      "BG-4": {"BT-27": "Muster Beratung GmbH", "BT-31": "DE123456789",
-               "BT-34": "rechnung@muster.de",
-               "BG-5": {"BT-35": "Hauptstraße 1", "BT-37": "Berlin", "BT-38": "10115",
-                        "BT-40": "DE"},
-               "BG-6": {"BT-41": "Max Muster", "BT-42": "+49 30 123456",
-                        "BT-43": "max@muster.de"}},
-      "BG-7": {"BT-44": "Käufer AG", "BT-49": "einkauf@kaeufer.de",
-               "BG-8": {"BT-50": "Nebenstraße 2", "BT-53": "20095", "BT-52": "Hamburg",
-                        "BT-55": "DE"}},
-      "BG-16": {"BT-81": "58", "BG-17": [{"BT-84": "DE02120300000000202051"}]},
-      "BG-25": [{"BT-153": "Beratung", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00",
-                 "BT-151": "S", "BT-152": "19"}]
-    })";
     testing::TempFolder out;
     auto source = OpenNumberSource();
-    Range credit;
-    credit.name = "Gutschrift";
-    credit.format.TextBefore = "GS-";
-    credit.format.Width = 4;
-    source->SaveRange(credit, true);
-    einvoice::Prepared prepared =
-        PrepareEInvoice(*source, invoice, einvoice::Profile::XRechnung, einvoice::Syntax::Ubl);
-    ASSERT_TRUE(prepared.Ok()) << prepared.ProblemsText();
-    EInvoiceRequest request;
-    request.folder = out.path();
-    ASSERT_EQ(IssueEInvoice(*source, prepared, request).number, "RE-0004");
+    ASSERT_EQ(testing::IssueEInvoiceBesideCreditRange(*source, out.path(), einvoice::Syntax::Ubl),
+              "RE-0004");
 
     LogViewerLedger ledger = OpenLogViewerLedger("Excel 16.0");
     EXPECT_TRUE(ledger.carries_einvoice("RE-0004"));

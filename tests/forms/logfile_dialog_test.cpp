@@ -10,6 +10,7 @@
 #include "dialog_driver.h"
 #include "dialogs.h"
 #include "einvoice_issue.h"
+#include "einvoiced_number.h"
 #include "error.h"
 #include "files.h"
 #include "journal_check.h"
@@ -29,22 +30,6 @@ const std::string kLog =
     "\"RE-2\"; 2008-03-05 14:07:09; \"Word 12.0\"; \"buchhaltung\"; \r\n"
     "\"RE-1\"; 2008-03-04 09:00:00; \"Excel 12.0\"; \"M\xFCller\"; \r\n"
     "\"RE-3\"; 2008-03-06 10:30:00; \"Makro \"; \"buchhaltung\"; \r\n";
-
-// An invoice of one line, the seller in the input itself.
-const char kEInvoiceInput[] = R"({
-  "BT-10": "04011000-12345-34",
-  "BT-20": "Zahlbar innerhalb von 14 Tagen ohne Abzug.",
-  "BT-72": "2027-02-26",
-  "BG-4": {"BT-27": "Muster Beratung GmbH", "BT-31": "DE123456789",
-           "BT-34": "rechnung@muster.de",
-           "BG-5": {"BT-35": "Hauptstraße 1", "BT-37": "Berlin", "BT-38": "10115", "BT-40": "DE"},
-           "BG-6": {"BT-41": "Max Muster", "BT-42": "+49 30 123456", "BT-43": "max@muster.de"}},
-  "BG-7": {"BT-44": "Käufer AG", "BT-49": "einkauf@kaeufer.de",
-           "BG-8": {"BT-50": "Nebenstraße 2", "BT-53": "20095", "BT-52": "Hamburg", "BT-55": "DE"}},
-  "BG-16": {"BT-81": "58", "BG-17": [{"BT-84": "DE02120300000000202051"}]},
-  "BG-25": [{"BT-153": "Beratung", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00",
-             "BT-151": "S", "BT-152": "19"}]
-})";
 
 std::wstring Cell(HWND d, int row, int column) {
     wchar_t text[256] = {};
@@ -232,17 +217,9 @@ TEST(LogfileDialog, StornierenOffersTheCreditNoteForAnEInvoicedNumber) {
     platform.WriteDataFile("vexo.ini", "[Optionen]\r\nTextBefore=\"RE-\"\r\n");
     auto source = OpenNumberSource();
     source->DrawFrom(kStandardRange, "Excel 12.0");
-    Range credit;
-    credit.name = "Gutschrift";
-    credit.format.TextBefore = "GS-";
-    credit.format.Width = 4;
-    source->SaveRange(credit, true);
-    einvoice::Prepared prepared = PrepareEInvoice(
-        *source, kEInvoiceInput, einvoice::Profile::XRechnung, einvoice::Syntax::Cii);
-    ASSERT_TRUE(prepared.Ok()) << prepared.ProblemsText();
-    EInvoiceRequest request;
-    request.folder = out.path();
-    ASSERT_EQ(IssueEInvoice(*source, prepared, request).number, "RE-0002");
+    ASSERT_EQ(
+        vexo::testing::IssueEInvoiceBesideCreditRange(*source, out.path(), einvoice::Syntax::Cii),
+        "RE-0002");
     size_t shown = 0;
     ASSERT_TRUE(DriveDialogs([] { ShowLogfileDialog(nullptr, "Word 16.0"); },
                              {{L"Vexo Logile",

@@ -4,8 +4,11 @@
 // it on its own (a lookup by element names, not Vexo's reader).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "dll_fixture.h"
 #include "document_terms.h"
@@ -279,11 +282,33 @@ const Path* PathOf(const std::string& term) {
 
 // --- the fixture
 
+// The hosts "E-Rechnung öffnen" fills, each started with a document of its own open.
+struct Host {
+    Kind kind;
+    const char* name;
+    const char* first_document;
+};
+const Host kExcel = {Kind::Excel, "Excel", "Mappe1"};
+const Host kWord = {Kind::Word, "Word", "Dokument1"};
+const Host kHosts[] = {kExcel, kWord};
+
+std::string HostName(const ::testing::TestParamInfo<Host>& param) {
+    return param.param.name;
+}
+
 class ReceiveTest : public ::testing::Test {
 protected:
     void SetUp() override { fake::ResetDataFolder(); }
     void TearDown() override { fake::ResetDataFolder(); }
 
+    // The host with Vexo loaded as Office loads it; nullptr where loading failed.
+    static std::unique_ptr<FakeOffice> Started(const Host& host) {
+        auto office = std::make_unique<FakeOffice>(host.kind, "12.0");
+        office->Open(host.first_document);
+        HRESULT loaded = office->LoadAddin(kAddinProgId);
+        EXPECT_EQ(loaded, S_OK) << host.name;
+        return loaded == S_OK ? std::move(office) : nullptr;
+    }
     // The button clicked with `path` answered in the file dialog.
     void Open(FakeOffice& office, const std::string& path) {
         boxes.AnswerFileDialog(path);
@@ -342,196 +367,248 @@ void ExpectCell(const fake::Document::Cell* cell, Shape shape, const std::string
     EXPECT_DOUBLE_EQ(V_R8(v), expected);
 }
 
-// BG_23 a rate a row as the XML has them, the rows beyond empty.
-void ExpectRates(const fake::Document& book, const Invoice& invoice) {
+// One place of the new workbook or document: Excel's cell, or Word's content control or
+// table cell (nullptr beyond the table).
+struct Place {
+    std::string where;
+    const fake::Document::Cell* cell = nullptr;
+    const fake::Document::Control* control = nullptr;
+    const std::string* table_cell = nullptr;
+};
+
+// The new workbook or document as "E-Rechnung öffnen" filled it, read alike in both hosts: the
+// names (Excel) or content controls (Word) of the terms, the VAT breakdown BG_23 (Excel's
+// name holds the rates only, Word's table a header row above them) and the lines BG_25 (a
+// header row above them in both).
+class Filled {
+public:
+    Filled(Kind kind, const fake::Document& doc) : excel_(kind == Kind::Excel), doc_(doc) {}
+
+    // Every place that names a term outside the lines.
+    std::vector<std::pair<std::string, Place>> Terms() const {
+        std::vector<std::pair<std::string, Place>> terms;
+        if (excel_) {
+            for (const fake::Document::Name& n : doc_.names) {
+                std::string term = einvoice_document::TermOfName(n.name);
+                if (!term.empty() &&
+                    einvoice_document::PlaceOf(term) != einvoice_document::Place::Line)
+                    terms.push_back({term, {n.name, CellAt(doc_, n.name, 1, 1)}});
+            }
+        } else {
+            for (const fake::Document::Control& c : doc_.controls) {
+                std::string term = einvoice_document::TermOfName(c.tag);
+                if (!term.empty())
+                    terms.push_back({term, {c.tag + (c.footer ? " (Fußzeile)" : ""), nullptr, &c}});
+            }
+        }
+        return terms;
+    }
+    // The place of this name: in Word the first content control of this tag, or of the term's
+    // alias the tag may be ("Summe_Netto" for BT_109).
+    Place Named(const std::string& name) const {
+        if (excel_) return {name, CellAt(doc_, name, 1, 1)};
+        const std::string term = einvoice_document::TermOfName(name);
+        for (const fake::Document::Control& c : doc_.controls)
+            if (c.tag == name || (!term.empty() && einvoice_document::TermOfName(c.tag) == term))
+                return {c.tag, nullptr, &c};
+        return {name};
+    }
+    Place Rate(size_t rate, size_t column) const {
+        return Table(einvoice_document::kVatBreakdownName, excel_ ? rate : rate + 1, column);
+    }
+    // No row of the breakdown after the last rate.
+    bool RatesEndAfter(size_t rates) const {
+        if (excel_) {
+            const auto* cell =
+                CellAt(doc_, einvoice_document::kVatBreakdownName, static_cast<int>(rates) + 1, 4);
+            return !cell || V_VT(cell->value2.Get()) == VT_EMPTY;
+        }
+        return doc_.tables.at(einvoice_document::kVatBreakdownName).size() == rates + 1;
+    }
+    // The lines' column headers, as many as the template has columns.
+    std::vector<std::string> LineHeaders() const {
+        std::vector<std::string> headers;
+        if (excel_) {
+            for (int c = 1; c <= 8; ++c) {
+                const auto* header = CellAt(doc_, einvoice_document::kLinesName, 1, c);
+                headers.push_back(header ? header->text : "");
+            }
+            return headers;
+        }
+        return doc_.tables.at(einvoice_document::kLinesName).at(0);
+    }
+    Place Line(size_t line, size_t column) const {
+        return Table(einvoice_document::kLinesName, line + 1, column);
+    }
+
+private:
+    Place Table(const std::string& name, size_t row, size_t column) const {
+        std::string where = name + " " + std::to_string(row) + "/" + std::to_string(column);
+        if (excel_)
+            return {where,
+                    CellAt(doc_, name, static_cast<int>(row) + 1, static_cast<int>(column) + 1)};
+        const auto& table = doc_.tables.at(name);
+        if (row >= table.size() || column >= table[row].size()) return {where};
+        return {where, nullptr, nullptr, &table[row][column]};
+    }
+
+    bool excel_;
+    const fake::Document& doc_;
+};
+
+// What `place` should show of `value`: Excel's cell a number where a number belongs, Word's
+// text as Word shows it (a content control its placeholder where the invoice says nothing).
+void ExpectShows(const Place& place, Shape shape, const std::string& value) {
+    if (!place.control && !place.table_cell)
+        return ExpectCell(place.cell, shape, value, place.where);
+    SCOPED_TRACE(place.where + " = \"" + value + "\"");
+    const std::string shown = value.empty() ? "" : Shown(shape, value);
+    if (place.table_cell) {
+        EXPECT_EQ(*place.table_cell, shown);
+        return;
+    }
+    EXPECT_EQ(place.control->placeholder, value.empty());
+    if (!value.empty()) {
+        EXPECT_EQ(place.control->text, shown);
+    }
+}
+
+// The text a place shows, "" for none.
+std::string TextOf(const Place& place) {
+    if (place.cell) return place.cell->text;
+    if (place.control) return place.control->text;
+    return place.table_cell ? *place.table_cell : "";
+}
+
+// BG_23 a rate a row as the XML has them, and no row beyond.
+void ExpectRates(const Filled& filled, const Invoice& invoice) {
     const auto rates = invoice.Rates();
     ASSERT_FALSE(rates.empty());
+    EXPECT_TRUE(filled.RatesEndAfter(rates.size()));
     for (size_t i = 0; i < rates.size(); ++i)
         for (size_t c = 0; c < std::size(einvoice_document::kVatBreakdownColumns); ++c) {
             const std::string term = einvoice_document::kVatBreakdownColumns[c];
             for (const Path& p : kRatePaths)
                 if (term == p.term)
-                    ExpectCell(
-                        CellAt(book, "BG_23", static_cast<int>(i) + 1, static_cast<int>(c) + 1),
-                        p.shape, invoice.Value(p, rates[i]),
-                        "BG_23 " + std::to_string(i + 1) + " " + term);
+                    ExpectShows(filled.Rate(i, c), p.shape, invoice.Value(p, rates[i]));
         }
-    ExpectCell(CellAt(book, "BG_23", static_cast<int>(rates.size()) + 1, 4), Shape::Amount, "",
-               "BG_23 after the last rate");
+}
+
+// The totals below the breakdown and the lines, moved with the rows these needed.
+void ExpectTotals(const Filled& filled, const Invoice& invoice) {
+    for (const char* total : {"BT-109", "BT-110", "BT-112"})
+        ExpectShows(filled.Named(einvoice_document::DocumentName(total)), Shape::Amount,
+                    invoice.Value(*PathOf(total)));
 }
 
 struct OfficialCase {
+    Host host;
     const char* file;
 };
 
 class OpensOfficialInstance : public ReceiveTest,
                               public ::testing::WithParamInterface<OfficialCase> {};
 
-// Every term name of the new workbook holds what the XML says (empty where it says nothing),
-// the lines and the VAT rates row by row, a number where a number belongs; the check says the
-// invoice is valid; the file is archived once and the message says so.
-TEST_P(OpensOfficialInstance, ExcelFillsEveryNameFromTheInvoice) {
+// Every term the new workbook names (its content controls, in Word) holds what the XML says
+// (empty where it says nothing), in Word also in the footer (another story, which
+// SelectContentControlsByTag may not reach); the lines and the VAT rates row by row (rows added
+// beyond the template's); a number where a number belongs in Excel, in Word the text as Word
+// shows it. The check says the invoice is valid; the file is archived once and the message
+// says so.
+TEST_P(OpensOfficialInstance, FillsEveryPlaceFromTheInvoice) {
+    const Host& host = GetParam().host;
     const std::string path = Official(GetParam().file);
     const Invoice invoice(path);
-    FakeOffice office(Kind::Excel, "12.0");
-    office.Open("Mappe1");
-    ASSERT_EQ(office.LoadAddin(kAddinProgId), S_OK);
+    auto office = Started(host);
+    ASSERT_TRUE(office);
 
-    Open(office, path);
+    Open(*office, path);
 
-    ASSERT_EQ(office.documents.size(), 2u);
-    const fake::Document& book = office.active();
-    EXPECT_EQ(book.properties.at("VexoVorlage").value, "Eingangsrechnung");
-    int checked = 0;
-    for (const fake::Document::Name& n : book.names) {
-        std::string term = einvoice_document::TermOfName(n.name);
-        if (term.empty() || einvoice_document::PlaceOf(term) == einvoice_document::Place::Line)
-            continue;
+    ASSERT_EQ(office->documents.size(), 2u);
+    const fake::Document& doc = office->active();
+    EXPECT_EQ(doc.properties.at(einvoice_document::kTemplateProperty).value,
+              einvoice_document::kReceivingTemplate);
+    const Filled filled(host.kind, doc);
+    int checked = 0, in_footer = 0;
+    for (const auto& [term, place] : filled.Terms()) {
         const Path* p = PathOf(term);
-        ASSERT_TRUE(p) << n.name << ": this test has no path for " << term;
-        ExpectCell(CellAt(book, n.name, 1, 1), p->shape, invoice.Value(*p), n.name);
+        ASSERT_TRUE(p) << place.where << ": this test has no path for " << term;
+        ExpectShows(place, p->shape, invoice.Value(*p));
         ++checked;
+        if (place.control && place.control->footer) ++in_footer;
     }
     EXPECT_GT(checked, 20);
+    // Word's footer: the seller's name, address, tax numbers and bank.
+    if (host.kind == Kind::Word) {
+        EXPECT_GE(in_footer, 7);
+    }
 
-    ExpectRates(book, invoice);
-
+    ExpectRates(filled, invoice);
     const auto lines = invoice.Lines();
     ASSERT_FALSE(lines.empty());
-    for (size_t i = 0; i < lines.size(); ++i)
-        for (int c = 1; c <= 8; ++c) {
-            const auto* header = CellAt(book, "BG_25", 1, c);
-            ASSERT_TRUE(header);
-            const einvoice_document::Term* term = einvoice_document::LineTermOfHeader(header->text);
-            ASSERT_TRUE(term) << header->text;
-            for (const Path& p : kLinePaths)
-                if (std::string(term->id) == p.term)
-                    ExpectCell(CellAt(book, "BG_25", static_cast<int>(i) + 2, c), p.shape,
-                               invoice.Value(p, lines[i]),
-                               "BG_25 line " + std::to_string(i + 1) + " " + term->id);
-        }
-    // The totals below the lines moved with the rows the lines needed.
-    for (const char* total : {"BT_109", "BT_112"})
-        ExpectCell(CellAt(book, total, 1, 1), Shape::Amount,
-                   invoice.Value(*PathOf(std::string("BT-") + (total + 3))), total);
+    const std::vector<std::string> headers = filled.LineHeaders();
+    for (size_t c = 0; c < headers.size(); ++c) {
+        const einvoice_document::Term* term = einvoice_document::LineTermOfHeader(headers[c]);
+        ASSERT_TRUE(term) << "column " << c << ": " << headers[c];
+        for (const Path& p : kLinePaths)
+            if (std::string(term->id) == p.term)
+                for (size_t i = 0; i < lines.size(); ++i)
+                    ExpectShows(filled.Line(i, c), p.shape, invoice.Value(p, lines[i]));
+    }
+    ExpectTotals(filled, invoice);
 
-    const auto* verdict = CellAt(book, "Pruefung_Ergebnis", 1, 1);
-    ASSERT_TRUE(verdict);
-    EXPECT_NE(verdict->text.find("E-Rechnung ohne Fehler"), std::string::npos) << verdict->text;
+    const std::string verdict = TextOf(filled.Named(einvoice_document::kVerdictName));
+    EXPECT_NE(verdict.find("E-Rechnung ohne Fehler"), std::string::npos) << verdict;
     EXPECT_EQ(Archived(), 1);
     auto shown = boxes.shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find("Archiviert als Eingang/"), std::string::npos) << shown[0].text;
     EXPECT_EQ(boxes.file_dialogs(), std::vector<std::string>{"E-Rechnung öffnen"});
-    EXPECT_EQ(office.DisconnectAddin(), S_OK);
+    EXPECT_EQ(office->DisconnectAddin(), S_OK);
 }
 
-// The Word table BG_23: below its header a row per rate as the XML has them, as Word shows
-// them, and no row beyond.
-void ExpectWordRates(const fake::Document& doc, const Invoice& invoice) {
-    const auto rates = invoice.Rates();
-    ASSERT_FALSE(rates.empty());
-    const auto& table = doc.tables.at(einvoice_document::kVatBreakdownName);
-    ASSERT_EQ(table.size(), rates.size() + 1);
-    for (size_t i = 0; i < rates.size(); ++i)
-        for (size_t c = 0; c < std::size(einvoice_document::kVatBreakdownColumns); ++c) {
-            const std::string term = einvoice_document::kVatBreakdownColumns[c];
-            for (const Path& p : kRatePaths)
-                if (term == p.term) {
-                    const std::string value = invoice.Value(p, rates[i]);
-                    EXPECT_EQ(table[i + 1][c], value.empty() ? "" : Shown(p.shape, value))
-                        << "BG_23 " << i + 1 << " " << term;
-                }
-        }
+std::vector<OfficialCase> OfficialCases() {
+    std::vector<OfficialCase> cases;
+    for (const Host& host : kHosts)
+        for (const char* file : {"business-cases/standard/01.01a-INVOICE_uncefact.xml",
+                                 // two VAT rates, 23 lines: more than the templates' rows
+                                 "business-cases/standard/02.05a-INVOICE_ubl.xml",
+                                 "business-cases/standard/03.01a-INVOICE_uncefact.xml"})
+            cases.push_back({host, file});
+    return cases;
 }
 
-// Every content control of the new document that names a term, in the main text and in the
-// footer (another story, which SelectContentControlsByTag may not reach), shows the XML's value
-// as Word shows it; the lines table has a row per line (rows added beyond the template's); the
-// VAT breakdown a row per rate.
-TEST_P(OpensOfficialInstance, WordFillsEveryControlFromTheInvoice) {
-    const std::string path = Official(GetParam().file);
-    const Invoice invoice(path);
-    FakeOffice office(Kind::Word, "12.0");
-    office.Open("Dokument1");
-    ASSERT_EQ(office.LoadAddin(kAddinProgId), S_OK);
-
-    Open(office, path);
-
-    ASSERT_EQ(office.documents.size(), 2u);
-    const fake::Document& doc = office.active();
-    int checked = 0, in_footer = 0;
-    for (const fake::Document::Control& control : doc.controls) {
-        std::string term = einvoice_document::TermOfName(control.tag);
-        if (term.empty()) continue;
-        const Path* p = PathOf(term);
-        ASSERT_TRUE(p) << control.tag << ": this test has no path for " << term;
-        const std::string value = invoice.Value(*p);
-        SCOPED_TRACE(control.tag + (control.footer ? " (Fußzeile)" : "") + " = \"" + value + "\"");
-        EXPECT_EQ(control.placeholder, value.empty());
-        if (!value.empty()) {
-            EXPECT_EQ(control.text, Shown(p->shape, value));
-        }
-        ++checked;
-        if (control.footer) ++in_footer;
-    }
-    EXPECT_GT(checked, 20);
-    // The seller's name, address, tax numbers and bank.
-    EXPECT_GE(in_footer, 7);
-
-    ExpectWordRates(doc, invoice);
-
-    const auto& table = doc.tables.at("BG_25");
-    const auto lines = invoice.Lines();
-    ASSERT_GE(table.size(), lines.size() + 1);
-    for (size_t i = 0; i < lines.size(); ++i)
-        for (size_t c = 0; c < table[0].size(); ++c) {
-            const einvoice_document::Term* term = einvoice_document::LineTermOfHeader(table[0][c]);
-            ASSERT_TRUE(term) << table[0][c];
-            for (const Path& p : kLinePaths)
-                if (std::string(term->id) == p.term) {
-                    const std::string value = invoice.Value(p, lines[i]);
-                    EXPECT_EQ(table[i + 1][c], value.empty() ? "" : Shown(p.shape, value))
-                        << "line " << i + 1 << " " << term->id;
-                }
-        }
-    for (const auto& control : doc.controls) {
-        if (control.tag == "Pruefung_Ergebnis") {
-            EXPECT_NE(control.text.find("E-Rechnung ohne Fehler"), std::string::npos)
-                << control.text;
-        }
-    }
-    EXPECT_EQ(Archived(), 1);
-    EXPECT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(office.DisconnectAddin(), S_OK);
+// "Excel_01_01a": the host and the file's number.
+std::string CaseName(const ::testing::TestParamInfo<OfficialCase>& param) {
+    std::string name = param.param.host.name + std::string("_");
+    for (const char* c = std::strrchr(param.param.file, '/') + 1; *c && *c != '-'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Official, OpensOfficialInstance,
-    ::testing::Values(OfficialCase{"business-cases/standard/01.01a-INVOICE_uncefact.xml"},
-                      // two VAT rates, 23 lines: more than the templates' rows
-                      OfficialCase{"business-cases/standard/02.05a-INVOICE_ubl.xml"},
-                      OfficialCase{"business-cases/standard/03.01a-INVOICE_uncefact.xml"}));
+INSTANTIATE_TEST_SUITE_P(Official, OpensOfficialInstance, ::testing::ValuesIn(OfficialCases()),
+                         CaseName);
+
+class ReceiveInHost : public ReceiveTest, public ::testing::WithParamInterface<Host> {};
 
 // The same bytes twice: two workbooks, one file archived; the second message says when the
 // first archived it.
 TEST_F(ReceiveTest, SameFileTwiceIsArchivedOnce) {
     const std::string path = Official("business-cases/standard/01.01a-INVOICE_ubl.xml");
-    FakeOffice office(Kind::Excel, "12.0");
-    office.Open("Mappe1");
-    ASSERT_EQ(office.LoadAddin(kAddinProgId), S_OK);
+    auto office = Started(kExcel);
+    ASSERT_TRUE(office);
 
-    Open(office, path);
-    Open(office, path);
+    Open(*office, path);
+    Open(*office, path);
 
-    EXPECT_EQ(office.documents.size(), 3u);
+    EXPECT_EQ(office->documents.size(), 3u);
     EXPECT_EQ(Archived(), 1);
     auto shown = boxes.shown();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[1].text.find("Diese Datei wurde bereits am "), std::string::npos)
         << shown[1].text;
     EXPECT_NE(shown[1].text.find(" archiviert (Journal, Eintrag "), std::string::npos);
-    EXPECT_EQ(office.DisconnectAddin(), S_OK);
+    EXPECT_EQ(office->DisconnectAddin(), S_OK);
 }
 
 // An invoice that breaks the rules is shown all the same, its findings on "Prüfung": here the
@@ -550,14 +627,13 @@ TEST_F(ReceiveTest, FaultyInvoiceFillsTheCheck) {
     TempFolder folder;
     const std::string path = folder.path() + "\\falsch.xml";
     ASSERT_TRUE(files::ReplaceAtomically(path, *bytes));
-    FakeOffice office(Kind::Excel, "12.0");
-    office.Open("Mappe1");
-    ASSERT_EQ(office.LoadAddin(kAddinProgId), S_OK);
+    auto office = Started(kExcel);
+    ASSERT_TRUE(office);
 
-    Open(office, path);
+    Open(*office, path);
 
-    ASSERT_EQ(office.documents.size(), 2u);
-    const fake::Document& book = office.active();
+    ASSERT_EQ(office->documents.size(), 2u);
+    const fake::Document& book = office->active();
     bool rule_found = false;
     for (int row = 2; const auto* rule = CellAt(book, "Pruefung_Befunde", row, 2); ++row)
         rule_found = rule_found || rule->text == "BR-CO-15";
@@ -567,13 +643,13 @@ TEST_F(ReceiveTest, FaultyInvoiceFillsTheCheck) {
     EXPECT_EQ(verdict->text.find("ohne Fehler"), std::string::npos) << verdict->text;
     ExpectCell(CellAt(book, "BT_112", 1, 1), Shape::Amount, wrong, "BT_112");
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(office.DisconnectAddin(), S_OK);
+    EXPECT_EQ(office->DisconnectAddin(), S_OK);
 }
 
 // An invoice with more VAT rates than the template has rows: the breakdown grows by a row
 // inside it, in Excel what stands below (the VAT total, the gross amount) moving down with it,
 // in Word by Rows.Add.
-TEST_F(ReceiveTest, MoreRatesThanRowsGrowTheBreakdown) {
+TEST_P(ReceiveInHost, MoreRatesThanRowsGrowTheBreakdown) {
     auto bytes = files::ReadAll(Official("business-cases/standard/01.01a-INVOICE_ubl.xml"));
     ASSERT_TRUE(bytes);
     const std::string rate = "</cac:TaxSubtotal>";
@@ -594,49 +670,38 @@ TEST_F(ReceiveTest, MoreRatesThanRowsGrowTheBreakdown) {
     ASSERT_TRUE(files::ReplaceAtomically(path, *bytes));
     const Invoice invoice(path);
     ASSERT_EQ(invoice.Rates().size(), 3u);
-    for (Kind kind : {Kind::Excel, Kind::Word}) {
-        FakeOffice office(kind, "12.0");
-        office.Open("Dokument1");
-        ASSERT_EQ(office.LoadAddin(kAddinProgId), S_OK);
+    auto office = Started(GetParam());
+    ASSERT_TRUE(office);
 
-        Open(office, path);
+    Open(*office, path);
 
-        ASSERT_EQ(office.documents.size(), 2u);
-        if (kind == Kind::Excel) {
-            const fake::Document& book = office.active();
-            ExpectRates(book, invoice);
-            for (const char* total : {"BT-110", "BT-112"})
-                ExpectCell(CellAt(book, einvoice_document::DocumentName(total), 1, 1),
-                           Shape::Amount, invoice.Value(*PathOf(total)), total);
-        } else {
-            ExpectWordRates(office.active(), invoice);
-        }
-        EXPECT_EQ(office.DisconnectAddin(), S_OK);
-    }
+    ASSERT_EQ(office->documents.size(), 2u);
+    const Filled filled(GetParam().kind, office->active());
+    ExpectRates(filled, invoice);
+    ExpectTotals(filled, invoice);
+    EXPECT_EQ(office->DisconnectAddin(), S_OK);
 }
 
 // A file Vexo cannot read opens nothing, archives nothing and says why in one German box.
-TEST_F(ReceiveTest, UnreadableFileOpensNothing) {
+TEST_P(ReceiveInHost, UnreadableFileOpensNothing) {
     TempFolder folder;
     const std::string path = folder.path() + "\\kaputt.xml";
     ASSERT_TRUE(files::ReplaceAtomically(path, "keine Rechnung"));
-    for (Kind kind : {Kind::Excel, Kind::Word}) {
-        FakeOffice office(kind, "12.0");
-        office.Open("Dokument1");
-        ASSERT_EQ(office.LoadAddin(kAddinProgId), S_OK);
-        const size_t before = boxes.shown().size();
+    auto office = Started(GetParam());
+    ASSERT_TRUE(office);
 
-        Open(office, path);
+    Open(*office, path);
 
-        EXPECT_EQ(office.documents.size(), 1u);
-        EXPECT_EQ(Archived(), 0);
-        auto shown = boxes.shown();
-        ASSERT_EQ(shown.size(), before + 1);
-        EXPECT_NE(shown.back().text.find(path), std::string::npos) << shown.back().text;
-        EXPECT_NE(shown.back().text.find("Es wurde nichts archiviert."), std::string::npos);
-        EXPECT_EQ(office.DisconnectAddin(), S_OK);
-    }
+    EXPECT_EQ(office->documents.size(), 1u);
+    EXPECT_EQ(Archived(), 0);
+    auto shown = boxes.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown.back().text.find(path), std::string::npos) << shown.back().text;
+    EXPECT_NE(shown.back().text.find("Es wurde nichts archiviert."), std::string::npos);
+    EXPECT_EQ(office->DisconnectAddin(), S_OK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ReceiveInHost, ::testing::ValuesIn(kHosts), HostName);
 
 }  // namespace
 }  // namespace vexo::testing

@@ -19,8 +19,8 @@
 #include "files.h"
 #include "journal_check.h"
 #include "journal_file.h"
-#include "pdf/hand_made.h"
 #include "support/archive.h"
+#include "support/einvoice_kill.h"
 #include "support/process.h"
 
 #ifdef _WIN32
@@ -158,44 +158,12 @@ TEST(Crash, KillsDuringConcurrentDrawsLoseNothingReported) {
 class EInvoiceCrash : public ::testing::Test {
 protected:
     TestPlatform platform;
-    TempFolder work;
-    const std::string exe = SiblingProgram("vexo");
+    EInvoiceSlots slots;
+    const std::string& exe = slots.exe;
 
     void SetUp() override {
         platform.WriteDataFile("vexo.ini", ReliabilitySettings(1));
-        std::vector<std::string> seller = {exe, "--app-data", platform.app_data,
-                                           "rechnungssteller"};
-        for (const char* term :
-             {"BT-27=Muster Beratung GmbH", "BT-31=DE123456789", "BT-34=rechnung@muster.de",
-              "BT-35=Hauptstraße 1", "BT-37=Berlin", "BT-38=10115", "BT-40=DE", "BT-41=Max Muster",
-              "BT-42=+49 30 123456", "BT-43=max@muster.de", "BT-81=58",
-              "BT-84=DE02120300000000202051"})
-            seller.insert(seller.end(), {"--set", term});
-        auto r = testing::Run(seller);
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        std::ofstream(fs::u8path(Pdf()), std::ios::binary) << HandMadePdf({});
-    }
-
-    std::string Pdf() { return work.path() + "/rechnung.pdf"; }
-    std::string Out(int slot) { return work.path() + "/ausgang" + std::to_string(slot); }
-
-    // Slot `slot`'s command: its own input and folder, every second one a hybrid.
-    std::vector<std::string> Command(int slot) {
-        const std::string input = work.path() + "/rechnung" + std::to_string(slot) + ".json";
-        if (!fs::exists(fs::u8path(input))) {
-            fs::create_directories(fs::u8path(Out(slot)));
-            std::ofstream(fs::u8path(input), std::ios::binary)
-                << R"({"BT-10": "04011000-12345-34", "BT-72": "2027-01-10",
-  "BG-7": {"BT-44": "Käufer )"
-                << slot << R"( AG", "BT-49": "einkauf@kaeufer.de",
-           "BG-8": {"BT-50": "Nebenstraße 2", "BT-53": "20095", "BT-52": "Hamburg", "BT-55": "DE"}},
-  "BG-25": [{"BT-153": "Beratung", "BT-129": "2", "BT-130": "HUR", "BT-146": "100.00",
-             "BT-151": "S", "BT-152": "19"}]})";
-        }
-        std::vector<std::string> c = {exe,   "--app-data", platform.app_data, "erechnung",
-                                      input, "--ordner",   Out(slot)};
-        if (slot % 2 == 1) c.insert(c.end(), {"--pdf", Pdf()});
-        return c;
+        slots.SetUp(platform.app_data);
     }
 
     // The ledger as the kills left it, read apart from the check: nothing bound twice, no
@@ -246,52 +214,14 @@ protected:
 
 TEST_F(EInvoiceCrash, EveryNumberIsBoundOrNamedAndTheSameInputClosesIt) {
     constexpr int kKills = 200;
-    // How long one e-invoice takes here, plain and hybrid: the kills fall within it. The
-    // shortest of three runs: under Wine a first start can take seconds longer than the rest,
-    // and kills timed by it would mostly come after the process ended.
-    std::vector<std::chrono::microseconds> takes;
-    for (int slot = 0; slot < 2; ++slot) {
-        std::chrono::microseconds shortest = std::chrono::microseconds::max();
-        for (int run = 0; run < 3; ++run) {
-            auto begin = Clock::now();
-            auto r = testing::Run(Command(slot));
-            ASSERT_EQ(r.exit_code, 0) << r.err;
-            shortest = std::min(shortest, std::chrono::duration_cast<std::chrono::microseconds>(
-                                              Clock::now() - begin));
-        }
-        takes.push_back(shortest);
-    }
-    const unsigned seed = std::random_device{}();
-    std::mt19937 random(seed);
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    int kills = 0, rounds = 0, spawned = 0;
-    auto begin = Clock::now();
-    while (kills < kKills && Clock::now() - begin < kKillBudget && !HasFailure()) {
-        struct Running {
-            std::unique_ptr<ChildProcess> process;
-            Clock::time_point kill_at;
-        };
-        std::vector<Running> running(kAtOnce);
-        for (int slot = 0; slot < kAtOnce; ++slot) {
-            std::uniform_int_distribution<int64_t> delay(0, takes[slot % 2].count() * 6 / 5);
-            running[slot].process = std::make_unique<ChildProcess>(
-                Command(slot), work.path() + "/out" + std::to_string(spawned++) + ".txt");
-            ASSERT_TRUE(running[slot].process->started());
-            running[slot].kill_at = Clock::now() + std::chrono::microseconds(delay(random));
-        }
-        for (Running& r : running) {
-            std::this_thread::sleep_until(r.kill_at);
-            kills += r.process->Kill();
-            r.process->Wait();
-        }
-        ExpectLedgerAccountsForEveryNumber(++rounds);
-    }
+    auto [kills, rounds, spawned] = slots.KillRounds(
+        kKills, kKillBudget, [&](int round) { ExpectLedgerAccountsForEveryNumber(round); });
     EXPECT_GE(kills, kKills);
     // The same inputs again, to their end: every open number bound, no temporary file left.
-    for (int slot = 0; slot < kAtOnce; ++slot) {
-        auto r = testing::Run(Command(slot));
+    for (int slot = 0; slot < EInvoiceSlots::kAtOnce; ++slot) {
+        auto r = testing::Run(slots.Command(slot));
         EXPECT_EQ(r.exit_code, 0) << r.err;
-        for (const auto& f : fs::directory_iterator(fs::u8path(Out(slot))))
+        for (const auto& f : fs::directory_iterator(fs::u8path(slots.Out(slot))))
             EXPECT_NE(f.path().extension(), ".tmp") << f.path().u8string();
     }
     journal::CheckReport report = journal::CheckFileJournal();

@@ -13,6 +13,7 @@
 #include "pdf/hand_made.h"
 #include "sha256.h"
 #include "support/process.h"
+#include "support/seller_settings.h"
 #include "team_errors.h"
 #include "team_fixture.h"
 
@@ -40,17 +41,6 @@ protected:
         args.insert(args.begin(), {exe, "--utf8", "--app-data", platform.app_data});
         return testing::Run(args);
     }
-    // "vexo rechnungssteller" with the seller settings an invoice needs.
-    static std::vector<std::string> SellerSettings() {
-        std::vector<std::string> seller = {"rechnungssteller"};
-        for (const char* term :
-             {"BT-27=Muster Beratung GmbH", "BT-31=DE123456789", "BT-34=rechnung@muster.de",
-              "BT-35=Hauptstraße 1", "BT-37=Berlin", "BT-38=10115", "BT-40=DE", "BT-41=Max Muster",
-              "BT-42=+49 30 123456", "BT-43=max@muster.de", "BT-81=58",
-              "BT-84=DE02120300000000202051"})
-            seller.insert(seller.end(), {"--set", term});
-        return seller;
-    }
     std::string Input() {
         std::string path = work.path() + "/rechnung.json";
         std::ofstream(path, std::ios::binary) << kInvoice;
@@ -63,7 +53,7 @@ TEST_F(TeamEInvoice, ArchivedInTheDatabaseCheckedAndOutOfReachOfThePcs) {
     Sql("CREATE ROLE vexo_einvoice_pc LOGIN IN ROLE vexo_issuer");
     team::TeamStore(config).ranges.Init(config.range, {});  // the archive's tables and rights
     UseConnection(admin);
-    auto set = Vexo(SellerSettings());
+    auto set = Vexo(testing::SellerSettingsArgs());
     ASSERT_EQ(set.exit_code, 0) << set.err;
     EXPECT_FALSE(platform.DataFileExists("vexo.ini") &&
                  platform.ReadDataFile("vexo.ini").find("Rechnungssteller") != std::string::npos)
@@ -125,7 +115,7 @@ TEST_F(TeamEInvoice, ArchivedInTheDatabaseCheckedAndOutOfReachOfThePcs) {
 TEST_F(TeamEInvoice, TheTeamsSellerSaysTheSupplyDateIsTheInvoiceDate) {
     team::TeamStore(config).ranges.Init(config.range, {});
     UseConnection(admin);
-    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    ASSERT_EQ(Vexo(testing::SellerSettingsArgs()).exit_code, 0);
     std::string undated = kInvoice;
     undated.replace(undated.find(" \"BT-72\": \"2027-01-10\","),
                     std::string(" \"BT-72\": \"2027-01-10\",").size(), "");
@@ -160,7 +150,7 @@ TEST_F(TeamEInvoice, TheTeamsSellerSaysTheSupplyDateIsTheInvoiceDate) {
 TEST_F(TeamEInvoice, ACreditNoteCancelsAnInvoiceOfTheTeam) {
     team::TeamStore(config).ranges.Init(config.range, {});
     UseConnection(admin);
-    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    ASSERT_EQ(Vexo(testing::SellerSettingsArgs()).exit_code, 0);
     ASSERT_EQ(Vexo({"erechnung", Input(), "--syntax", "ubl", "--ordner", work.path()}).exit_code,
               0);
     auto credit = Vexo({"erechnung", "--storno", "RE-0001", "--grund", "Leistung nicht erbracht",
@@ -240,7 +230,7 @@ TEST_F(TeamEInvoice, ACreditNoteCancelsAnInvoiceOfTheTeam) {
 TEST_F(TeamEInvoice, TheSameInputBindsTheNumberDrawnForIt) {
     team::TeamStore(config).ranges.Init(config.range, {});
     UseConnection(admin);
-    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    ASSERT_EQ(Vexo(testing::SellerSettingsArgs()).exit_code, 0);
     const std::string number =
         OpenNumberSource()->DrawFor(kStandardRange, "E-Rechnung", Sha256Hex(kInvoice)).number;
     ASSERT_EQ(number, "RE-0001");
@@ -278,7 +268,7 @@ TEST_F(TeamEInvoice, AReceivedInvoiceIsArchivedOnceInTheDatabaseForEveryPc) {
     Sql("CREATE ROLE vexo_incoming_pc LOGIN IN ROLE vexo_issuer");
     team::TeamStore(config).ranges.Init(config.range, {});  // the archive's tables and rights
     UseConnection(admin);
-    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    ASSERT_EQ(Vexo(testing::SellerSettingsArgs()).exit_code, 0);
     // An invoice as a supplier sends it: one Vexo wrote, taken as received.
     ASSERT_EQ(Vexo({"erechnung", Input(), "--ordner", work.path()}).exit_code, 0);
     const std::string received = work.path() + "/RE-0001.xml";
@@ -348,7 +338,7 @@ TEST_F(TeamEInvoice, TheHybridIsArchivedBesideItsXmlOnceInitUpgradedTheArchive) 
     Sql("ALTER TABLE vexo_einvoices DROP COLUMN pdf_file_name, DROP COLUMN pdf_sha256, DROP "
         "COLUMN pdf_base64");
     UseConnection(admin);
-    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    ASSERT_EQ(Vexo(testing::SellerSettingsArgs()).exit_code, 0);
     const std::string input_pdf = work.path() + "/export.pdf";
     std::ofstream(input_pdf, std::ios::binary) << testing::HandMadePdf({});
 

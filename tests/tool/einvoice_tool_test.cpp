@@ -15,6 +15,7 @@
 #include "sha256.h"
 #include "support/archive.h"
 #include "support/process.h"
+#include "support/seller_settings.h"
 #include "support/test_platform.h"
 
 namespace vexo {
@@ -32,19 +33,6 @@ const char kInvoice[] = R"({
              "BT-151": "S", "BT-152": "19"}]
 })";
 
-const std::vector<std::string> kSeller = {"BT-27=Muster Beratung GmbH",
-                                          "BT-31=DE123456789",
-                                          "BT-34=rechnung@muster.de",
-                                          "BT-35=Hauptstraße 1",
-                                          "BT-37=Berlin",
-                                          "BT-38=10115",
-                                          "BT-40=DE",
-                                          "BT-41=Max Muster",
-                                          "BT-42=+49 30 123456",
-                                          "BT-43=max@muster.de",
-                                          "BT-81=58",
-                                          "BT-84=DE02120300000000202051"};
-
 class EInvoiceTool : public ::testing::Test {
 protected:
     testing::TestPlatform platform;
@@ -54,9 +42,7 @@ protected:
 
     void SetUp() override {
         fs::create_directories(out);
-        std::vector<std::string> set = {"rechnungssteller"};
-        for (const std::string& term : kSeller) set.insert(set.end(), {"--set", term});
-        auto r = Vexo(set);
+        auto r = Vexo(testing::SellerSettingsArgs());
         ASSERT_EQ(r.exit_code, 0) << r.err;
     }
 

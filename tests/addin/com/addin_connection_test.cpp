@@ -15,6 +15,7 @@
 #include "message_boxes.h"
 #include "pdf/hand_made.h"
 #include "ribbon_xml.h"
+#include "support/seller_settings.h"
 #include "support/test_platform.h"
 #include "test_addin.h"
 
@@ -602,16 +603,13 @@ void FillInvoice(fake::Document& d, Kind kind, bool controls) {
 }
 
 // The counter at 7 and the seller settings an invoice needs beside the document's terms.
-constexpr char kSellerIni[] =
-    "[Zaehler]\r\nCounter=7\r\n[Rechnungssteller]\r\nBT-27=Muster Beratung GmbH\r\n"
-    "BT-31=DE123456789\r\nBT-34=rechnung@muster.example\r\nBT-35=Hauptstraße 1\r\n"
-    "BT-37=Berlin\r\nBT-38=10115\r\nBT-40=DE\r\nBT-41=Max Muster\r\n"
-    "BT-42=+49 30 123456\r\nBT-43=max@muster.example\r\nBT-81=58\r\n"
-    "BT-84=DE02120300000000202051\r\nLeistungszeitpunkt=Rechnungsdatum\r\n";
+std::string SellerIni() {
+    return "[Zaehler]\r\nCounter=7\r\n" + SellerSettingsIni();
+}
 
 TEST_P(EInvoiceHostTest, AFilledDocumentBecomesItsEInvoiceBesideIt) {
     const EInvoiceHost& c = GetParam();
-    platform.WriteDataFile("vexo.ini", kSellerIni);
+    platform.WriteDataFile("vexo.ini", SellerIni());
     std::string folder = platform.app_data + "\\Rechnungen";
     CreateDirectoryW(office::Wide(folder).c_str(), nullptr);
     FakeOffice office(c.kind, c.version);
@@ -644,7 +642,7 @@ TEST_P(EInvoiceHostTest, AFilledDocumentBecomesItsEInvoiceBesideIt) {
 // arguments; Excel's export without the PDF/A policy is refused before a number is drawn.
 TEST_P(EInvoiceHostTest, TheHybridComesFromTheHostsOwnExport) {
     const EInvoiceHost& c = GetParam();
-    platform.WriteDataFile("vexo.ini", kSellerIni);
+    platform.WriteDataFile("vexo.ini", SellerIni());
     std::string folder = platform.app_data + "\\Rechnungen";
     CreateDirectoryW(office::Wide(folder).c_str(), nullptr);
     FakeOffice office(c.kind, c.version);
