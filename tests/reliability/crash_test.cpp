@@ -20,6 +20,7 @@
 #include "journal_check.h"
 #include "journal_file.h"
 #include "pdf/hand_made.h"
+#include "sha256.h"
 #include "support/archive.h"
 #include "support/process.h"
 
@@ -178,10 +179,37 @@ protected:
 
     std::string Pdf() { return work.path() + "/rechnung.pdf"; }
     std::string Out(int slot) { return work.path() + "/ausgang" + std::to_string(slot); }
+    std::string Input(int slot) {
+        return work.path() + "/rechnung" + std::to_string(slot) + ".json";
+    }
+
+    // The files of every number bound for slot `slot`'s input: in place beside it, or, while
+    // the slot's last run was cut off, waiting as ".tmp" for the next run to put in place.
+    // None is ever lost between the binding and the folder.
+    void ExpectBoundFilesBeside(int slot, bool last_run_finished) {
+        const std::string input = Sha256Hex(files::ReadAll(Input(slot)).value_or(""));
+        std::string bytes = files::ReadAll(journal::JournalPath()).value_or("");
+        std::set<std::string> ours;
+        for (const journal::Entry& e : journal::ReadEntries(bytes)) {
+            if (e.input_sha256 == input) ours.insert(e.number);
+            if (e.kind != journal::Kind::EInvoice || !ours.count(e.number)) continue;
+            std::vector<std::string> names = {e.number + ".xml"};
+            if (!e.pdf_file.empty()) names.push_back(e.number + ".pdf");
+            for (const std::string& name : names) {
+                const std::string path = Out(slot) + "/" + name;
+                bool in_place = fs::exists(fs::u8path(path));
+                bool waiting = fs::exists(fs::u8path(path + ".tmp"));
+                if (last_run_finished)
+                    EXPECT_TRUE(in_place && !waiting) << path << " after a run that finished";
+                else
+                    EXPECT_TRUE(in_place || waiting) << path << " lost after a cut-off run";
+            }
+        }
+    }
 
     // Slot `slot`'s command: its own input and folder, every second one a hybrid.
     std::vector<std::string> Command(int slot) {
-        const std::string input = work.path() + "/rechnung" + std::to_string(slot) + ".json";
+        const std::string input = Input(slot);
         if (!fs::exists(fs::u8path(input))) {
             fs::create_directories(fs::u8path(Out(slot)));
             std::ofstream(fs::u8path(input), std::ios::binary)
@@ -279,21 +307,28 @@ TEST_F(EInvoiceCrash, EveryNumberIsBoundOrNamedAndTheSameInputClosesIt) {
             ASSERT_TRUE(running[slot].process->started());
             running[slot].kill_at = Clock::now() + std::chrono::microseconds(delay(random));
         }
-        for (Running& r : running) {
+        std::vector<bool> finished(kAtOnce);
+        for (int slot = 0; slot < kAtOnce; ++slot) {
+            Running& r = running[slot];
             std::this_thread::sleep_until(r.kill_at);
-            kills += r.process->Kill();
-            r.process->Wait();
+            bool killed = r.process->Kill();
+            kills += killed;
+            finished[slot] = r.process->Wait() == 0 && !killed;
         }
         ExpectLedgerAccountsForEveryNumber(++rounds);
+        for (int slot = 0; slot < kAtOnce; ++slot) ExpectBoundFilesBeside(slot, finished[slot]);
     }
     EXPECT_GE(kills, kKills);
-    // The same inputs again, to their end: every open number bound, no temporary file left.
+    // The same inputs again, to their end: every open number bound, every bound number's
+    // files in place, no temporary file left.
     for (int slot = 0; slot < kAtOnce; ++slot) {
         auto r = testing::Run(Command(slot));
         EXPECT_EQ(r.exit_code, 0) << r.err;
+        ExpectBoundFilesBeside(slot, true);
+    }
+    for (int slot = 0; slot < kAtOnce; ++slot)
         for (const auto& f : fs::directory_iterator(fs::u8path(Out(slot))))
             EXPECT_NE(f.path().extension(), ".tmp") << f.path().u8string();
-    }
     journal::CheckReport report = journal::CheckFileJournal();
     EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
     EXPECT_TRUE(report.open_draws.empty()) << journal::FormatReport(report);
