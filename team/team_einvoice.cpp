@@ -338,6 +338,7 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
             if (Classify(f) != Trouble::NotSetUp) throw;
             throw Error(NoArchiveText(f));
         }
+        if (einvoice.before_recorded) einvoice.before_recorded();
         tx.Commit();
         return {entry, false};
     } catch (const Error&) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
+#include <map>
 #include <string_view>
 
 #include "data_lock.h"
@@ -99,26 +101,28 @@ std::vector<Leftover> LeftoversIn(const std::string& folder) {
 
 // The leftovers of runs cut off in the folder, under the data lock (every e-invoice writes its
 // folder under it, so none is being written meanwhile): a file whose number is bound to exactly
-// its content is put in place; one of a number that can no longer carry it is removed, as is
-// one of `range`'s next number (the files write it before they draw); one of a number drawn
-// and still open waits for the same input to bind it; one of a name the ledger does not know
-// is not ours. Returns the number put in place that was drawn for `input`, if any: that run is
-// finished here, not drawn again.
+// its content is put in place; one of a number that can no longer carry it is removed; one of
+// a number drawn and still open waits for the same input to bind it. One of a number the
+// ledger does not know is a run's cut off before its draw (the files write them before they
+// draw) when its XML names that number, and goes; else it is not ours. Returns the number put
+// in place that was drawn for `input`, if any: that run is finished here, not drawn again.
 std::optional<EInvoiceIssued> SettleLeftovers(NumberSource& source, const std::string& folder,
-                                              const std::string& range, const std::string& input) {
+                                              const std::string& input) {
     std::optional<EInvoiceIssued> finished;
-    std::optional<std::string> next_name;
+    std::map<std::string, bool> drawn_never;  // by number: a leftover of ours never drawn
     for (const Leftover& left : LeftoversIn(folder)) {
         NumberRecord record = source.LookUpNumber(kStandardRange, left.number);
         if (!record.issued && !record.not_placed && !record.voided) {
-            if (!next_name) {
-                try {
-                    next_name = FormFileName(source.ReadNextNumberOf(range));
-                } catch (const Error&) {
-                    next_name = "";  // no such range: nothing drawn from it either
-                }
+            auto known = drawn_never.find(left.number);
+            if (known == drawn_never.end()) {
+                std::optional<std::string> xml =
+                    files::ReadAll(JoinPath(folder, left.number + ".xml.tmp"));
+                known = drawn_never
+                            .emplace(left.number, xml && xml->find(">" + left.number + "</") !=
+                                                             std::string::npos)
+                            .first;
             }
-            if (FormFileName(left.number) == *next_name) files::AbandonReplace(left.path);
+            if (known->second) files::AbandonReplace(left.path);
             continue;
         }
         if (IsOpenDraw(record)) continue;
@@ -253,9 +257,22 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
     };
     std::optional<Ahead> ahead;
     std::vector<FolderFile> beside;  // written as .tmp before the binding
+    // They are written in a thread of their own while the archive is written, and awaited
+    // before the entry is recorded (before_recorded), so that both flushes go to the disk
+    // together. The path that could not be written, else empty.
+    std::future<std::string> writing;
     auto abandon = [&] {
+        if (writing.valid()) writing.wait();
+        writing = {};
         for (const FolderFile& f : beside) files::AbandonReplace(f.path);
         beside.clear();
+    };
+    auto await_written = [&] {
+        if (!writing.valid()) return;
+        const std::string failed = writing.get();
+        if (failed.empty()) return;
+        abandon();
+        throw Error(failed + " kann nicht geschrieben werden. Es wurde nichts verbucht.");
     };
     // 3. bound: the XML composed from the number's entry and embedded, once, and written
     // beside the document as temporary files before the binding records it.
@@ -273,18 +290,19 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
         const std::string xml_path = JoinPath(r.folder, FormFileName(bind.number));
         beside.push_back({xml_path, bind.xml});
         if (bind.pdf) beside.push_back({PdfNameOf(xml_path), *bind.pdf});
-        for (const FolderFile& f : beside)
-            if (!files::PrepareReplace(f.path, f.content)) {
-                abandon();
-                throw Error(f.path + " kann nicht geschrieben werden. Es wurde nichts verbucht.");
-            }
+        writing = std::async(std::launch::async, [&beside]() -> std::string {
+            for (const FolderFile& f : beside)
+                if (!files::PrepareReplace(f.path, f.content)) return f.path;
+            return {};
+        });
+        bind.before_recorded = await_written;
         return bind;
     };
     std::optional<DataLock> lock;
     Bound bound;
     if (!r.number.empty()) {
         lock.emplace();
-        SettleLeftovers(source, r.folder, r.range, {});
+        SettleLeftovers(source, r.folder, {});
         NumberRecord record = source.LookUpNumber(r.range, r.number);
         bind.number = r.number;
         // A number never issued has no date to compose from: refused as binding refuses it.
@@ -299,8 +317,7 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
         const std::string input = InputSha256(prepared);
         files::CreateDirectories(GetDataFolder());
         lock.emplace();
-        if (std::optional<EInvoiceIssued> finished =
-                SettleLeftovers(source, r.folder, r.range, input))
+        if (std::optional<EInvoiceIssued> finished = SettleLeftovers(source, r.folder, input))
             return *finished;
         std::vector<journal::Entry> open = source.FindOpenDrawsFor(input);
         try {
@@ -333,6 +350,8 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
         }
     }
 
+    await_written();  // where the binding found the XML on record and recorded nothing
+
     // 4. written
     done.number = bind.number;
     done.xml = bind.xml;
@@ -360,6 +379,9 @@ EInvoiceIssued IssueEInvoice(NumberSource& source, const ei::Prepared& prepared,
     }
     done.path = beside.front().path;
     if (r.pdf) done.pdf_path = beside.back().path;
+    // Again now that this run has drawn: a number that a run cut off had drawn without its
+    // entry is on record since (as not placed), and its leftovers go.
+    SettleLeftovers(source, r.folder, {});
     return done;
 }
 
