@@ -136,22 +136,17 @@ std::optional<EInvoiceIssued> SettleLeftovers(NumberSource& source, const std::s
             files::AbandonReplace(left.path);
             continue;
         }
-        if (record.issued->input_sha256 != input || input.empty()) continue;
+        if (input.empty() || !record.issued || record.issued->input_sha256 != input) continue;
         if (!finished) finished.emplace();
         finished->number = left.number;
         finished->finished_before = true;
-        if (left.pdf) {
-            finished->pdf_path = left.path;
-        } else {
-            finished->path = left.path;
-            finished->xml = std::move(*content);
-        }
+        // One of the two may have been put in place before the run was cut off.
+        finished->path = JoinPath(folder, FormFileName(left.number));
+        if (!bound->pdf_file.empty()) finished->pdf_path = PdfNameOf(finished->path);
+        if (!left.pdf) finished->xml = std::move(*content);
     }
-    // Its XML may have been put in place before the run was cut off, its PDF not.
-    if (finished && finished->path.empty()) {
-        finished->path = JoinPath(folder, FormFileName(finished->number));
+    if (finished && finished->xml.empty())
         finished->xml = files::ReadAll(finished->path).value_or("");
-    }
     return finished;
 }
 
