@@ -1,6 +1,6 @@
 // "vexo erechnung" beside a plain issue: the e-invoice's whole path (input read and checked,
 // number drawn, XML composed, written, archived and recorded) for a 10-line invoice, timed in
-// turns with "vexo draw" in the same data folder; the ratio is the figure (target: at most 2.5).
+// turns with "vexo draw" in the same data folder; the ratio is the figure (target: at most 2.0).
 #include <benchmark/benchmark.h>
 
 #include <fstream>

@@ -5,6 +5,7 @@
 // refers to the number's issuing entry; the XML and its input are archived under the number.
 // The files keep the archive in a folder beside the journal, the team in a table. This part
 // knows nothing of the invoice model: it takes the XML and the canonical input as bytes.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,6 +70,10 @@ struct EInvoiceToBind {
     std::string cancelled;  // the number a credit note cancels, refused once it has one
     std::string reason;     // why it replaces the number's earlier e-invoice, or what it cancels
     std::string application;
+    // Called by the binding after the archive holds it and before its entry is recorded: what
+    // must be on the disk ahead of the entry (the files beside the document, written meanwhile)
+    // is awaited there. Throws to record nothing.
+    std::function<void()> before_recorded;
 };
 
 struct Bound {

@@ -32,13 +32,39 @@ std::optional<std::string> LineAt(const std::string& path, uint64_t offset) {
 }
 
 // What the index finds an entry by: its number, and the input of a number drawn for an
-// e-invoice.
-std::vector<const std::string*> IndexKeys(const Entry& e) {
-    std::vector<const std::string*> keys;
-    if (NamesNumber(e.kind)) keys.push_back(&e.number);
-    if (!e.input_sha256.empty()) keys.push_back(&e.input_sha256);
-    return keys;
-}
+// e-invoice while it may be open. A draw bound by the very next entry (the files write both
+// at once) is never open: indexed under its input, every later run of that input (a monthly
+// invoice from one FILE.json) would read all of them. So a draw's input key waits for the
+// entry after it, and `add` (key, offset; false stops) sees it only when that entry does not
+// bind it. Finish() adds what still waits, at the end of the entries read.
+class IndexKeys {
+public:
+    template <typename Add>
+    bool Next(const Entry& e, uint64_t offset, Add&& add) {
+        if (held_ && !(e.kind == Kind::EInvoice && e.number == held_number_))
+            if (!add(*held_, held_offset_)) return false;
+        held_.reset();
+        if (NamesNumber(e.kind) && !add(e.number, offset)) return false;
+        if (e.input_sha256.empty()) return true;
+        if (e.kind != Kind::Issued) return add(e.input_sha256, offset);
+        held_ = e.input_sha256;
+        held_number_ = e.number;
+        held_offset_ = offset;
+        return true;
+    }
+    template <typename Add>
+    bool Finish(Add&& add) {
+        if (!held_) return true;
+        bool added = add(*held_, held_offset_);
+        held_.reset();
+        return added;
+    }
+
+private:
+    std::optional<std::string> held_;
+    std::string held_number_;
+    uint64_t held_offset_ = 0;
+};
 
 std::string JournalWriteFailure() {
     return NotWritableMessage("Journal", JournalPath());
@@ -174,6 +200,11 @@ void FileJournal::Rebuild() {
     slots.reserve(lines.lines.size());
     std::string previous = kFirstPreviousHash;
     int64_t sequence = 0;
+    IndexKeys keys;
+    auto add = [&](const std::string& key, uint64_t offset) {
+        slots.push_back({JournalIndex::Fingerprint(key), offset});
+        return true;
+    };
     for (size_t i = 0; i < lines.lines.size(); ++i) {
         const Line& line = lines.lines[i];
         if (lines.torn && i + 1 == lines.lines.size()) {
@@ -186,9 +217,9 @@ void FileJournal::Rebuild() {
         Adopt(e, line.offset,
               line.offset + line.text.size() + 1 +
                   (bytes[line.offset + line.text.size()] == '\r' ? 1 : 0));
-        for (const std::string* key : IndexKeys(e))
-            slots.push_back({JournalIndex::Fingerprint(*key), line.offset});
+        keys.Next(e, line.offset, add);
     }
+    keys.Finish(add);
     c = index_.checkpoint();
     size_ = c.covered;
     if (!index_.Create(c, slots))
@@ -202,6 +233,10 @@ void FileJournal::CatchUp(uint64_t size) {
     if (!files::ReadAt(JournalPath(), size_, size - size_, bytes))
         throw Error("Das Journal " + JournalPath() + " kann nicht gelesen werden.");
     Lines lines = SplitLines(bytes, size_, false);
+    IndexKeys keys;
+    auto add = [&](const std::string& key, uint64_t offset) {
+        return !index_.Full() && index_.Add(key, offset);
+    };
     for (size_t i = 0; i < lines.lines.size(); ++i) {
         const Line& line = lines.lines[i];
         if (lines.torn && i + 1 == lines.lines.size()) {
@@ -215,12 +250,10 @@ void FileJournal::CatchUp(uint64_t size) {
         uint64_t local = line.offset - size_;
         uint64_t end =
             line.offset + line.text.size() + 1 + (bytes[local + line.text.size()] == '\r');
-        for (const std::string* key : IndexKeys(e)) {
-            if (index_.Full()) return Rebuild();
-            index_.Add(*key, line.offset);
-        }
+        if (!keys.Next(e, line.offset, add)) return Rebuild();
         Adopt(e, line.offset, end);
     }
+    if (!keys.Finish(add)) return Rebuild();
     size_ = index_.checkpoint().covered;
     index_.SaveCheckpoint();
 }
@@ -308,23 +341,28 @@ bool FileJournal::TakeBack() {
 }
 
 void FileJournal::Commit() {
-    for (size_t i = 0; i < appended_.size(); ++i) {
+    IndexKeys keys;
+    bool grown = false;
+    auto add = [&](const std::string& key, uint64_t offset) {
+        if (index_.Full()) {
+            grown = true;
+            return false;
+        }
+        index_.Add(key, offset);
+        return true;
+    };
+    for (size_t i = 0; i < appended_.size() && !grown; ++i) {
         const Entry& e = appended_[i].entry;
         uint64_t end = i + 1 < appended_.size() ? appended_[i + 1].offset : size_;
-        for (const std::string* key : IndexKeys(e)) {
-            if (index_.Full()) {  // grown past half: built anew, larger, at the next open
-                Checkpoint stale = index_.checkpoint();
-                stale.covered = 0;
-                index_.set_checkpoint(stale);
-                index_.SaveCheckpoint();
-                appended_.clear();
-                return;
-            }
-            index_.Add(*key, appended_[i].offset);
-        }
-        Adopt(e, appended_[i].offset, end);
+        if (keys.Next(e, appended_[i].offset, add)) Adopt(e, appended_[i].offset, end);
     }
+    if (!grown) keys.Finish(add);
     appended_.clear();
+    if (grown) {  // grown past half: built anew, larger, at the next open
+        Checkpoint stale = index_.checkpoint();
+        stale.covered = 0;
+        index_.set_checkpoint(stale);
+    }
     index_.SaveCheckpoint();
 }
 

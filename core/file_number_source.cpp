@@ -182,6 +182,7 @@ public:
             RefuseSecondCreditNote(einvoice);
             BindingDecision decided = DecideBinding(record, einvoice, Sha256Hex(einvoice.xml));
             Archive(decided.entry, einvoice);
+            if (einvoice.before_recorded) einvoice.before_recorded();
             return std::vector<journal::Entry>{decided.entry};
         });
         return {issue.also_recorded().at(0), false};
@@ -198,6 +199,7 @@ public:
         RefuseSecondCreditNote(einvoice);
         std::vector<journal::Entry> entries{decided.entry};
         Archive(entries[0], einvoice);
+        if (einvoice.before_recorded) einvoice.before_recorded();
         journal.Append(entries);
         journal.Commit();
         return {entries[0], false};

@@ -34,8 +34,8 @@ bool SwapIn(const std::string& path, bool flush_folder) {
 
 }  // namespace
 
-bool CompleteReplace(const std::string& path) {
-    return SwapIn(path, false);
+bool CompleteReplace(const std::string& path, bool flush_folder) {
+    return SwapIn(path, flush_folder);
 }
 
 void AbandonReplace(const std::string& path) {

@@ -70,10 +70,11 @@ bool ReplaceAtomically(const std::string& path, std::string_view content);
 
 // ReplaceAtomically in two steps, for an issue that must know the new content is on the disk
 // before it records anything: PrepareReplace writes and flushes "<path>.tmp" (false, with
-// nothing left behind, when it cannot); CompleteReplace swaps it in without flushing the
-// folder (a swap lost to a power cut leaves the old, whole file); AbandonReplace removes it.
+// nothing left behind, when it cannot); CompleteReplace swaps it in, without flushing the
+// folder unless `flush_folder` (a swap lost to a power cut leaves the old, whole file);
+// AbandonReplace removes it.
 bool PrepareReplace(const std::string& path, std::string_view content);
-bool CompleteReplace(const std::string& path);
+bool CompleteReplace(const std::string& path, bool flush_folder = false);
 void AbandonReplace(const std::string& path);
 
 bool Remove(const std::string& path);

@@ -1,5 +1,6 @@
 #include "issue.h"
 
+#include <future>
 #include <optional>
 
 #include "counter.h"
@@ -123,19 +124,31 @@ void PendingIssue::Complete(const std::string& application, const std::string& i
         e.local_time = date_;
     }
     const size_t issued_at = entries.size() - 1;
-    if (also) {
-        journal::Entry as_it_will_stand = journal::AsStored(entries.back());
-        as_it_will_stand.sequence =
-            journal_.state().last_sequence + static_cast<int64_t>(entries.size());
-        for (journal::Entry& e : also(as_it_will_stand)) entries.push_back(std::move(e));
-    }
     std::optional<std::string> before = Settings::ReadFile();
     std::string path = SettingsPath();
-    {
+    auto write_counter = [&] {
         Settings s = Settings::Load();
         if (counter_ == kLastCounter) RefuseExhaustedCounter();
         WriteNextCounter(s, range_, int64_t{counter_} + 1, stored_period_);
         if (!files::PrepareReplace(path, ToAnsi(s.ini().Text()))) throw SettingsWriteError(path);
+    };
+    if (also) {
+        // The counter's file written in a thread of its own while `also` records its part
+        // (an e-invoice archived), so that both flushes go to the disk together.
+        std::future<void> counter = std::async(std::launch::async, write_counter);
+        try {
+            journal::Entry as_it_will_stand = journal::AsStored(entries.back());
+            as_it_will_stand.sequence =
+                journal_.state().last_sequence + static_cast<int64_t>(entries.size());
+            for (journal::Entry& e : also(as_it_will_stand)) entries.push_back(std::move(e));
+        } catch (...) {
+            counter.wait();
+            files::AbandonReplace(path);
+            throw;
+        }
+        counter.get();
+    } else {
+        write_counter();
     }
 
     bool logging = false;

@@ -249,11 +249,21 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
         std::string chain = range_name;
         for (const journal::Entry& e : EntriesOf(range_name, einvoice.number))
             if (journal::IssuesNumber(e.kind, e.refers_to)) chain = e.range;
+        // A credit note takes the lock of the invoice's chain as well, so that two of one
+        // invoice bind one though they come from different ranges; the two locks in the order
+        // of their names, as every credit note takes them, so that none waits for another in
+        // a circle.
+        std::string invoice_chain = chain;
+        if (!einvoice.cancelled.empty())
+            for (const journal::Entry& e : EntriesOf(chain, einvoice.cancelled))
+                if (journal::IssuesNumber(e.kind, e.refers_to)) invoice_chain = e.range;
+        if (invoice_chain < chain) LockChain(invoice_chain);
         ChainHead head = LockChain(chain);
+        if (invoice_chain > chain) LockChain(invoice_chain);
         NumberRecord record = LookUpNumber(chain, einvoice.number);
         BindingDecision decided = DecideBinding(record, einvoice, sha);
         if (decided.same) return {*decided.same, true};
-        // Under the chain's lock: two credit notes of one invoice from one range bind one.
+        // Under the locks of both chains: two credit notes of one invoice bind one.
         if (!einvoice.cancelled.empty())
             if (auto earlier = FindCreditNoteOf(einvoice.cancelled))
                 throw Error(SecondCreditNoteText(einvoice.cancelled, *earlier));
@@ -291,6 +301,7 @@ Bound TeamJournal::BindEInvoice(const EInvoiceToBind& einvoice) {
             if (Classify(f) != Trouble::NotSetUp) throw;
             throw Error(NoArchiveText(f));
         }
+        if (einvoice.before_recorded) einvoice.before_recorded();
         tx.Commit();
         return {entry, false};
     } catch (const Error&) {

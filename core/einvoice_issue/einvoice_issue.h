@@ -53,6 +53,9 @@ struct EInvoiceIssued {
     std::string pdf_path;       // <number>.pdf, for a hybrid
     bool again = false;         // the number carried this e-invoice already: nothing recorded
     bool drawn_before = false;  // drawn for this input by an earlier run that never bound it
+    // bound for this input by an earlier run cut off before its files were in place: they
+    // are put in place, nothing drawn or recorded
+    bool finished_before = false;
 };
 
 // What a number is drawn for: the SHA-256 of the input as given (PrepareEInvoice keeps it),

@@ -280,10 +280,15 @@ std::vector<std::string> FilesIn(const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return names;
     while (const dirent* d = readdir(dir)) {
-        struct stat st {};
         std::string name = d->d_name;
-        if (stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            names.push_back(std::move(name));
+        // The entry's type where the file system gives it: a folder of many invoices is
+        // listed without asking each file.
+        bool regular = d->d_type == DT_REG;
+        if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+            struct stat st {};
+            regular = stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) names.push_back(std::move(name));
     }
     closedir(dir);
     return names;

@@ -19,6 +19,7 @@
 #include "files.h"
 #include "journal_check.h"
 #include "journal_file.h"
+#include "sha256.h"
 #include "support/archive.h"
 #include "support/einvoice_kill.h"
 #include "support/process.h"
@@ -209,21 +210,52 @@ protected:
         open_seen_ += open.size();
     }
 
+    // The files of every number bound for slot `slot`'s input: in place beside it, or, while
+    // the slot's last run was cut off, waiting as ".tmp" for the next run to put in place.
+    // None is ever lost between the binding and the folder.
+    void ExpectBoundFilesBeside(int slot, bool last_run_finished) {
+        const std::string input = Sha256Hex(files::ReadAll(slots.Input(slot)).value_or(""));
+        std::string bytes = files::ReadAll(journal::JournalPath()).value_or("");
+        std::set<std::string> ours;
+        for (const journal::Entry& e : journal::ReadEntries(bytes)) {
+            if (e.input_sha256 == input) ours.insert(e.number);
+            if (e.kind != journal::Kind::EInvoice || !ours.count(e.number)) continue;
+            std::vector<std::string> names = {e.number + ".xml"};
+            if (!e.pdf_file.empty()) names.push_back(e.number + ".pdf");
+            for (const std::string& name : names) {
+                const std::string path = slots.Out(slot) + "/" + name;
+                bool in_place = fs::exists(fs::u8path(path));
+                bool waiting = fs::exists(fs::u8path(path + ".tmp"));
+                if (last_run_finished)
+                    EXPECT_TRUE(in_place && !waiting) << path << " after a run that finished";
+                else
+                    EXPECT_TRUE(in_place || waiting) << path << " lost after a cut-off run";
+            }
+        }
+    }
+
     size_t open_seen_ = 0;
 };
 
 TEST_F(EInvoiceCrash, EveryNumberIsBoundOrNamedAndTheSameInputClosesIt) {
     constexpr int kKills = 200;
-    auto [kills, rounds, spawned] = slots.KillRounds(
-        kKills, kKillBudget, [&](int round) { ExpectLedgerAccountsForEveryNumber(round); });
+    auto [kills, rounds, spawned] =
+        slots.KillRounds(kKills, kKillBudget, [&](int round, const std::vector<bool>& finished) {
+            ExpectLedgerAccountsForEveryNumber(round);
+            for (int slot = 0; slot < EInvoiceSlots::kAtOnce; ++slot)
+                ExpectBoundFilesBeside(slot, finished[slot]);
+        });
     EXPECT_GE(kills, kKills);
-    // The same inputs again, to their end: every open number bound, no temporary file left.
+    // The same inputs again, to their end: every open number bound, every bound number's
+    // files in place, no temporary file left.
     for (int slot = 0; slot < EInvoiceSlots::kAtOnce; ++slot) {
         auto r = testing::Run(slots.Command(slot));
         EXPECT_EQ(r.exit_code, 0) << r.err;
+        ExpectBoundFilesBeside(slot, true);
+    }
+    for (int slot = 0; slot < EInvoiceSlots::kAtOnce; ++slot)
         for (const auto& f : fs::directory_iterator(fs::u8path(slots.Out(slot))))
             EXPECT_NE(f.path().extension(), ".tmp") << f.path().u8string();
-    }
     journal::CheckReport report = journal::CheckFileJournal();
     EXPECT_TRUE(report.Passed()) << journal::FormatReport(report);
     EXPECT_TRUE(report.open_draws.empty()) << journal::FormatReport(report);

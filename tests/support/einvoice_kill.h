@@ -74,10 +74,12 @@ public:
     };
 
     // Rounds of kAtOnce slots started at once, each killed at a random moment within the time
-    // one e-invoice of its kind takes here, `after_round` called after each, until `target`
-    // kills, `budget` has passed or a check failed.
-    Kills KillRounds(int target, std::chrono::steady_clock::duration budget,
-                     const std::function<void(int round)>& after_round) {
+    // one e-invoice of its kind takes here, `after_round` called after each with which slots'
+    // runs finished before their kill, until `target` kills, `budget` has passed or a check
+    // failed.
+    Kills KillRounds(
+        int target, std::chrono::steady_clock::duration budget,
+        const std::function<void(int round, const std::vector<bool>& finished)>& after_round) {
         using Clock = std::chrono::steady_clock;
         Kills k;
         // How long one e-invoice takes, plain and hybrid: the shortest of three runs, as under
@@ -115,12 +117,15 @@ public:
                 if (!running[slot].process->started()) return k;
                 running[slot].kill_at = Clock::now() + std::chrono::microseconds(delay(random));
             }
-            for (Running& r : running) {
+            std::vector<bool> finished(kAtOnce);
+            for (int slot = 0; slot < kAtOnce; ++slot) {
+                Running& r = running[slot];
                 std::this_thread::sleep_until(r.kill_at);
-                k.kills += r.process->Kill();
-                r.process->Wait();
+                const bool killed = r.process->Kill();
+                k.kills += killed;
+                finished[slot] = r.process->Wait() == 0 && !killed;
             }
-            after_round(++k.rounds);
+            after_round(++k.rounds, finished);
         }
         return k;
     }

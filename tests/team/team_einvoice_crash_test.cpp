@@ -111,9 +111,10 @@ protected:
 
 TEST_F(TeamEInvoiceCrash, EveryNumberIsBoundOrNamedAndTheSameInputBindsIt) {
     Ledger ledger;
-    auto [kills, rounds, spawned] = slots.KillRounds(kKills, kKillBudget, [&](int round) {
-        ledger = ExpectLedgerAccountsForEveryNumber(round);
-    });
+    auto [kills, rounds, spawned] =
+        slots.KillRounds(kKills, kKillBudget, [&](int round, const std::vector<bool>&) {
+            ledger = ExpectLedgerAccountsForEveryNumber(round);
+        });
     EXPECT_GE(kills, kKills);
     // The same inputs again, to their end: each binds the number left open for it.
     for (int slot = 0; slot < testing::EInvoiceSlots::kAtOnce; ++slot) {

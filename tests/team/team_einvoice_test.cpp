@@ -2,8 +2,11 @@
 // "vexo check", out of reach of the PCs' role once written.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "file_names.h"
 #include "files.h"
@@ -16,6 +19,7 @@
 #include "support/seller_settings.h"
 #include "team_errors.h"
 #include "team_fixture.h"
+#include "team_store.h"
 
 namespace vexo {
 namespace {
@@ -222,6 +226,61 @@ TEST_F(TeamEInvoice, ACreditNoteCancelsAnInvoiceOfTheTeam) {
     EXPECT_NE(check.out.find("Archiv der E-Rechnungen: 2 unverändert, 0 abweichend"),
               std::string::npos)
         << check.out;
+}
+
+// Two credit notes of one invoice, drawn from two different ranges and bound at the same
+// moment: the invoice's chain is locked by both, so one binds and the other is refused.
+TEST_F(TeamEInvoice, TwoCreditNotesFromTwoRangesAtOnceBindOne) {
+    team::TeamStore store(config);
+    store.ranges.Init(config.range, {});
+    const std::string ranges[2] = {"Gutschrift A", "Gutschrift B"};
+    for (int i = 0; i < 2; ++i) {
+        team::Range r;
+        r.name = ranges[i];
+        r.format.TextBefore = i == 0 ? "GA-" : "GB-";
+        r.format.Width = 4;
+        store.ranges.AddRange(r);
+    }
+    UseConnection(admin);
+    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    for (int invoice = 1; invoice <= 4; ++invoice) {
+        auto written = Vexo({"erechnung", Input(), "--ordner", work.path()});
+        ASSERT_EQ(written.exit_code, 0) << written.err;
+        const std::string cancelled = "RE-000" + std::to_string(invoice);
+        // Both drawn first, then bound from two threads released together.
+        std::unique_ptr<NumberSource> sources[2] = {OpenNumberSource(), OpenNumberSource()};
+        EInvoiceToBind notes[2];
+        for (int i = 0; i < 2; ++i) {
+            notes[i].range = ranges[i];
+            notes[i].number = sources[i]->DrawFrom(ranges[i], "Test").number;
+            notes[i].xml = "<gutschrift " + notes[i].number + "/>";
+            notes[i].json = "{}";
+            notes[i].cancels = true;
+            notes[i].cancelled = cancelled;
+            notes[i].reason = CreditNoteNote(cancelled, "");
+        }
+        std::atomic<int> ready{0};
+        std::string refusals[2];
+        bool bound[2] = {false, false};
+        std::vector<std::thread> binders;
+        for (int i = 0; i < 2; ++i)
+            binders.emplace_back([&, i] {
+                ++ready;
+                while (ready < 2) std::this_thread::yield();
+                try {
+                    sources[i]->BindEInvoice(notes[i]);
+                    bound[i] = true;
+                } catch (const std::exception& e) {
+                    refusals[i] = e.what();
+                }
+            });
+        for (std::thread& t : binders) t.join();
+        SCOPED_TRACE(cancelled);
+        EXPECT_NE(bound[0], bound[1]) << refusals[0] << refusals[1];
+        EXPECT_NE((refusals[0] + refusals[1]).find("ist bereits durch die Gutschrift"),
+                  std::string::npos)
+            << refusals[0] << refusals[1];
+    }
 }
 
 // A number drawn for an e-invoice and never bound, as a crash between the draw and the binding

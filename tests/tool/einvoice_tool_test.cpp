@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "file_names.h"
 #include "files.h"
 #include "log_rows.h"
 #include "number_source.h"
@@ -464,17 +465,47 @@ TEST_F(EInvoiceTool, ANumberDrawnButNeverBoundStaysNamedUntilClosed) {
     }
 }
 
-// A run cut off while writing into the folder leaves "<number>.xml.tmp": the next run that
-// writes there removes those of numbers the ledger knows, and leaves other files alone.
-TEST_F(EInvoiceTool, TemporaryFilesOfACutOffRunGoWithTheNextRun) {
-    ASSERT_EQ(Vexo({"draw", "2"}).exit_code, 0);
-    for (const char* name : {"0001.xml.tmp", "0002.pdf.tmp", "angebot.xml.tmp", "0001.txt.tmp"})
+// A run cut off after the binding leaves its files as "<number>.xml.tmp" (and ".pdf.tmp"):
+// the same input again puts them in place and reports that number instead of drawing another,
+// while a deliberate second run of a finished invoice draws anew. Any run writing into the
+// folder puts bound leftovers in place and removes those of numbers that cannot carry them
+// (another content bound, a plain draw, a number never drawn whose XML names it); files that
+// are not its own stay.
+TEST_F(EInvoiceTool, FilesOfARunCutOffAfterTheBindingArePutInPlaceByTheNextRun) {
+    const std::string input = Input("rechnung.json", kInvoice);
+    auto first = Vexo({"erechnung", input, "--ordner", out});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const std::string xml = Out("0001.xml");
+    fs::rename(out + "/0001.xml", out + "/0001.xml.tmp");  // as a kill before the rename
+    auto issued = [] { return OpenFileNumberSource()->Check().issued; };
+    const int64_t before = issued();
+    auto again = Vexo({"erechnung", input, "--ordner", out});
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_EQ(again.out, JoinPath(out, "0001.xml") + "\n");
+    EXPECT_EQ(Out("0001.xml"), xml);
+    EXPECT_EQ(issued(), before) << "a number drawn anew";
+    auto monthly = Vexo({"erechnung", input, "--ordner", out});
+    ASSERT_EQ(monthly.exit_code, 0) << monthly.err;
+    EXPECT_EQ(monthly.out, JoinPath(out, "0002.xml") + "\n");
+
+    // Leftovers of other runs, then a run of another input.
+    ASSERT_EQ(Vexo({"draw"}).exit_code, 0);  // 0003, plain
+    fs::rename(out + "/0002.xml", out + "/0002.xml.tmp");
+    std::ofstream(out + "/0001.xml.tmp", std::ios::binary) << "<anders/>";
+    std::ofstream(out + "/0003.xml.tmp", std::ios::binary) << "<halb";
+    std::ofstream(out + "/0009.xml.tmp", std::ios::binary) << "<ram:ID>0009</ram:ID>";
+    std::ofstream(out + "/0009.pdf.tmp", std::ios::binary) << "%PDF-1.7";
+    for (const char* name : {"angebot.xml.tmp", "0001.txt.tmp", "0008.xml.tmp"})
         std::ofstream(out + "/" + name, std::ios::binary) << "<halb";
-    auto r = Vexo({"erechnung", Input("rechnung.json", kInvoice), "--ordner", out});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    auto other =
+        Vexo({"erechnung", Input("andere.json", kInvoice + std::string(" ")), "--ordner", out});
+    ASSERT_EQ(other.exit_code, 0) << other.err;
+    EXPECT_EQ(other.out, JoinPath(out, "0004.xml") + "\n");
     std::set<std::string> left;
     for (const auto& f : fs::directory_iterator(out)) left.insert(f.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"0003.xml", "angebot.xml.tmp", "0001.txt.tmp"}));
+    EXPECT_EQ(left, (std::set<std::string>{"0001.xml", "0002.xml", "0004.xml", "angebot.xml.tmp",
+                                           "0001.txt.tmp", "0008.xml.tmp"}));
+    EXPECT_EQ(Out("0001.xml"), xml);
 }
 
 TEST_F(EInvoiceTool, EachCommandSaysHowItIsCalled) {
