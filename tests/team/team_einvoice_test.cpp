@@ -242,7 +242,7 @@ TEST_F(TeamEInvoice, TwoCreditNotesFromTwoRangesAtOnceBindOne) {
         store.ranges.AddRange(r);
     }
     UseConnection(admin);
-    ASSERT_EQ(Vexo(SellerSettings()).exit_code, 0);
+    ASSERT_EQ(Vexo(testing::SellerSettingsArgs()).exit_code, 0);
     for (int invoice = 1; invoice <= 4; ++invoice) {
         auto written = Vexo({"erechnung", Input(), "--ordner", work.path()});
         ASSERT_EQ(written.exit_code, 0) << written.err;
