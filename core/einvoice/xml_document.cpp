@@ -193,8 +193,9 @@ size_t FirstDuplicate(const std::vector<Key>& keys) {
 }
 
 // ASCII name characters; of these '-', '.' and the digits ('-' to '9' but '/') start no name.
+// The bytes from 0x80 are looked at by their code point.
 constexpr auto kAsciiName = [] {
-    std::array<bool, 128> table{};
+    std::array<bool, 256> table{};
     for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
     for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
     for (int c = '0'; c <= '9'; ++c) table[c] = true;
@@ -209,6 +210,19 @@ constexpr auto kTextStop = [] {
     table['<'] = table['&'] = table['\r'] = table['>'] = true;
     return table;
 }();
+
+// The '\n' in [from, to): between two start tags mostly one or two, so memchr's jumps beat
+// looking at every byte.
+size_t CountLineFeeds(const char* from, const char* to) {
+    size_t count = 0;
+    while (from < to) {
+        const void* feed = std::memchr(from, '\n', static_cast<size_t>(to - from));
+        if (feed == nullptr) break;
+        ++count;
+        from = static_cast<const char*>(feed) + 1;
+    }
+    return count;
+}
 
 std::string CodePointName(char32_t c) {
     static const char digits[] = "0123456789ABCDEF";
@@ -321,7 +335,7 @@ private:
         if (at < line_pos_) line_pos_ = 0, line_ = 1;
         const char* p = in_.data();
         if (!has_cr_) {
-            line_ += static_cast<uint32_t>(std::count(p + line_pos_, p + at, '\n'));
+            line_ += static_cast<uint32_t>(CountLineFeeds(p + line_pos_, p + at));
             line_pos_ = at;
         }
         for (; line_pos_ < at; ++line_pos_) {
@@ -555,7 +569,7 @@ private:
             // byte pointer could alias the member).
             size_t at = pos_;
             if (at == start && at < size && p[at] >= '-' && p[at] <= '9') break;
-            while (at < size && p[at] < 0x80 && kAsciiName[p[at]]) ++at;
+            while (at < size && kAsciiName[p[at]]) ++at;
             pos_ = at;
             if (pos_ >= size || p[pos_] < 0x80) break;
             size_t length = 1;
@@ -623,6 +637,9 @@ private:
 
     bool TextTooLong(size_t at, const Open& open) {
         if (TextSize(open) <= limits_.max_text) return false;
+        return TextTooLongFailed(at, open);
+    }
+    bool TextTooLongFailed(size_t at, const Open& open) {
         return !Fail(at, "Der Text im Element <" + QName(*open.element) + "> ist länger als " +
                              Megabytes(limits_.max_text) + ".");
     }
@@ -759,7 +776,10 @@ private:
             element.children = Span<const Element*>(nullptr, count);
         }
         children_.resize(open.first_child);
-        scope_.resize(scope_.size() - open.element->namespace_declarations.size());
+        if (!open.element->namespace_declarations.empty()) {
+            scope_.resize(scope_.size() - open.element->namespace_declarations.size());
+            looked_up_ = false;
+        }
         open_.pop_back();
     }
 
@@ -847,11 +867,22 @@ private:
         return IsNameStartChar(DecodeAt(local, 0, length));
     }
 
+    // Elements mostly share their neighbour's prefix: its namespace is kept until the
+    // declarations in scope change.
     std::string_view Lookup(std::string_view prefix) {
+        if (looked_up_ && prefix == looked_up_prefix_) return looked_up_uri_;
         if (prefix == "xml") return kXmlNamespace;
-        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
-            if (it->first == prefix) return it->second;
-        return {};
+        std::string_view uri;
+        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
+            if (it->first == prefix) {
+                uri = it->second;
+                break;
+            }
+        }
+        looked_up_ = true;
+        looked_up_prefix_ = prefix;
+        looked_up_uri_ = uri;
+        return uri;
     }
 
     bool Declare(Element& element, std::string_view prefix, const RawAttribute& attribute) {
@@ -945,6 +976,7 @@ private:
         }
         for (const auto& declaration : element.namespace_declarations)
             scope_.emplace_back(declaration.first, declaration.second);
+        if (!element.namespace_declarations.empty()) looked_up_ = false;
 
         std::string_view prefix, local;
         if (!SplitQName(qname, prefix, local))
@@ -1037,6 +1069,8 @@ private:
     // The namespace declarations in scope, outermost first: an invoice declares a handful, so a
     // search from the innermost beats hashing every element's prefix.
     std::vector<std::pair<std::string_view, std::string_view>> scope_;
+    bool looked_up_ = false;  // the last prefix looked up and its namespace
+    std::string_view looked_up_prefix_, looked_up_uri_;
 };
 
 namespace {
