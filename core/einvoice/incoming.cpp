@@ -64,8 +64,10 @@ public:
     }
 
     void Children(const Node& n, const xml::Element& e) {
+        if (e.children.empty()) return;
+        const ByName& index = Index(n);
         for (const xml::Element* c : e.children) {
-            const Node* k = Choose(n, *c);
+            const Node* k = Choose(index, *c);
             if (!k) {
                 Unread(*c);
                 continue;
@@ -108,8 +110,7 @@ private:
         return at->second;
     }
 
-    const Node* Choose(const Node& parent, const xml::Element& e) {
-        const ByName& index = Index(parent);
+    const Node* Choose(const ByName& index, const xml::Element& e) {
         const auto candidates = index.find(e.local);
         if (candidates == index.end()) return nullptr;
         const Node* fallback = nullptr;
