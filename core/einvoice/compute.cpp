@@ -253,18 +253,21 @@ void Checker::CategoryRate(const std::string& cat_term, const std::string& rate_
                            bool document, const std::string& where) {
     const VatCategoryInfo* c = FindVatCategory(category);
     if (!c) return;  // the value's own check names it
-    const std::string named = "bei der Kategorie " + category + " (" + std::string(c->name) + ")";
+    // Named only for a problem: every line passes here.
+    const auto named = [&] {
+        return "bei der Kategorie " + category + " (" + std::string(c->name) + ")";
+    };
     const RateRule rule = document ? c->document_rate : c->line_rate;
     if (rule == RateRule::None) {
-        if (rate) Add(rate_term, rate->Text(), where + named + " steht kein Satz");
+        if (rate) Add(rate_term, rate->Text(), where + named() + " steht kein Satz");
     } else if (!rate) {
         Add(rate_term, "", where + "fehlt");
     } else if (rule == RateRule::Positive && !(*rate > Decimal())) {
-        Add(rate_term, rate->Text(), where + "muss " + named + " über 0 sein");
+        Add(rate_term, rate->Text(), where + "muss " + named() + " über 0 sein");
     } else if (rule == RateRule::Zero && !rate->IsZero()) {
-        Add(rate_term, rate->Text(), where + "muss " + named + " 0 sein");
+        Add(rate_term, rate->Text(), where + "muss " + named() + " 0 sein");
     } else if (rule == RateRule::NotNegative && rate->Negative()) {
-        Add(rate_term, rate->Text(), where + "darf " + named + " nicht negativ sein");
+        Add(rate_term, rate->Text(), where + "darf " + named() + " nicht negativ sein");
     }
     if (inv_.small_business && category != "E")
         Add(cat_term, category,
