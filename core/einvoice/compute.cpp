@@ -14,9 +14,13 @@ namespace {
 
 class Checker {
 public:
-    Checker(Invoice& inv, Profile profile, std::vector<Problem>& problems)
+    // `read_lines`: the lines (BG-25) where they were read, outside `inv.root`, when they need
+    // no default filled in (LinesKeptAsRead); else nullptr and the lines are the root's.
+    Checker(Invoice& inv, Profile profile, std::vector<Problem>& problems,
+            const std::vector<Group>* read_lines = nullptr)
         : inv_(inv),
           root_(inv.root),
+          read_lines_(read_lines),
           profile_(Info(profile)),
           xr_(profile_.german_rules),
           problems_(problems) {}
@@ -49,8 +53,13 @@ private:
     void Computed(const std::string& term, const std::string* given, const Decimal& figure,
                   const std::string& where = "");
 
+    const std::vector<Group>& LineGroups() const {
+        return read_lines_ ? *read_lines_ : root_.All("BG-25");
+    }
+
     Invoice& inv_;
     Group& root_;
+    const std::vector<Group>* read_lines_;
     const ProfileInfo& profile_;
     bool xr_;  // XRechnung's rules hold
     std::vector<Problem>& problems_;
@@ -78,8 +87,17 @@ void Checker::CheckValues(const Group& g) {
         if (profile_.extension && id == "BT-125-1" && value == "application/xml") continue;
         if (std::string what = CheckValue(id, value); !what.empty()) Add(id, value, what);
     }
-    for (const auto& [id, list] : g.groups)
+    // Lines kept where they were read come in their key's place among the root's groups.
+    const std::vector<Group>* lines = &g == &root_ ? read_lines_ : nullptr;
+    for (const auto& [id, list] : g.groups) {
+        if (lines && id > std::string_view("BG-25")) {
+            for (const Group& line : *lines) CheckValues(line);
+            lines = nullptr;
+        }
         for (const Group& sub : list) CheckValues(sub);
+    }
+    if (lines)
+        for (const Group& line : *lines) CheckValues(line);
 }
 
 void Checker::Defaults() {
@@ -95,10 +113,18 @@ void Checker::Defaults() {
         if (a && !party.Has(scheme) && a->find('@') != std::string::npos)
             party.terms.emplace(scheme, "EM");
     }
-    auto lines = root_.groups.find("BG-25");
-    if (lines == root_.groups.end()) return;
     std::set<std::pair<std::string, std::string>> used;
-    for (size_t i = 0; i < lines->second.size(); ++i) {
+    if (read_lines_) {
+        // Nothing to fill in (LinesKeptAsRead): only their categories and rates are wanted.
+        if (read_lines_->empty()) return;
+        for (const Group& line : *read_lines_) {
+            const Group* vat = line.Sub("BG-30");
+            used.insert({vat ? vat->Value("BT-151") : "", vat ? vat->Value("BT-152") : ""});
+        }
+    }
+    auto lines = root_.groups.find("BG-25");
+    if (!read_lines_ && lines == root_.groups.end()) return;
+    for (size_t i = 0; !read_lines_ && i < lines->second.size(); ++i) {
         Group& line = lines->second[i];
         line.terms.emplace("BT-126", std::to_string(i + 1));
         if (inv_.small_business) {
@@ -148,7 +174,7 @@ void Checker::CheckRequired(const Group& g, std::string_view id, const std::stri
             }
         } else if (t->kind == Kind::Array) {
             if (!t->holds.empty()) continue;  // sub-invoice lines: SubLines checks them
-            const auto& list = g.All(key);
+            const auto& list = &g == &root_ && key == "BG-25" ? LineGroups() : g.All(key);
             if (list.empty() && needed) Add(key, "", "fehlt: mindestens ein Eintrag ist nötig");
             for (size_t i = 0; i < list.size(); ++i)
                 CheckRequired(list[i], t->id, key == "BG-25" ? At(i) + ": " : where);
@@ -229,7 +255,7 @@ void Checker::TimeOfSupply() {
     const Group* period = delivery ? delivery->Sub("BG-14") : nullptr;
     if (delivery && delivery->Has("BT-72")) return;
     if (period && (period->Has("BT-73") || period->Has("BT-74"))) return;
-    const auto& lines = root_.All("BG-25");
+    const auto& lines = LineGroups();
     bool every_line = !lines.empty();
     for (const Group& line : lines) {
         const Group* p = line.Sub("BG-26");
@@ -317,15 +343,15 @@ bool Checker::ReadAllowanceCharge(const Group& g, bool charge, bool document,
 }
 
 void Checker::Lines() {
-    auto it = root_.groups.find("BG-25");
-    if (it == root_.groups.end()) return;
+    const std::vector<Group>& lines = LineGroups();
+    if (lines.empty()) return;
     const Group* delivery = root_.Sub("BG-13");
     const Group* period = delivery ? delivery->Sub("BG-14") : nullptr;
     std::string from = period ? period->Value("BT-73") : "",
                 to = period ? period->Value("BT-74") : "";
-    inv_.lines.reserve(inv_.lines.size() + it->second.size());
-    for (size_t i = 0; i < it->second.size(); ++i) {
-        const Group& g = it->second[i];
+    inv_.lines.reserve(inv_.lines.size() + lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Group& g = lines[i];
         std::string where = At(i) + ": ";
         Line line;
         Group none;
@@ -391,8 +417,9 @@ void Checker::Lines() {
             }
         }
         Computed("BT-131", g.Find("BT-131"), line.net, where);
-        if (!g.All("BG-DEX-01").empty()) {
-            Decimal parts = SubLines(it->second[i], At(i), 1);
+        // Lines with sub-lines are the root's own (LinesKeptAsRead): SubLines fills them in.
+        if (!g.All("BG-DEX-01").empty() && !read_lines_) {
+            Decimal parts = SubLines(root_.groups.find("BG-25")->second[i], At(i), 1);
             if (parts != line.net)
                 Add("BG-DEX-01", parts.Fixed(2),
                     where +
@@ -479,7 +506,7 @@ void Checker::Extension() {
     const std::string where = "steht nur in einer XRechnung mit Erweiterung (Profil " +
                               std::string(Info(Profile::XRechnungExtension).word) + ")";
     if (!root_.All("BG-DEX-09").empty()) Add("BG-DEX-09", "", where);
-    const auto& lines = root_.All("BG-25");
+    const auto& lines = LineGroups();
     for (size_t i = 0; i < lines.size(); ++i)
         if (!lines[i].All("BG-DEX-01").empty()) Add("BG-DEX-01", "", At(i) + ": " + where);
 }
@@ -767,9 +794,9 @@ void Checker::Run() {
     }
 }
 
-}  // namespace
-
-void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Problem>& problems) {
+void CompleteWith(Invoice& invoice, const std::vector<Group>* read_lines, Profile profile,
+                  Syntax syntax, std::vector<Problem>& problems) {
+    const std::vector<Group>& lines = read_lines ? *read_lines : invoice.root.All("BG-25");
     const ProfileInfo& info = Info(profile);
     if (!info.written)
         problems.push_back(
@@ -791,8 +818,7 @@ void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Prob
     // XRechnung's extension has sub-invoice lines and third-party payments in UBL only (in CII
     // its rules warn of sub-lines, BR-DEX-15), and UBL's CreditNote no place for the payments.
     bool sub_lines = false;
-    for (const Group& line : invoice.root.All("BG-25"))
-        sub_lines = sub_lines || !line.All("BG-DEX-01").empty();
+    for (const Group& line : lines) sub_lines = sub_lines || !line.All("BG-DEX-01").empty();
     bool third_party = !invoice.root.All("BG-DEX-09").empty();
     if (info.extension && syntax == Syntax::Cii && (sub_lines || third_party))
         problems.push_back({sub_lines ? "BG-DEX-01" : "BG-DEX-09",
@@ -807,7 +833,31 @@ void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Prob
     if (syntax == Syntax::Cii && invoice.root.All("BG-3").size() > 1)
         problems.push_back({"BG-3", std::string(GermanName("BG-3")), "",
                             "CII nennt nur eine vorausgegangene Rechnung; mehrere stehen in UBL"});
-    Checker(invoice, profile, problems).Run();
+    Checker(invoice, profile, problems, read_lines).Run();
+}
+
+}  // namespace
+
+void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Problem>& problems) {
+    CompleteWith(invoice, nullptr, profile, syntax, problems);
+}
+
+bool LinesKeptAsRead(const Group& root) {
+    if (root.Value("Kleinunternehmer") == "true") return false;
+    for (const Group& line : root.All("BG-25")) {
+        if (!line.Has("BT-126") || !line.All("BG-DEX-01").empty()) return false;
+        auto vat = line.groups.find("BG-30");
+        if (vat == line.groups.end()) continue;
+        if (vat->second.empty()) return false;
+        const VatCategoryInfo* c = FindVatCategory(vat->second.front().Value("BT-151"));
+        if (c && c->line_rate == RateRule::Zero && !vat->second.front().Has("BT-152")) return false;
+    }
+    return true;
+}
+
+void CompleteReadLines(Invoice& invoice, const std::vector<Group>& lines, Profile profile,
+                       Syntax syntax, std::vector<Problem>& problems) {
+    CompleteWith(invoice, &lines, profile, syntax, problems);
 }
 
 }  // namespace vexo::einvoice

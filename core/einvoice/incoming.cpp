@@ -331,13 +331,25 @@ IncomingInvoice ReadInvoiceXml(const xml::Document& parsed) {
 }
 
 std::vector<Problem> CheckIncoming(const IncomingInvoice& incoming, Profile profile) {
+    const Profile own = incoming.profile ? incoming.profile->profile : profile;
     Invoice invoice;
-    invoice.root = incoming.root;
+    std::vector<Problem> problems;
+    // The checker fills defaults into the tree it checks; the lines, most of it, mostly need
+    // none and are checked where they were read.
+    const bool lines_as_read = LinesKeptAsRead(incoming.root);
+    if (lines_as_read) {
+        invoice.root.terms = incoming.root.terms;
+        for (const auto& [id, list] : incoming.root.groups)
+            if (id != "BG-25") invoice.root.groups.emplace(id, list);
+    } else {
+        invoice.root = incoming.root;
+    }
     // The number and date are the sender's; the checker sees the invoice as written.
     invoice.root.terms.erase("BT-1");
-    std::vector<Problem> problems;
-    Complete(invoice, incoming.profile ? incoming.profile->profile : profile, incoming.syntax,
-             problems);
+    if (lines_as_read)
+        CompleteReadLines(invoice, incoming.root.All("BG-25"), own, incoming.syntax, problems);
+    else
+        Complete(invoice, own, incoming.syntax, problems);
     return problems;
 }
 
