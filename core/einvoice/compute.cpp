@@ -163,7 +163,7 @@ void Checker::CheckRequired(const Group& g, std::string_view id, const std::stri
                                                          "BT-99", "BT-136", "BT-141"};
     for (const Term* t : Children(id)) {
         bool needed = Needs(profile_, t->need);
-        std::string key(t->id);
+        const std::string_view key = t->id;
         if (t->kind == Kind::Group) {
             const Group* sub = g.Sub(key);
             if (sub) {
@@ -175,11 +175,12 @@ void Checker::CheckRequired(const Group& g, std::string_view id, const std::stri
         } else if (t->kind == Kind::Array) {
             if (!t->holds.empty()) continue;  // sub-invoice lines: SubLines checks them
             const auto& list = &g == &root_ && key == "BG-25" ? LineGroups() : g.All(key);
-            if (list.empty() && needed) Add(key, "", "fehlt: mindestens ein Eintrag ist nötig");
+            if (list.empty() && needed)
+                Add(std::string(key), "", "fehlt: mindestens ein Eintrag ist nötig");
             for (size_t i = 0; i < list.size(); ++i)
                 CheckRequired(list[i], t->id, key == "BG-25" ? At(i) + ": " : where);
         } else if (needed && t->use == Use::Input && !elsewhere.count(t->id) && !g.Has(key)) {
-            Add(key, "", where + "fehlt");
+            Add(std::string(key), "", where + "fehlt");
         }
     }
 }
