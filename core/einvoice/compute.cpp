@@ -404,7 +404,7 @@ void Checker::Lines() {
                        ? gross.Divide(*line.base_quantity, 2)
                        : gross.Round(2);
         for (const char* kind : {"BG-27", "BG-28"}) {
-            bool charge = std::string(kind) == "BG-28";
+            bool charge = std::string_view(kind) == "BG-28";
             for (const Group& ac : g.All(kind)) {
                 AllowanceCharge a;
                 ReadAllowanceCharge(ac, charge, false, where, a);
@@ -472,7 +472,7 @@ Decimal Checker::SubLines(Group& parent, const std::string& label, int level) {
             Decimal gross = *quantity * *amount;
             net = base && *base > Decimal() ? gross.Divide(*base, 2) : gross.Round(2);
             for (const char* kind : {"BG-27", "BG-28"}) {
-                bool charge = std::string(kind) == "BG-28";
+                bool charge = std::string_view(kind) == "BG-28";
                 for (const Group& ac : g.All(kind)) {
                     AllowanceCharge a;
                     ReadAllowanceCharge(ac, charge, false, where, a);
@@ -514,7 +514,7 @@ void Checker::Extension() {
 
 void Checker::Breakdown() {
     for (const char* kind : {"BG-20", "BG-21"}) {
-        bool charge = std::string(kind) == "BG-21";
+        bool charge = std::string_view(kind) == "BG-21";
         auto it = root_.groups.find(kind);
         if (it == root_.groups.end()) continue;
         for (size_t i = 0; i < it->second.size(); ++i) {
