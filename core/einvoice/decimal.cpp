@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace vexo::einvoice {
 namespace {
@@ -58,15 +59,25 @@ std::string SubtractMagnitude(const std::string& a, const std::string& b) {
 }
 
 std::string MultiplyMagnitude(const std::string& a, const std::string& b) {
-    std::string out(a.size() + b.size(), 0);
-    std::basic_string<int> acc(a.size() + b.size(), 0);
+    const size_t columns = a.size() + b.size();
+    // Invoice figures have few digits: their columns on the stack, not the heap.
+    constexpr size_t kOnStack = 64;
+    int on_stack[kOnStack];
+    std::vector<int> on_heap;
+    int* acc = on_stack;
+    if (columns > kOnStack) {
+        on_heap.resize(columns);
+        acc = on_heap.data();
+    }
+    std::fill(acc, acc + columns, 0);
     for (size_t i = 0; i < a.size(); ++i)
         for (size_t j = 0; j < b.size(); ++j) acc[i + j + 1] += (a[i] - '0') * (b[j] - '0');
-    for (size_t k = acc.size(); k-- > 1;) {
+    for (size_t k = columns; k-- > 1;) {
         acc[k - 1] += acc[k] / 10;
         acc[k] %= 10;
     }
-    for (size_t k = 0; k < acc.size(); ++k) out[k] = static_cast<char>('0' + acc[k]);
+    std::string out(columns, '0');
+    for (size_t k = 0; k < columns; ++k) out[k] = static_cast<char>('0' + acc[k]);
     return Trim(std::move(out));
 }
 
