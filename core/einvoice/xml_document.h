@@ -17,9 +17,10 @@
 
 namespace vexo::einvoice::xml {
 
-// A name or namespace URI of the document: a view of text the document owns (its copy of the
-// input, or a declaration's URI), so that parsing allocates nothing per name. Read like a
-// string; it converts to one where a copy is wanted.
+// A name, namespace URI, text or value of the document: a view of the input (the document's copy
+// of it, or the caller's bytes for ParseViewing), of a declaration's URI or of a text the document
+// decoded, so that parsing allocates nothing per element. Read like a string; it converts to one
+// where a copy is wanted.
 struct Name : std::string_view {
     constexpr Name() = default;
     constexpr Name(std::string_view view) : std::string_view(view) {}
