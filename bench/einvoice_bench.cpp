@@ -41,6 +41,7 @@ void BM_ThousandLineXmlReadAndChecked(benchmark::State& state) {
         if (!in.Ok() || !problems.empty()) state.SkipWithError("not read or not checked clean");
         benchmark::DoNotOptimize(problems);
     }
+    state.counters["xml_bytes"] = static_cast<double>(xml.size());
 }
 BENCHMARK(BM_ThousandLineXmlReadAndChecked)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -107,6 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.max_depth = 64;
     const ParseResult result = Parse(bytes, limits);
     FUZZ_CHECK(result.document.has_value() == result.error.empty());
+    // Without its own copy of the bytes the reader reads them alike.
+    const ParseResult viewing = ParseViewing(bytes, limits);
+    FUZZ_CHECK(viewing.error == result.error && viewing.line == result.line);
+    if (viewing.document) ExpectSame(*result.document->Root(), *viewing.document->Root());
     if (!result.document) {
         if (result.line > 0)
             FUZZ_CHECK(result.error.rfind("Zeile " + std::to_string(result.line) + ": ", 0) == 0);

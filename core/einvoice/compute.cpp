@@ -14,9 +14,13 @@ namespace {
 
 class Checker {
 public:
-    Checker(Invoice& inv, Profile profile, std::vector<Problem>& problems)
+    // `read_lines`: the lines (BG-25) where they were read, outside `inv.root`, when they need
+    // no default filled in (LinesKeptAsRead); else nullptr and the lines are the root's.
+    Checker(Invoice& inv, Profile profile, std::vector<Problem>& problems,
+            const std::vector<Group>* read_lines = nullptr)
         : inv_(inv),
           root_(inv.root),
+          read_lines_(read_lines),
           profile_(Info(profile)),
           xr_(profile_.german_rules),
           problems_(problems) {}
@@ -49,8 +53,13 @@ private:
     void Computed(const std::string& term, const std::string* given, const Decimal& figure,
                   const std::string& where = "");
 
+    const std::vector<Group>& LineGroups() const {
+        return read_lines_ ? *read_lines_ : root_.All("BG-25");
+    }
+
     Invoice& inv_;
     Group& root_;
+    const std::vector<Group>* read_lines_;
     const ProfileInfo& profile_;
     bool xr_;  // XRechnung's rules hold
     std::vector<Problem>& problems_;
@@ -78,8 +87,17 @@ void Checker::CheckValues(const Group& g) {
         if (profile_.extension && id == "BT-125-1" && value == "application/xml") continue;
         if (std::string what = CheckValue(id, value); !what.empty()) Add(id, value, what);
     }
-    for (const auto& [id, list] : g.groups)
+    // Lines kept where they were read come in their key's place among the root's groups.
+    const std::vector<Group>* lines = &g == &root_ ? read_lines_ : nullptr;
+    for (const auto& [id, list] : g.groups) {
+        if (lines && id > std::string_view("BG-25")) {
+            for (const Group& line : *lines) CheckValues(line);
+            lines = nullptr;
+        }
         for (const Group& sub : list) CheckValues(sub);
+    }
+    if (lines)
+        for (const Group& line : *lines) CheckValues(line);
 }
 
 void Checker::Defaults() {
@@ -95,10 +113,18 @@ void Checker::Defaults() {
         if (a && !party.Has(scheme) && a->find('@') != std::string::npos)
             party.terms.emplace(scheme, "EM");
     }
-    auto lines = root_.groups.find("BG-25");
-    if (lines == root_.groups.end()) return;
     std::set<std::pair<std::string, std::string>> used;
-    for (size_t i = 0; i < lines->second.size(); ++i) {
+    if (read_lines_) {
+        // Nothing to fill in (LinesKeptAsRead): only their categories and rates are wanted.
+        if (read_lines_->empty()) return;
+        for (const Group& line : *read_lines_) {
+            const Group* vat = line.Sub("BG-30");
+            used.insert({vat ? vat->Value("BT-151") : "", vat ? vat->Value("BT-152") : ""});
+        }
+    }
+    auto lines = root_.groups.find("BG-25");
+    if (!read_lines_ && lines == root_.groups.end()) return;
+    for (size_t i = 0; !read_lines_ && i < lines->second.size(); ++i) {
         Group& line = lines->second[i];
         line.terms.emplace("BT-126", std::to_string(i + 1));
         if (inv_.small_business) {
@@ -137,7 +163,7 @@ void Checker::CheckRequired(const Group& g, std::string_view id, const std::stri
                                                          "BT-99", "BT-136", "BT-141"};
     for (const Term* t : Children(id)) {
         bool needed = Needs(profile_, t->need);
-        std::string key(t->id);
+        const std::string_view key = t->id;
         if (t->kind == Kind::Group) {
             const Group* sub = g.Sub(key);
             if (sub) {
@@ -148,12 +174,13 @@ void Checker::CheckRequired(const Group& g, std::string_view id, const std::stri
             }
         } else if (t->kind == Kind::Array) {
             if (!t->holds.empty()) continue;  // sub-invoice lines: SubLines checks them
-            const auto& list = g.All(key);
-            if (list.empty() && needed) Add(key, "", "fehlt: mindestens ein Eintrag ist nötig");
+            const auto& list = &g == &root_ && key == "BG-25" ? LineGroups() : g.All(key);
+            if (list.empty() && needed)
+                Add(std::string(key), "", "fehlt: mindestens ein Eintrag ist nötig");
             for (size_t i = 0; i < list.size(); ++i)
                 CheckRequired(list[i], t->id, key == "BG-25" ? At(i) + ": " : where);
         } else if (needed && t->use == Use::Input && !elsewhere.count(t->id) && !g.Has(key)) {
-            Add(key, "", where + "fehlt");
+            Add(std::string(key), "", where + "fehlt");
         }
     }
 }
@@ -229,7 +256,7 @@ void Checker::TimeOfSupply() {
     const Group* period = delivery ? delivery->Sub("BG-14") : nullptr;
     if (delivery && delivery->Has("BT-72")) return;
     if (period && (period->Has("BT-73") || period->Has("BT-74"))) return;
-    const auto& lines = root_.All("BG-25");
+    const auto& lines = LineGroups();
     bool every_line = !lines.empty();
     for (const Group& line : lines) {
         const Group* p = line.Sub("BG-26");
@@ -253,18 +280,21 @@ void Checker::CategoryRate(const std::string& cat_term, const std::string& rate_
                            bool document, const std::string& where) {
     const VatCategoryInfo* c = FindVatCategory(category);
     if (!c) return;  // the value's own check names it
-    const std::string named = "bei der Kategorie " + category + " (" + std::string(c->name) + ")";
+    // Named only for a problem: every line passes here.
+    const auto named = [&] {
+        return "bei der Kategorie " + category + " (" + std::string(c->name) + ")";
+    };
     const RateRule rule = document ? c->document_rate : c->line_rate;
     if (rule == RateRule::None) {
-        if (rate) Add(rate_term, rate->Text(), where + named + " steht kein Satz");
+        if (rate) Add(rate_term, rate->Text(), where + named() + " steht kein Satz");
     } else if (!rate) {
         Add(rate_term, "", where + "fehlt");
     } else if (rule == RateRule::Positive && !(*rate > Decimal())) {
-        Add(rate_term, rate->Text(), where + "muss " + named + " über 0 sein");
+        Add(rate_term, rate->Text(), where + "muss " + named() + " über 0 sein");
     } else if (rule == RateRule::Zero && !rate->IsZero()) {
-        Add(rate_term, rate->Text(), where + "muss " + named + " 0 sein");
+        Add(rate_term, rate->Text(), where + "muss " + named() + " 0 sein");
     } else if (rule == RateRule::NotNegative && rate->Negative()) {
-        Add(rate_term, rate->Text(), where + "darf " + named + " nicht negativ sein");
+        Add(rate_term, rate->Text(), where + "darf " + named() + " nicht negativ sein");
     }
     if (inv_.small_business && category != "E")
         Add(cat_term, category,
@@ -314,15 +344,15 @@ bool Checker::ReadAllowanceCharge(const Group& g, bool charge, bool document,
 }
 
 void Checker::Lines() {
-    auto it = root_.groups.find("BG-25");
-    if (it == root_.groups.end()) return;
+    const std::vector<Group>& lines = LineGroups();
+    if (lines.empty()) return;
     const Group* delivery = root_.Sub("BG-13");
     const Group* period = delivery ? delivery->Sub("BG-14") : nullptr;
     std::string from = period ? period->Value("BT-73") : "",
                 to = period ? period->Value("BT-74") : "";
-    inv_.lines.reserve(inv_.lines.size() + it->second.size());
-    for (size_t i = 0; i < it->second.size(); ++i) {
-        const Group& g = it->second[i];
+    inv_.lines.reserve(inv_.lines.size() + lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Group& g = lines[i];
         std::string where = At(i) + ": ";
         Line line;
         Group none;
@@ -374,7 +404,7 @@ void Checker::Lines() {
                        ? gross.Divide(*line.base_quantity, 2)
                        : gross.Round(2);
         for (const char* kind : {"BG-27", "BG-28"}) {
-            bool charge = std::string(kind) == "BG-28";
+            bool charge = std::string_view(kind) == "BG-28";
             for (const Group& ac : g.All(kind)) {
                 AllowanceCharge a;
                 ReadAllowanceCharge(ac, charge, false, where, a);
@@ -388,8 +418,9 @@ void Checker::Lines() {
             }
         }
         Computed("BT-131", g.Find("BT-131"), line.net, where);
-        if (!g.All("BG-DEX-01").empty()) {
-            Decimal parts = SubLines(it->second[i], At(i), 1);
+        // Lines with sub-lines are the root's own (LinesKeptAsRead): SubLines fills them in.
+        if (!g.All("BG-DEX-01").empty() && !read_lines_) {
+            Decimal parts = SubLines(root_.groups.find("BG-25")->second[i], At(i), 1);
             if (parts != line.net)
                 Add("BG-DEX-01", parts.Fixed(2),
                     where +
@@ -441,7 +472,7 @@ Decimal Checker::SubLines(Group& parent, const std::string& label, int level) {
             Decimal gross = *quantity * *amount;
             net = base && *base > Decimal() ? gross.Divide(*base, 2) : gross.Round(2);
             for (const char* kind : {"BG-27", "BG-28"}) {
-                bool charge = std::string(kind) == "BG-28";
+                bool charge = std::string_view(kind) == "BG-28";
                 for (const Group& ac : g.All(kind)) {
                     AllowanceCharge a;
                     ReadAllowanceCharge(ac, charge, false, where, a);
@@ -476,14 +507,14 @@ void Checker::Extension() {
     const std::string where = "steht nur in einer XRechnung mit Erweiterung (Profil " +
                               std::string(Info(Profile::XRechnungExtension).word) + ")";
     if (!root_.All("BG-DEX-09").empty()) Add("BG-DEX-09", "", where);
-    const auto& lines = root_.All("BG-25");
+    const auto& lines = LineGroups();
     for (size_t i = 0; i < lines.size(); ++i)
         if (!lines[i].All("BG-DEX-01").empty()) Add("BG-DEX-01", "", At(i) + ": " + where);
 }
 
 void Checker::Breakdown() {
     for (const char* kind : {"BG-20", "BG-21"}) {
-        bool charge = std::string(kind) == "BG-21";
+        bool charge = std::string_view(kind) == "BG-21";
         auto it = root_.groups.find(kind);
         if (it == root_.groups.end()) continue;
         for (size_t i = 0; i < it->second.size(); ++i) {
@@ -764,9 +795,9 @@ void Checker::Run() {
     }
 }
 
-}  // namespace
-
-void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Problem>& problems) {
+void CompleteWith(Invoice& invoice, const std::vector<Group>* read_lines, Profile profile,
+                  Syntax syntax, std::vector<Problem>& problems) {
+    const std::vector<Group>& lines = read_lines ? *read_lines : invoice.root.All("BG-25");
     const ProfileInfo& info = Info(profile);
     if (!info.written)
         problems.push_back(
@@ -788,8 +819,7 @@ void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Prob
     // XRechnung's extension has sub-invoice lines and third-party payments in UBL only (in CII
     // its rules warn of sub-lines, BR-DEX-15), and UBL's CreditNote no place for the payments.
     bool sub_lines = false;
-    for (const Group& line : invoice.root.All("BG-25"))
-        sub_lines = sub_lines || !line.All("BG-DEX-01").empty();
+    for (const Group& line : lines) sub_lines = sub_lines || !line.All("BG-DEX-01").empty();
     bool third_party = !invoice.root.All("BG-DEX-09").empty();
     if (info.extension && syntax == Syntax::Cii && (sub_lines || third_party))
         problems.push_back({sub_lines ? "BG-DEX-01" : "BG-DEX-09",
@@ -804,7 +834,31 @@ void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Prob
     if (syntax == Syntax::Cii && invoice.root.All("BG-3").size() > 1)
         problems.push_back({"BG-3", std::string(GermanName("BG-3")), "",
                             "CII nennt nur eine vorausgegangene Rechnung; mehrere stehen in UBL"});
-    Checker(invoice, profile, problems).Run();
+    Checker(invoice, profile, problems, read_lines).Run();
+}
+
+}  // namespace
+
+void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Problem>& problems) {
+    CompleteWith(invoice, nullptr, profile, syntax, problems);
+}
+
+bool LinesKeptAsRead(const Group& root) {
+    if (root.Value("Kleinunternehmer") == "true") return false;
+    for (const Group& line : root.All("BG-25")) {
+        if (!line.Has("BT-126") || !line.All("BG-DEX-01").empty()) return false;
+        auto vat = line.groups.find("BG-30");
+        if (vat == line.groups.end()) continue;
+        if (vat->second.empty()) return false;
+        const VatCategoryInfo* c = FindVatCategory(vat->second.front().Value("BT-151"));
+        if (c && c->line_rate == RateRule::Zero && !vat->second.front().Has("BT-152")) return false;
+    }
+    return true;
+}
+
+void CompleteReadLines(Invoice& invoice, const std::vector<Group>& lines, Profile profile,
+                       Syntax syntax, std::vector<Problem>& problems) {
+    CompleteWith(invoice, &lines, profile, syntax, problems);
 }
 
 }  // namespace vexo::einvoice

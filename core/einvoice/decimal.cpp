@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace vexo::einvoice {
 namespace {
 
 // Magnitudes as decimal digit strings without leading zeros ("0" for zero).
 
+// In place: the figures are built and trimmed on every step of a sum.
 std::string Trim(std::string s) {
     size_t first = s.find_first_not_of('0');
-    return first == std::string::npos ? "0" : s.substr(first);
+    if (first == std::string::npos) return "0";
+    s.erase(0, first);
+    return s;
 }
 
 // Digit strings, possibly with leading zeros (zero scaled up is "000").
@@ -35,7 +39,7 @@ std::string AddMagnitude(const std::string& a, const std::string& b) {
         carry = d / 10;
     }
     std::reverse(out.begin(), out.end());
-    return Trim(out);
+    return Trim(std::move(out));
 }
 
 // a - b with a ≥ b.
@@ -51,20 +55,30 @@ std::string SubtractMagnitude(const std::string& a, const std::string& b) {
         out.push_back(static_cast<char>('0' + d));
     }
     std::reverse(out.begin(), out.end());
-    return Trim(out);
+    return Trim(std::move(out));
 }
 
 std::string MultiplyMagnitude(const std::string& a, const std::string& b) {
-    std::string out(a.size() + b.size(), 0);
-    std::basic_string<int> acc(a.size() + b.size(), 0);
+    const size_t columns = a.size() + b.size();
+    // Invoice figures have few digits: their columns on the stack, not the heap.
+    constexpr size_t kOnStack = 64;
+    int on_stack[kOnStack];
+    std::vector<int> on_heap;
+    int* acc = on_stack;
+    if (columns > kOnStack) {
+        on_heap.resize(columns);
+        acc = on_heap.data();
+    }
+    std::fill(acc, acc + columns, 0);
     for (size_t i = 0; i < a.size(); ++i)
         for (size_t j = 0; j < b.size(); ++j) acc[i + j + 1] += (a[i] - '0') * (b[j] - '0');
-    for (size_t k = acc.size(); k-- > 1;) {
+    for (size_t k = columns; k-- > 1;) {
         acc[k - 1] += acc[k] / 10;
         acc[k] %= 10;
     }
-    for (size_t k = 0; k < acc.size(); ++k) out[k] = static_cast<char>('0' + acc[k]);
-    return Trim(out);
+    std::string out(columns, '0');
+    for (size_t k = 0; k < columns; ++k) out[k] = static_cast<char>('0' + acc[k]);
+    return Trim(std::move(out));
 }
 
 // Long division: quotient and remainder of a ÷ b, b not zero.
@@ -79,7 +93,7 @@ std::pair<std::string, std::string> DivideMagnitude(const std::string& a, const 
         }
         quotient.push_back(static_cast<char>('0' + q));
     }
-    return {Trim(quotient), rest};
+    return {Trim(std::move(quotient)), rest};
 }
 
 }  // namespace
@@ -90,7 +104,7 @@ Decimal::Decimal(bool negative, std::string digits, int scale)
 }
 
 void Decimal::Normalize() {
-    digits_ = Trim(digits_);
+    digits_ = Trim(std::move(digits_));
     // Trailing zeros after the point carry no value.
     while (scale_ > 0 && digits_.size() > 1 && digits_.back() == '0') {
         digits_.pop_back();
@@ -116,20 +130,24 @@ std::optional<Decimal> Decimal::Parse(std::string_view text, bool exponent) {
         negative = true;
         ++i;
     }
+    const auto digits_from = [&text](size_t at) {
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at;
+    };
     std::string digits;
-    size_t integer_digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        digits.push_back(text[i++]);
-        ++integer_digits;
-    }
-    if (integer_digits == 0) return std::nullopt;
+    const size_t integer_end = digits_from(i);
+    if (integer_end == i) return std::nullopt;
+    digits.reserve(text.size());
+    digits.append(text, i, integer_end - i);
+    i = integer_end;
     long long scale = 0;
     if (i < text.size() && text[i] == '.') {
         ++i;
-        size_t before = digits.size();
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') digits.push_back(text[i++]);
-        if (digits.size() == before) return std::nullopt;
-        scale = static_cast<long long>(digits.size() - before);
+        const size_t fraction_end = digits_from(i);
+        if (fraction_end == i) return std::nullopt;
+        digits.append(text, i, fraction_end - i);
+        scale = static_cast<long long>(fraction_end - i);
+        i = fraction_end;
     }
     if (exponent && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
@@ -150,7 +168,7 @@ std::optional<Decimal> Decimal::Parse(std::string_view text, bool exponent) {
         scale = 0;
     }
     if (scale > 1000) return std::nullopt;
-    return Decimal(negative, digits, static_cast<int>(scale));
+    return Decimal(negative, std::move(digits), static_cast<int>(scale));
 }
 
 int Decimal::Decimals() const {

@@ -18,21 +18,42 @@ constexpr std::string_view kUblCreditNs =
     "urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2";
 constexpr size_t kMaxUnread = 20;
 
-std::string Trim(std::string_view s) {
+std::string_view Trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t\r\n");
     if (b == std::string_view::npos) return {};
     size_t e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
+    return s.substr(b, e - b + 1);
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether a number is written as Decimal::Text writes it already: no leading zero, no trailing
+// zero after the point, no "-0". Most are, and need not be parsed.
+bool ShortestText(std::string_view text) {
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    const size_t integer = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == integer || (text[integer] == '0' && i - integer > 1)) return false;
+    if (i == text.size()) return !(negative && text[integer] == '0');
+    if (text[i] != '.' || i + 1 == text.size() || text.back() == '0') return false;
+    for (++i; i < text.size(); ++i)
+        if (!IsDigit(text[i])) return false;
+    return true;
 }
 
 // Numbers as Vexo writes them ("10.000" is 10).
-std::string Normal(const Term* t, std::string value) {
-    if (!t) return value;
+std::string Normal(const Term* t, std::string_view value) {
+    if (!t) return std::string(value);
     if (t->kind == Kind::Amount || t->kind == Kind::Quantity || t->kind == Kind::Price ||
         t->kind == Kind::Percent) {
+        if (ShortestText(value)) return std::string(value);
         if (auto d = Decimal::Parse(value)) return d->Text();
     }
-    return value;
+    return std::string(value);
 }
 
 class Reader {
@@ -43,8 +64,10 @@ public:
     }
 
     void Children(const Node& n, const xml::Element& e) {
+        if (e.children.empty()) return;
+        const ByName& index = Index(n);
         for (const xml::Element* c : e.children) {
-            const Node* k = Choose(n, *c);
+            const Node* k = Choose(index, *c);
             if (!k) {
                 Unread(*c);
                 continue;
@@ -87,8 +110,7 @@ private:
         return at->second;
     }
 
-    const Node* Choose(const Node& parent, const xml::Element& e) {
-        const ByName& index = Index(parent);
+    const Node* Choose(const ByName& index, const xml::Element& e) {
         const auto candidates = index.find(e.local);
         if (candidates == index.end()) return nullptr;
         const Node* fallback = nullptr;
@@ -107,7 +129,7 @@ private:
     bool Matches(const Node& k, const xml::Element& e) const {
         for (const auto& a : k.attrs) {
             if (!a.key) continue;
-            std::string want = a.fixed.empty() ? Get(a.ref) : a.fixed;
+            std::string_view want = a.fixed.empty() ? Get(a.ref) : a.fixed;
             const xml::Attribute* have = e.Attr(a.name);
             if (want.empty()) continue;  // a term not given tells nothing apart
             if (!have || Trim(have->value) != want) return false;
@@ -141,26 +163,37 @@ private:
         for (const std::string& p : r.path) g = &g->Ensure(p);
         return g;
     }
-    std::string Get(const TermRef& r) const {
+    std::string_view Get(const TermRef& r) const {
         if (r.scope >= scopes_.size()) return {};
         const Group* g = scopes_[r.scope];
         for (const std::string& p : r.path)
             if (!(g = g->Sub(p))) return {};
-        return g->Value(r.term);
+        const std::string* value = g->Find(r.term);
+        return value ? std::string_view(*value) : std::string_view();
     }
-    void Set(const TermRef& r, const std::string& value) {
+    void Set(const TermRef& r, std::string_view value) {
         if (r.Empty() || value.empty()) return;
-        if (Group* g = At(r)) g->terms.emplace(r.term, Normal(r.info, value));
+        if (Group* g = At(r)) {
+            auto at = g->terms.lower_bound(r.term);
+            if (at == g->terms.end() || at->first != r.term)
+                g->terms.emplace_hint(at, r.term, Normal(r.info, value));
+        }
     }
 
     void Text(const Node& leaf, const xml::Element& e) {
         // A text stands as written (BT-20's cash discount ends with its line end); codes,
         // numbers and dates without the blanks around them.
         const Term* t = leaf.ref.info;
-        std::string text = t && t->kind == Kind::Text ? e.text : Trim(e.text);
+        std::string_view text =
+            t && t->kind == Kind::Text ? std::string_view(e.text) : Trim(e.text);
         if (leaf.form == Node::Form::Date102) {
-            if (text.size() == 8 && std::all_of(text.begin(), text.end(), ::isdigit))
-                text = text.substr(0, 4) + "-" + text.substr(4, 2) + "-" + text.substr(6, 2);
+            if (text.size() == 8 && std::all_of(text.begin(), text.end(), IsDigit)) {
+                const std::string date = std::string(text.substr(0, 4)) + "-" +
+                                         std::string(text.substr(4, 2)) + "-" +
+                                         std::string(text.substr(6, 2));
+                Set(leaf.ref, date);
+                return;
+            }
         } else if (leaf.form == Node::Form::Note && text.size() > 2 && text[0] == '#') {
             size_t end = text.find('#', 1);
             if (end != std::string::npos && end > 1 && end <= 4) {
@@ -191,7 +224,7 @@ private:
             case Node::Type::Each: {
                 Group* container = At(k.ref);
                 if (!container) return;
-                const Term* t = FindTerm(k.ref.term);
+                const Term* t = k.ref.info ? k.ref.info : FindTerm(k.ref.term);
                 bool term = t && t->repeats;
                 Group occurrence;
                 std::vector<Group>* list = nullptr;
@@ -244,7 +277,7 @@ void Prune(Group& g) {
 IncomingInvoice ReadInvoiceXml(std::string_view bytes) {
     xml::Limits limits;
     limits.max_elements = kMaxIncomingElements;
-    xml::ParseResult parsed = xml::Parse(bytes, limits);
+    xml::ParseResult parsed = xml::ParseViewing(bytes, limits);
     if (!parsed.document) {
         IncomingInvoice in;
         Refuse(in, parsed.error.empty() ? "ist kein lesbares XML" : parsed.error);
@@ -298,13 +331,25 @@ IncomingInvoice ReadInvoiceXml(const xml::Document& parsed) {
 }
 
 std::vector<Problem> CheckIncoming(const IncomingInvoice& incoming, Profile profile) {
+    const Profile own = incoming.profile ? incoming.profile->profile : profile;
     Invoice invoice;
-    invoice.root = incoming.root;
+    std::vector<Problem> problems;
+    // The checker fills defaults into the tree it checks; the lines, most of it, mostly need
+    // none and are checked where they were read.
+    const bool lines_as_read = LinesKeptAsRead(incoming.root);
+    if (lines_as_read) {
+        invoice.root.terms = incoming.root.terms;
+        for (const auto& [id, list] : incoming.root.groups)
+            if (id != "BG-25") invoice.root.groups.emplace(id, list);
+    } else {
+        invoice.root = incoming.root;
+    }
     // The number and date are the sender's; the checker sees the invoice as written.
     invoice.root.terms.erase("BT-1");
-    std::vector<Problem> problems;
-    Complete(invoice, incoming.profile ? incoming.profile->profile : profile, incoming.syntax,
-             problems);
+    if (lines_as_read)
+        CompleteReadLines(invoice, incoming.root.All("BG-25"), own, incoming.syntax, problems);
+    else
+        Complete(invoice, own, incoming.syntax, problems);
     return problems;
 }
 

@@ -119,6 +119,13 @@ inline constexpr char kCashDiscountForm[] =
     "eine Zeile mit # muss die Skonto-Angabe #SKONTO#TAGE=14#PROZENT=2.00# sein";
 // Defaults, computation and every rule; fills `invoice` from `invoice.root`.
 void Complete(Invoice& invoice, Profile profile, Syntax syntax, std::vector<Problem>& problems);
+// Whether Complete would fill nothing into the lines (BG-25) of `root`: every line has its id,
+// every zero-rated category its rate, no sub-lines, no small business.
+bool LinesKeptAsRead(const Group& root);
+// Complete for an invoice whose lines stand outside `invoice.root`, where they were read, so a
+// received invoice is checked without a copy of them; only where LinesKeptAsRead holds.
+void CompleteReadLines(Invoice& invoice, const std::vector<Group>& lines, Profile profile,
+                       Syntax syntax, std::vector<Problem>& problems);
 
 // The tree as written: the input with the profile's BT-23 and BT-24, every default and every
 // computed figure in its place and in the form the XML takes (amounts with 2 decimals); the

@@ -467,7 +467,7 @@ private:
         }
     }
 
-    using Kids = std::vector<const xml::Element*>;
+    using Kids = xml::Span<const xml::Element*>;
 
     // Where matching stands in one element's children.
     struct Matching {

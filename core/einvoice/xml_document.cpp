@@ -9,16 +9,39 @@
 namespace vexo::einvoice::xml {
 
 // Elements in chunks that never move: a deque's small blocks would cost an allocation for every
-// second element.
+// second element. Children and attributes stand in one array each, every element's in a run.
 struct Document::Storage {
     static constexpr size_t kChunk = 1024;
-    std::string bytes;  // the input, which the names view
+    static constexpr size_t kTextBlock = 64 * 1024;
+    std::string bytes;  // the input, which names, texts and values view
     std::vector<std::unique_ptr<Element[]>> chunks;
     size_t count = 0;
+    std::vector<const Element*> children;
+    std::vector<Attribute> attributes;
+    // Decoded texts and values, in blocks that never move.
+    std::vector<std::unique_ptr<char[]>> text_blocks;
+    char* text_free = nullptr;
+    size_t text_left = 0;
 
     Element& Add() {
         if (count % kChunk == 0) chunks.push_back(std::make_unique<Element[]>(kChunk));
         return chunks.back()[count++ % kChunk];
+    }
+    Element& At(size_t index) { return chunks[index / kChunk][index % kChunk]; }
+
+    std::string_view Keep(std::string_view text) {
+        if (text.empty()) return {};
+        if (text.size() > text_left) {
+            const size_t size = std::max(kTextBlock, text.size());
+            text_blocks.push_back(std::make_unique<char[]>(size));
+            text_free = text_blocks.back().get();
+            text_left = size;
+        }
+        char* kept = text_free;
+        std::memcpy(kept, text.data(), text.size());
+        text_free += text.size();
+        text_left -= text.size();
+        return {kept, text.size()};
     }
 };
 
@@ -170,8 +193,9 @@ size_t FirstDuplicate(const std::vector<Key>& keys) {
 }
 
 // ASCII name characters; of these '-', '.' and the digits ('-' to '9' but '/') start no name.
+// The bytes from 0x80 are looked at by their code point.
 constexpr auto kAsciiName = [] {
-    std::array<bool, 128> table{};
+    std::array<bool, 256> table{};
     for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
     for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
     for (int c = '0'; c <= '9'; ++c) table[c] = true;
@@ -186,6 +210,19 @@ constexpr auto kTextStop = [] {
     table['<'] = table['&'] = table['\r'] = table['>'] = true;
     return table;
 }();
+
+// The '\n' in [from, to): between two start tags mostly one or two, so memchr's jumps beat
+// looking at every byte.
+size_t CountLineFeeds(const char* from, const char* to) {
+    size_t count = 0;
+    while (from < to) {
+        const void* feed = std::memchr(from, '\n', static_cast<size_t>(to - from));
+        if (feed == nullptr) break;
+        ++count;
+        from = static_cast<const char*>(feed) + 1;
+    }
+    return count;
+}
 
 std::string CodePointName(char32_t c) {
     static const char digits[] = "0123456789ABCDEF";
@@ -218,9 +255,10 @@ std::string Quoted(std::string_view text) {
 
 class Parser {
 public:
-    // The input is copied only once it may be parsed, so that the names can view it.
-    Parser(std::string_view bytes, const Limits& limits) : in_(bytes), limits_(limits) {
-        if (bytes.size() <= limits.max_bytes) {
+    // The input is copied only once it may be parsed, so that the names can view it; unless the
+    // caller keeps it for as long as the document.
+    Parser(std::string_view bytes, const Limits& limits, bool copy) : in_(bytes), limits_(limits) {
+        if (copy && bytes.size() <= limits.max_bytes) {
             document_.storage_->bytes.assign(bytes);
             in_ = document_.storage_->bytes;
         }
@@ -229,6 +267,7 @@ public:
     ParseResult Run() {
         ParseResult result;
         if (Whole() && Epilog()) {
+            Finish();
             result.document = std::move(document_);
         } else {
             result.error =
@@ -243,12 +282,44 @@ private:
         Element* element;
         std::string_view qname;  // as written, for the end tag
         size_t first_child;      // its children so far stand in children_ from here
+        // Its text: a view of the input while that is one stretch of it unchanged, else built
+        // in decoded_[depth].
+        size_t text_at = 0, text_size = 0;
+        bool decoded = false;
     };
     struct RawAttribute {
         std::string_view qname;
-        std::string value;
+        std::string_view value;
         size_t at;
     };
+
+    size_t Depth() const { return open_.size() - 1; }
+    size_t TextSize(const Open& open) const {
+        return open.decoded ? decoded_[Depth()].size() : open.text_size;
+    }
+    // The open element's text, from here on decoded.
+    std::string& Decoded(Open& open) {
+        std::string& text = decoded_[Depth()];
+        if (!open.decoded) {
+            text.assign(in_.substr(open.text_at, open.text_size));
+            open.decoded = true;
+        }
+        return text;
+    }
+    // A stretch of the input as the open element's text.
+    void AppendText(Open& open, size_t at, size_t size) {
+        if (size == 0) return;
+        if (open.decoded) {
+            decoded_[Depth()].append(in_, at, size);
+        } else if (open.text_size == 0) {
+            open.text_at = at;
+            open.text_size = size;
+        } else if (open.text_at + open.text_size == at) {
+            open.text_size += size;
+        } else {
+            Decoded(open).append(in_, at, size);
+        }
+    }
 
     bool Fail(size_t at, std::string message) {
         if (error_.empty()) {
@@ -264,7 +335,7 @@ private:
         if (at < line_pos_) line_pos_ = 0, line_ = 1;
         const char* p = in_.data();
         if (!has_cr_) {
-            line_ += static_cast<uint32_t>(std::count(p + line_pos_, p + at, '\n'));
+            line_ += static_cast<uint32_t>(CountLineFeeds(p + line_pos_, p + at));
             line_pos_ = at;
         }
         for (; line_pos_ < at; ++line_pos_) {
@@ -479,6 +550,15 @@ private:
         return true;
     }
 
+    // Whether a name would go on at `at`.
+    bool NameContinues(size_t at) const {
+        if (at >= in_.size()) return false;
+        const auto c = static_cast<unsigned char>(in_[at]);
+        if (c < 0x80) return kAsciiName[c];
+        size_t length = 1;
+        return IsNameChar(DecodeAt(in_, at, length));
+    }
+
     // A Name by XML 1.0; the namespace rules on colons are checked where the name is resolved.
     bool Name(std::string_view& name) {
         const size_t start = pos_;
@@ -489,7 +569,7 @@ private:
             // byte pointer could alias the member).
             size_t at = pos_;
             if (at == start && at < size && p[at] >= '-' && p[at] <= '9') break;
-            while (at < size && p[at] < 0x80 && kAsciiName[p[at]]) ++at;
+            while (at < size && kAsciiName[p[at]]) ++at;
             pos_ = at;
             if (pos_ >= size || p[pos_] < 0x80) break;
             size_t length = 1;
@@ -555,9 +635,12 @@ private:
         return true;
     }
 
-    bool TextTooLong(size_t at, const Element& element) {
-        if (element.text.size() <= limits_.max_text) return false;
-        return !Fail(at, "Der Text im Element <" + QName(element) + "> ist länger als " +
+    bool TextTooLong(size_t at, const Open& open) {
+        if (TextSize(open) <= limits_.max_text) return false;
+        return TextTooLongFailed(at, open);
+    }
+    bool TextTooLongFailed(size_t at, const Open& open) {
+        return !Fail(at, "Der Text im Element <" + QName(*open.element) + "> ist länger als " +
                              Megabytes(limits_.max_text) + ".");
     }
 
@@ -572,7 +655,7 @@ private:
             return Fail(pos_, "Die Datei enthält kein XML-Element.");
         }
         while (!open_.empty()) {
-            Element& current = *open_.back().element;
+            Open& current = open_.back();
             // Character data up to the next markup, line ends normalised to '\n'.
             const size_t text_start = pos_;
             size_t span = pos_;
@@ -583,8 +666,8 @@ private:
                 const char c = in_[pos_];
                 if (c == '<' || c == '&') break;
                 if (c == '\r') {
-                    current.text.append(in_, span, pos_ - span);
-                    current.text += '\n';
+                    AppendText(current, span, pos_ - span);
+                    Decoded(current) += '\n';
                     if (pos_ + 1 < size && in_[pos_ + 1] == '\n') ++pos_;
                     span = ++pos_;
                     continue;
@@ -594,17 +677,17 @@ private:
                     return Fail(pos_, "„]]>“ steht im Text außerhalb eines CDATA-Abschnitts.");
                 ++pos_;
             }
-            current.text.append(in_, span, pos_ - span);
+            AppendText(current, span, pos_ - span);
             if (TextTooLong(text_start, current)) return false;
             if (AtEnd()) {
-                return Fail(pos_, "Das Element <" + std::string(open_.back().qname) +
-                                      "> aus Zeile " + std::to_string(current.line) +
+                return Fail(pos_, "Das Element <" + std::string(current.qname) + "> aus Zeile " +
+                                      std::to_string(current.element->line) +
                                       " wird nicht geschlossen.");
             }
             // Markup told apart by the byte after '<'.
             const char next = pos_ + 1 < in_.size() ? in_[pos_ + 1] : '\0';
             if (in_[pos_] == '&') {
-                if (!Reference(current.text) || TextTooLong(text_start, current)) return false;
+                if (!Reference(Decoded(current)) || TextTooLong(text_start, current)) return false;
             } else if (next == '/') {
                 if (!EndTag()) return false;
             } else if (next == '?') {
@@ -627,17 +710,22 @@ private:
         return true;
     }
 
-    bool CData(Element& current) {
+    bool CData(Open& current) {
         const size_t start = pos_;
         pos_ += 9;
         const size_t end = in_.find("]]>", pos_);
         if (end == std::string_view::npos)
             return Fail(start, "Ein CDATA-Abschnitt wird nicht geschlossen.");
-        for (size_t i = pos_; i < end; ++i) {
-            if (in_[i] != '\r') {
-                current.text += in_[i];
-            } else if (i + 1 >= end || in_[i + 1] != '\n') {
-                current.text += '\n';
+        if (in_.substr(pos_, end - pos_).find('\r') == std::string_view::npos) {
+            AppendText(current, pos_, end - pos_);
+        } else {
+            std::string& text = Decoded(current);
+            for (size_t i = pos_; i < end; ++i) {
+                if (in_[i] != '\r') {
+                    text += in_[i];
+                } else if (i + 1 >= end || in_[i + 1] != '\n') {
+                    text += '\n';
+                }
             }
         }
         pos_ = end + 3;
@@ -648,7 +736,15 @@ private:
         const size_t start = pos_;
         pos_ += 2;
         std::string_view name;
-        if (!Name(name)) return Fail(start, "Ein End-Tag hat keinen gültigen Namen.");
+        // The start tag's name again, as it mostly is: then no need to read it as a name.
+        const std::string_view expected = open_.back().qname;
+        if (in_.compare(pos_, expected.size(), expected) == 0 &&
+            !NameContinues(pos_ + expected.size())) {
+            name = in_.substr(pos_, expected.size());
+            pos_ += expected.size();
+        } else if (!Name(name)) {
+            return Fail(start, "Ein End-Tag hat keinen gültigen Namen.");
+        }
         SkipSpace();
         if (AtEnd() || in_[pos_] != '>')
             return Fail(start, "Das End-Tag </" + std::string(name) + "> ist fehlerhaft.");
@@ -663,13 +759,27 @@ private:
         return true;
     }
 
-    // The children, gathered while the element was open, get a vector of their exact size.
+    // The children, gathered while the element was open, join the document's array; their run
+    // gets its address once that array has stopped growing (Finish).
     void Close() {
         const Open& open = open_.back();
-        open.element->children.assign(children_.begin() + static_cast<ptrdiff_t>(open.first_child),
-                                      children_.end());
+        Document::Storage& storage = *document_.storage_;
+        Element& element = *open.element;
+        element.text = open.decoded ? storage.Keep(decoded_[Depth()])
+                                    : in_.substr(open.text_at, open.text_size);
+        const size_t count = children_.size() - open.first_child;
+        if (count > 0) {
+            first_child_[element.order] = storage.children.size();
+            storage.children.insert(storage.children.end(),
+                                    children_.begin() + static_cast<ptrdiff_t>(open.first_child),
+                                    children_.end());
+            element.children = Span<const Element*>(nullptr, count);
+        }
         children_.resize(open.first_child);
-        scope_.resize(scope_.size() - open.element->namespace_declarations.size());
+        if (!open.element->namespace_declarations.empty()) {
+            scope_.resize(scope_.size() - open.element->namespace_declarations.size());
+            looked_up_ = false;
+        }
         open_.pop_back();
     }
 
@@ -691,7 +801,11 @@ private:
             return Fail(start, "Der Wert des Attributs " + Quoted(name) +
                                    " steht nicht in Anführungszeichen.");
         const char quote = in_[pos_++];
-        std::string value;
+        // A view of the input unless a reference or a white-space character is normalised.
+        std::string& value = attribute_value_;
+        value.clear();
+        bool decoded = false;
+        const size_t value_start = pos_;
         size_t span = pos_;
         for (;;) {
             if (AtEnd())
@@ -702,12 +816,14 @@ private:
             if (c == '<')
                 return Fail(pos_, "Der Wert des Attributs " + Quoted(name) + " enthält „<“.");
             if (c == '&') {
+                decoded = true;
                 value.append(in_, span, pos_ - span);
                 if (!Reference(value)) return false;
                 span = pos_;
             } else if (c == '\t' || c == '\n' || c == '\r') {
                 // Attribute-value normalisation: each white-space character (CR LF as one) is a
                 // space.
+                decoded = true;
                 value.append(in_, span, pos_ - span);
                 value += ' ';
                 if (c == '\r' && pos_ + 1 < in_.size() && in_[pos_ + 1] == '\n') ++pos_;
@@ -719,12 +835,18 @@ private:
                 return Fail(start, "Der Wert des Attributs " + Quoted(name) + " ist länger als " +
                                        Megabytes(limits_.max_text) + ".");
         }
-        value.append(in_, span, pos_ - span);
+        std::string_view kept;
+        if (decoded) {
+            value.append(in_, span, pos_ - span);
+            kept = document_.storage_->Keep(value);
+        } else {
+            kept = in_.substr(value_start, pos_ - value_start);
+        }
         ++pos_;
         if (raw.size() >= limits_.max_attributes)
             return Fail(start, "Ein Element hat mehr als " +
                                    std::to_string(limits_.max_attributes) + " Attribute.");
-        raw.push_back({name, std::move(value), start});
+        raw.push_back({name, kept, start});
         return true;
     }
 
@@ -745,11 +867,22 @@ private:
         return IsNameStartChar(DecodeAt(local, 0, length));
     }
 
+    // Elements mostly share their neighbour's prefix: its namespace is kept until the
+    // declarations in scope change.
     std::string_view Lookup(std::string_view prefix) {
+        if (looked_up_ && prefix == looked_up_prefix_) return looked_up_uri_;
         if (prefix == "xml") return kXmlNamespace;
-        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
-            if (it->first == prefix) return it->second;
-        return {};
+        std::string_view uri;
+        for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
+            if (it->first == prefix) {
+                uri = it->second;
+                break;
+            }
+        }
+        looked_up_ = true;
+        looked_up_prefix_ = prefix;
+        looked_up_uri_ = uri;
+        return uri;
     }
 
     bool Declare(Element& element, std::string_view prefix, const RawAttribute& attribute) {
@@ -821,10 +954,13 @@ private:
         element.line = LineAt(start);
         element.parent = parent;
         if (parent != nullptr) {
-            element.text_offset = parent->text.size();
+            element.text_offset = TextSize(open_.back());
             children_.push_back(&element);
         }
         open_.push_back({&element, qname, children_.size()});
+        if (decoded_.size() < open_.size()) decoded_.emplace_back();
+        first_child_.push_back(0);
+        first_attribute_.push_back(0);
 
         // Declarations first: they hold for the element's own name and attributes.
         for (const RawAttribute& attribute : raw) {
@@ -840,6 +976,7 @@ private:
         }
         for (const auto& declaration : element.namespace_declarations)
             scope_.emplace_back(declaration.first, declaration.second);
+        if (!element.namespace_declarations.empty()) looked_up_ = false;
 
         std::string_view prefix, local;
         if (!SplitQName(qname, prefix, local))
@@ -853,6 +990,8 @@ private:
 
         std::vector<size_t>& resolved_at = resolved_at_;
         resolved_at.clear();
+        std::vector<xml::Attribute>& attributes = document_.storage_->attributes;
+        const size_t first_attribute = attributes.size();
         for (RawAttribute& attribute : raw) {
             if (attribute.qname == "xmlns" || attribute.qname.substr(0, 6) == "xmlns:") continue;
             std::string_view attribute_prefix, attribute_local;
@@ -867,13 +1006,19 @@ private:
                                                   " im Attribut " + Quoted(attribute.qname) +
                                                   " ist an keinen Namensraum gebunden.");
             }
-            element.attributes.push_back({uri, attribute_local, std::move(attribute.value)});
+            attributes.push_back({uri, attribute_local, attribute.value});
             resolved_at.push_back(attribute.at);
         }
-        std::vector<std::pair<std::string_view, std::string_view>> keys;
-        if (element.attributes.size() > 1) {
-            for (const xml::Attribute& attribute : element.attributes)
-                keys.emplace_back(attribute.ns, attribute.local);
+        const size_t attribute_count = attributes.size() - first_attribute;
+        if (attribute_count > 0) {
+            first_attribute_[element.order] = first_attribute;
+            element.attributes = Span<xml::Attribute>(nullptr, attribute_count);
+        }
+        std::vector<std::pair<std::string_view, std::string_view>>& keys = keys_;
+        keys.clear();
+        if (attribute_count > 1) {
+            for (size_t i = first_attribute; i < attributes.size(); ++i)
+                keys.emplace_back(attributes[i].ns, attributes[i].local);
         }
         const size_t twice = FirstDuplicate(keys);
         if (twice < keys.size()) {
@@ -885,6 +1030,20 @@ private:
         }
         if (empty) Close();
         return true;
+    }
+
+    // The arrays have stopped growing: the runs get their addresses.
+    void Finish() {
+        Document::Storage& storage = *document_.storage_;
+        for (size_t i = 0; i < storage.count; ++i) {
+            Element& element = storage.At(i);
+            if (!element.children.empty())
+                element.children = Span<const Element*>(storage.children.data() + first_child_[i],
+                                                        element.children.size());
+            if (!element.attributes.empty())
+                element.attributes = Span<xml::Attribute>(
+                    storage.attributes.data() + first_attribute_[i], element.attributes.size());
+        }
     }
 
     static constexpr size_t kNoLine = static_cast<size_t>(-1);
@@ -902,19 +1061,38 @@ private:
     std::vector<const Element*> children_;  // of the open elements, outermost first
     std::vector<RawAttribute> raw_;         // the start tag's attributes, kept for their capacity
     std::vector<size_t> resolved_at_;       // where each resolved attribute stands, likewise
+    std::vector<std::pair<std::string_view, std::string_view>> keys_;  // likewise
+    std::string attribute_value_;                                      // likewise
+    std::vector<std::string> decoded_;  // the open elements' decoded texts, by depth
+    // Each element's first child and attribute in the document's arrays, by order.
+    std::vector<size_t> first_child_, first_attribute_;
     // The namespace declarations in scope, outermost first: an invoice declares a handful, so a
     // search from the innermost beats hashing every element's prefix.
     std::vector<std::pair<std::string_view, std::string_view>> scope_;
+    bool looked_up_ = false;  // the last prefix looked up and its namespace
+    std::string_view looked_up_prefix_, looked_up_uri_;
 };
 
-ParseResult Parse(std::string_view bytes, const Limits& limits) {
+namespace {
+
+ParseResult ParseCopied(std::string_view bytes, const Limits& limits, bool copy) {
     try {
-        return Parser(bytes, limits).Run();
+        return Parser(bytes, limits, copy).Run();
     } catch (const std::bad_alloc&) {
         ParseResult result;
         result.error = "Für diese Datei reicht der Speicher nicht; sie wird nicht gelesen.";
         return result;
     }
+}
+
+}  // namespace
+
+ParseResult Parse(std::string_view bytes, const Limits& limits) {
+    return ParseCopied(bytes, limits, true);
+}
+
+ParseResult ParseViewing(std::string_view bytes, const Limits& limits) {
+    return ParseCopied(bytes, limits, false);
 }
 
 }  // namespace vexo::einvoice::xml

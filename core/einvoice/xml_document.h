@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +17,10 @@
 
 namespace vexo::einvoice::xml {
 
-// A name or namespace URI of the document: a view of text the document owns (its copy of the
-// input, or a declaration's URI), so that parsing allocates nothing per name. Read like a
-// string; it converts to one where a copy is wanted.
+// A name, namespace URI, text or value of the document: a view of the input (the document's copy
+// of it, or the caller's bytes for ParseViewing), of a declaration's URI or of a text the document
+// decoded, so that parsing allocates nothing per element. Read like a string; it converts to one
+// where a copy is wanted.
 struct Name : std::string_view {
     constexpr Name() = default;
     constexpr Name(std::string_view view) : std::string_view(view) {}
@@ -38,17 +40,45 @@ inline std::string operator+(const char* left, Name right) {
     return std::string(left).append(right);
 }
 
+// A run of one of the document's arrays (an element's children or attributes), read like a
+// vector: the document keeps them all in one array, so an element costs no allocation of its own.
+template <typename T>
+class Span {
+public:
+    using value_type = T;
+    using const_iterator = const T*;
+    using const_reverse_iterator = std::reverse_iterator<const T*>;
+
+    constexpr Span() = default;
+    constexpr Span(const T* first, size_t size) : first_(first), size_(size) {}
+
+    const T* begin() const { return first_; }
+    const T* end() const { return first_ + size_; }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](size_t i) const { return first_[i]; }
+    const T& front() const { return first_[0]; }
+    const T& back() const { return first_[size_ - 1]; }
+
+private:
+    const T* first_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Texts and attribute values view the input where they stand in it unchanged; a reference,
+// CDATA or a line end to normalise makes the document keep a decoded copy.
 struct Attribute {
     Name ns, local;  // ns: namespace URI, "" for none
-    std::string value;
+    Name value;      // normalised, references resolved
 };
 
 struct Element {
-    Name ns, local, prefix;             // namespace URI, local name, prefix as written
-    std::vector<Attribute> attributes;  // without namespace declarations
-    std::string
-        text;  // character data directly inside, concatenated, references and CDATA resolved
-    std::vector<const Element*> children;  // child elements in document order
+    Name ns, local, prefix;      // namespace URI, local name, prefix as written
+    Span<Attribute> attributes;  // without namespace declarations
+    Name text;  // character data directly inside, concatenated, references and CDATA resolved
+    Span<const Element*> children;  // child elements in document order
     const Element* parent = nullptr;
     uint32_t line = 0;   // line of the start tag (1-based)
     uint32_t order = 0;  // document order, root 0
@@ -101,6 +131,8 @@ struct ParseResult {
 };
 
 ParseResult Parse(std::string_view bytes, const Limits& limits = {});
+// The same without a copy of the input: the document views `bytes`, which must outlive it.
+ParseResult ParseViewing(std::string_view bytes, const Limits& limits = {});
 
 inline constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 inline constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";

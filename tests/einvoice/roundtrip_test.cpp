@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "decimal.h"
 #include "incoming.h"
+#include "model.h"
 #include "terms.h"
 
 namespace vexo::einvoice {
@@ -155,6 +157,72 @@ TEST(EinvoiceRoundTrip, TheOfficialSuiteIsWrittenBackTermByTermAndPassesTheRules
                       .c_str()),
               0)
         << Bytes(log);
+}
+
+// The checker of a received invoice reads its lines where they were read where it need fill
+// nothing into them: its verdict must be the one of the whole tree copied and completed, problem
+// by problem and in order, for every instance of the suite (some with a figure off by a cent)
+// and for changes that take either way.
+std::vector<std::string> Verdict(const std::vector<Problem>& problems) {
+    std::vector<std::string> out;
+    for (const Problem& p : problems) out.push_back(p.term + " | " + p.value + " | " + p.what);
+    return out;
+}
+
+std::vector<std::string> CheckedOnACopy(const IncomingInvoice& in) {
+    Invoice invoice;
+    invoice.root = in.root;
+    invoice.root.terms.erase("BT-1");
+    std::vector<Problem> problems;
+    Complete(invoice, in.profile ? in.profile->profile : Profile::XRechnung, in.syntax, problems);
+    return Verdict(problems);
+}
+
+TEST(EinvoiceRoundTrip, AReceivedInvoiceIsCheckedAsAWholeCopyOfItWouldBe) {
+    const fs::path suite = fs::path(VEXO_EINVOICE_SHARED) / "testsuite";
+    if (!fs::exists(suite)) GTEST_SKIP() << "no " << suite;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(suite))
+        if (e.path().extension() == ".xml") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+
+    // Each changes the first line, one the seller too; the first three leave the lines as read,
+    // the others make the checker fill them in.
+    const auto first_line = [](Group& root) -> Group& { return root.groups["BG-25"].front(); };
+    const std::pair<const char*, std::function<void(Group&)>> changes[] = {
+        {"as read", [](Group&) {}},
+        {"net amount off", [&](Group& root) { first_line(root).terms["BT-131"] = "0.01"; }},
+        {"no numbers in a line and the seller",
+         [&](Group& root) {
+             first_line(root).terms["BT-129"] = "viele";
+             root.Ensure("BG-4").terms["BT-27"] = "\x01";
+         }},
+        {"no line id", [&](Group& root) { first_line(root).terms.erase("BT-126"); }},
+        {"zero rate left out",
+         [&](Group& root) {
+             Group& vat = first_line(root).Ensure("BG-30");
+             vat.terms["BT-151"] = "Z";
+             vat.terms.erase("BT-152");
+         }},
+    };
+    size_t with_problems = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const IncomingInvoice read = ReadInvoiceXml(Bytes(file));
+        ASSERT_TRUE(read.Ok());
+        for (const auto& [what, change] : changes) {
+            SCOPED_TRACE(what);
+            IncomingInvoice in = read;
+            ASSERT_FALSE(in.root.All("BG-25").empty());
+            change(in.root);
+            const std::vector<std::string> verdict = Verdict(CheckIncoming(in, Profile::XRechnung));
+            EXPECT_EQ(verdict, CheckedOnACopy(in));
+            if (!verdict.empty()) ++with_problems;
+        }
+    }
+    // Not a vacuous comparison: most changed invoices have problems.
+    EXPECT_GT(with_problems, files.size() * 3);
 }
 
 }  // namespace
