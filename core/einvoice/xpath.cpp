@@ -1266,7 +1266,19 @@ std::optional<std::string> ParseDate(std::string_view s) {
     return std::string(s.substr(0, i + 6));
 }
 
+bool TextOf(const Item& i, std::string_view& text);
+
 Item CastTo(const Item& in, std::string_view type) {
+    if ((in.type == Type::kNode || in.type == Type::kString || in.type == Type::kUntyped) &&
+        (type == "xs:decimal" || type == "xs:integer")) {  // read in place, without a copy
+        std::string_view text;
+        std::string copy;
+        if (!TextOf(in, text)) text = copy = StringValue(in);
+        const bool integer = type == "xs:integer";
+        auto d = ParseDecimal(text, integer);
+        if (!d) throw Error("FORG0001: '" + std::string(text) + "' is no " + std::string(type));
+        return integer ? Item::Integer(std::move(*d)) : Item::Dec(std::move(*d));
+    }
     Item i = Atomize(in);
     if (type == "xs:string") return Item::String(StringValue(i));
     if (type == "xs:untypedAtomic") return Item::String(StringValue(i), Type::kUntyped);
@@ -1454,6 +1466,9 @@ int Compare(const Item& a0, const Item& b0, bool general, bool* unordered) {
         int c = a0.text.compare(b0.text);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
+    if (IsNumeric(a0.type) && IsNumeric(b0.type) && a0.type != Type::kDouble &&
+        b0.type != Type::kDouble)
+        return a0.number.Compare(b0.number);  // the usual case, without copies
     Item a = a0, b = b0;
     if (general) {
         if (a.type == Type::kUntyped && b.type != Type::kUntyped) {
@@ -1519,7 +1534,13 @@ Decimal Floor(const Decimal& d) {
 }
 
 Item ArithOp(int op, const Item& x, const Item& y) {
-    Item a = Numeric(x), b = Numeric(y);
+    // operands that are numbers already are used where they are
+    Item converted_x, converted_y;
+    const bool x_number = IsNumeric(x.type), y_number = IsNumeric(y.type);
+    if (!x_number) converted_x = Numeric(x);
+    if (!y_number) converted_y = Numeric(y);
+    const Item& a = x_number ? x : converted_x;
+    const Item& b = y_number ? y : converted_y;
     if (a.type == Type::kDouble || b.type == Type::kDouble) {
         double p = ToDouble(a), q = ToDouble(b);
         switch (op) {
@@ -1727,12 +1748,12 @@ public:
         const Item* right = &a.kids[1]->literal;
         size_t left_size = 1, right_size = 1;
         if (a.kids[0]->kind != K::kLiteral) {
-            l = Eval(*a.kids[0], f);
-            left = l.data(), left_size = l.size();
+            const Sequence& v = Operand(*a.kids[0], f, l);
+            left = v.data(), left_size = v.size();
         }
         if (a.kids[1]->kind != K::kLiteral) {
-            r = Eval(*a.kids[1], f);
-            right = r.data(), right_size = r.size();
+            const Sequence& v = Operand(*a.kids[1], f, r);
+            right = v.data(), right_size = v.size();
         }
         for (size_t i = 0; i < left_size; ++i)
             for (size_t j = 0; j < right_size; ++j) {
@@ -1920,6 +1941,14 @@ private:
         const Item& i = ContextItem(f);
         if (i.type != Type::kNode) throw Error("XPTY0020: the context item is no node");
         return i.node;
+    }
+    // An operand's value: a variable's or a document path's where it is kept, anything else
+    // evaluated into `holder`.
+    const Sequence& Operand(const Ast& a, const Focus& f, Sequence& holder) {
+        if (a.kind == K::kVar) return Variable(a.name);
+        if (a.kind == K::kPath && a.document_only && env_.document_paths) return DocumentPath(a);
+        holder = Eval(a, f);
+        return holder;
     }
     const Sequence& Variable(const std::string& name) {
         for (auto it = locals_.rbegin(); it != locals_.rend(); ++it)
@@ -2343,7 +2372,9 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
         case K::kAnd: return One(Item::Bool(Boolean(*a.kids[0], f) && Boolean(*a.kids[1], f)));
         case K::kGeneral: return One(Item::Bool(GeneralComparison(a, f)));
         case K::kValue: {
-            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            Sequence lh, rh;
+            const Sequence& l = Operand(*a.kids[0], f, lh);
+            const Sequence& r = Operand(*a.kids[1], f, rh);
             if (l.empty() || r.empty()) return {};
             if (l.size() > 1 || r.size() > 1)
                 throw Error("XPTY0004: value comparison of a sequence");
@@ -2370,7 +2401,9 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
             return out;
         }
         case K::kArith: {
-            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            Sequence lh, rh;
+            const Sequence& l = Operand(*a.kids[0], f, lh);
+            const Sequence& r = Operand(*a.kids[1], f, rh);
             if (l.empty() || r.empty()) return {};
             if (l.size() > 1 || r.size() > 1) throw Error("XPTY0004: arithmetic on a sequence");
             return One(ArithOp(a.op, l[0], r[0]));
@@ -2423,7 +2456,8 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
         }
         case K::kCastable:
         case K::kCast: {
-            Sequence v = Eval(*a.kids[0], f);
+            Sequence holder;
+            const Sequence& v = Operand(*a.kids[0], f, holder);
             std::string_view t = a.name;
             if (!t.empty() && t.back() == '?') t.remove_suffix(1);
             if (v.size() > 1) {
@@ -2478,6 +2512,15 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
                     &count};
         PathExists(*a.kids[0], f, &visit);
         return One(Item::Integer(Decimal::FromInt(count)));
+    }
+    if ((a.op == kToDecimal || a.op == kToInteger || a.op == kToDate || a.op == kToString ||
+         a.op == kToDouble || a.op == kToBoolean) &&
+        a.kids.size() == 1) {  // a variable converted without copying it first
+        Sequence holder;
+        const Sequence& v = Operand(*a.kids[0], f, holder);
+        if (v.empty()) return {};
+        if (v.size() > 1) throw Error("XPTY0004: " + a.name + " of a sequence");
+        return One(CastTo(v[0], a.name));
     }
     // functions that read their arguments as strings see a literal where it stands
     const bool as_strings = a.op == kContains || a.op == kStartsWith || a.op == kEndsWith ||
@@ -3017,6 +3060,23 @@ bool PatternDependsOnNameOnly(const Expression& pattern) {
         if (a.kind == K::kPath)
             return a.root == 2 && a.kids.size() == 1 && StepNameOnly(*a.kids[0]);
         return StepNameOnly(a);
+    };
+    return pattern && check(*pattern.tree());
+}
+
+bool PatternDependsOnAncestryOnly(const Expression& pattern) {
+    auto by_name = [](const Ast& s) {
+        return s.kind == K::kStep && s.op == kChild && s.preds.empty() &&
+               (s.test == kNameTest || s.test == kAnyName || s.test == kNsAny || s.test == kAnyNs ||
+                s.test == kElementTest);
+    };
+    std::function<bool(const Ast&)> check = [&](const Ast& a) {
+        if (a.kind == K::kUnion) return check(*a.kids[0]) && check(*a.kids[1]);
+        if (a.kind != K::kPath) return by_name(a);
+        if (a.kids.empty()) return false;
+        for (const P& k : a.kids)
+            if (!by_name(*k)) return false;
+        return true;
     };
     return pattern && check(*pattern.tree());
 }
