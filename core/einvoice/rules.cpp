@@ -62,6 +62,7 @@ struct CompiledRule {
     std::vector<std::string> context_locals;  // the local names the context can match, empty: any
     bool name_only = false;                   // whether it matches depends on the name alone
     bool ancestry_only = false;  // … on the names of the element and its ancestors alone
+    bool skeleton = false;       // a skeleton that depends on them (with predicates beside)
     size_t variable_begin, variable_end;
     const RuleDefinition* definition = nullptr;
     size_t first_check = 0;  // the number of its first check in the set
@@ -177,6 +178,8 @@ CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) 
             rule.context_locals.clear();
         rule.name_only = rule.context && xpath::PatternDependsOnNameOnly(rule.context);
         rule.ancestry_only = rule.context && xpath::PatternDependsOnAncestryOnly(rule.context);
+        rule.skeleton = rule.context && !rule.ancestry_only && !rule.name_only &&
+                        xpath::PatternHasAncestrySkeleton(rule.context);
         rule.variable_begin = rd.variable_begin;
         rule.variable_end = rd.variable_end;
         rule.definition = &rd;
@@ -315,8 +318,10 @@ public:
                 }
                 bool matched;
                 try {
-                    matched = rule.ancestry_only ? AncestryMatches(rule, *e)
-                                                 : xpath::Matches(rule.context, env_, node);
+                    matched =
+                        rule.ancestry_only || rule.skeleton ? AncestryMatches(rule, *e) : true;
+                    if (matched && !rule.ancestry_only)
+                        matched = xpath::Matches(rule.context, env_, node);
                 } catch (const xpath::Error& err) {
                     findings.push_back(
                         {"RULES-ERROR", Severity::kError, err.what(), e->line, set_.rule_set});
@@ -345,15 +350,20 @@ private:
         return ancestry_of_[e.order] = it->second;
     }
     // A rule whose match depends on the ancestry alone is matched once per ancestry: the lines
-    // of a long invoice share a few.
+    // of a long invoice share a few. For a rule with a skeleton, whether that matches.
     bool AncestryMatches(const CompiledRule& rule, const xml::Element& e) {
         const uint32_t ancestry = AncestryOf(e);
         if (ancestry >= ancestry_matches_.size()) ancestry_matches_.resize(ancestry + 1);
         std::vector<char>& known = ancestry_matches_[ancestry];
         if (known.empty()) known.resize(set_.rules.size());
         char& match = known[static_cast<size_t>(&rule - set_.rules.data())];
-        if (!match)
-            match = xpath::Matches(rule.context, env_, {xpath::Node::kElement, &e, 0}) ? 1 : 2;
+        if (!match) {
+            const xpath::Node node{xpath::Node::kElement, &e, 0};
+            match = (rule.skeleton ? xpath::MatchesSkeleton(rule.context, env_, node)
+                                   : xpath::Matches(rule.context, env_, node))
+                        ? 1
+                        : 2;
+        }
         return match == 1;
     }
 

@@ -1658,6 +1658,8 @@ struct Focus {
 class Evaluator {
 public:
     explicit Evaluator(const Environment& env) : env_(env) {}
+    // Match patterns by their steps' names alone, their predicates left out.
+    bool names_only_ = false;
 
     Sequence Eval(const Ast& a, const Focus& f);
     bool Boolean(const Ast& a, const Focus& f) {
@@ -2946,7 +2948,7 @@ bool Evaluator::MatchStep(const Ast& step, const Node& n) {
     if (step.op != kChild && step.op != kAttributeAxis)
         throw Error("XTSE0340: pattern with axis other than child or attribute");
     if (!Accept(step, n)) return false;
-    if (step.preds.empty()) return true;
+    if (step.preds.empty() || names_only_) return true;
     bool positional = step.any_positional;
     if (!positional) {
         Item ctx = Item::Of(n);
@@ -3064,9 +3066,10 @@ bool PatternDependsOnNameOnly(const Expression& pattern) {
     return pattern && check(*pattern.tree());
 }
 
-bool PatternDependsOnAncestryOnly(const Expression& pattern) {
-    auto by_name = [](const Ast& s) {
-        return s.kind == K::kStep && s.op == kChild && s.preds.empty() &&
+namespace {
+bool AncestrySteps(const Expression& pattern, bool predicates) {
+    auto by_name = [&](const Ast& s) {
+        return s.kind == K::kStep && s.op == kChild && (predicates || s.preds.empty()) &&
                (s.test == kNameTest || s.test == kAnyName || s.test == kNsAny || s.test == kAnyNs ||
                 s.test == kElementTest);
     };
@@ -3079,6 +3082,21 @@ bool PatternDependsOnAncestryOnly(const Expression& pattern) {
         return true;
     };
     return pattern && check(*pattern.tree());
+}
+}  // namespace
+
+bool PatternDependsOnAncestryOnly(const Expression& pattern) {
+    return AncestrySteps(pattern, false);
+}
+
+bool PatternHasAncestrySkeleton(const Expression& pattern) {
+    return AncestrySteps(pattern, true);
+}
+
+bool MatchesSkeleton(const Expression& pattern, const Environment& env, const Node& node) {
+    Evaluator ev(env);
+    ev.names_only_ = true;
+    return ev.MatchPattern(*pattern.tree(), node);
 }
 
 namespace {
