@@ -1768,7 +1768,9 @@ public:
     // Whether a path selects anything, without building its result: 1 or 0, or -1 when a step
     // is no axis step or a predicate may select by position.
     int Exists(const Ast& a, const Focus& f) {
-        auto plain = [](const Ast& s) { return s.kind == K::kStep && !s.any_positional; };
+        auto plain = [](const Ast& s) {
+            return (s.kind == K::kStep && !s.any_positional) || NamedChildUnion(s);
+        };
         if (a.kind == K::kStep) {
             if (!plain(a)) return -1;
             return ExistsFrom(a, nullptr, 0, ContextNode(f), nullptr) ? 1 : 0;
@@ -1789,7 +1791,10 @@ public:
     }
     // A step or path that selects nodes without looking at their positions.
     static bool PlainPath(const Ast& a) {
-        auto plain = [](const Ast& s) { return s.kind == K::kStep && !s.any_positional; };
+        // a union of child steps by name, (a | b), as a step of a path
+        auto plain = [](const Ast& s) {
+            return (s.kind == K::kStep && !s.any_positional) || NamedChildUnion(s);
+        };
         if (a.kind == K::kStep) return plain(a);
         if (a.kind != K::kPath) return false;
         for (const P& k : a.kids)
@@ -1808,7 +1813,9 @@ public:
     // only before its first step when that is read from the index.
     static bool MeetsEachOnce(const Ast& a) {
         if (!PlainPath(a)) return false;
-        auto down = [](const Ast& s) { return s.op == kChild || s.op == kAttributeAxis; };
+        auto down = [](const Ast& s) {
+            return s.kind == K::kStep && (s.op == kChild || s.op == kAttributeAxis);
+        };
         if (a.kind == K::kStep) return down(a);
         for (size_t i = 0; i < a.kids.size(); ++i) {
             if (!down(*a.kids[i])) return false;
@@ -1868,6 +1875,17 @@ public:
                     const Visit* visit) {
         if (path && i == path->kids.size()) return !visit || (*visit)(n);
         const Ast& s = path ? *path->kids[i] : single;
+        if (s.kind == K::kUnion) {  // (a | b): each of its child steps in turn
+            std::vector<Node> contexts;
+            if (path && path->deep[i])
+                Axis(kDescendantOrSelf, n, contexts);
+            else
+                contexts.push_back(n);
+            for (const Node& c : contexts)
+                for (const P& k : s.kids)
+                    if (StepExists(single, path, i, *k, c, visit)) return true;
+            return false;
+        }
         if (!(path && path->deep[i])) return StepExists(single, path, i, s, n, visit);
         if (n.kind == Node::kDocument && s.op == kAttributeAxis && env_.index) {
             // //@name: the attributes of every element, without a list of them
@@ -3212,6 +3230,14 @@ Sequence Convert(Sequence value, std::string_view type) {
         type.remove_suffix(1);
     if (type.substr(0, 3) != "xs:") return value;
     for (Item& i : value) {
+        if (i.type != Type::kNode) {  // a value of the declared type stays as it is, uncopied
+            const Type t = i.type;
+            if ((type == "xs:decimal" && (t == Type::kInteger || t == Type::kDecimal)) ||
+                (type == "xs:integer" && t == Type::kInteger) ||
+                (type == "xs:string" && t == Type::kString) ||
+                (type == "xs:boolean" && t == Type::kBoolean))
+                continue;
+        }
         Item a = Atomize(i);
         bool keep =
             (type == "xs:decimal" && (a.type == Type::kInteger || a.type == Type::kDecimal)) ||
