@@ -1851,6 +1851,7 @@ public:
         return env_.document_paths->emplace(&a, std::move(value)).first->second;
     }
     bool PredicatesHold(const Ast& step, const Node& n) {
+        if (step.preds.empty()) return true;  // most steps: no item made for nothing
         Item ctx = Item::Of(n);
         for (const P& p : step.preds)
             if (!PredicateHolds(*p, ctx)) return false;
@@ -2318,7 +2319,9 @@ bool EffectiveBooleanImpl(const Sequence& s) {
 }
 
 Sequence One(Item i) {
-    return Sequence{std::move(i)};
+    Sequence s;
+    s.push_back(std::move(i));  // moved, where a list of one would copy it
+    return s;
 }
 
 Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
