@@ -1577,6 +1577,16 @@ Item ArithOp(int op, const Item& x, const Item& y) {
         }
         default: {  // a - b × trunc(a / b)
             if (b.number.IsZero()) throw Error("FOAR0001: modulo by zero");
+            if (integers && b.number.IntegerDigits() <= 17) {
+                // digit by digit, as an IBAN's check (a 30-digit number mod 97) asks; the
+                // remainder has the dividend's sign
+                const std::string dividend = a.number.Text(), divisor = b.number.Text();
+                const long long m = std::llabs(std::atoll(divisor.c_str()));
+                long long r = 0;
+                for (char c : dividend)
+                    if (c != '-') r = (r * 10 + (c - '0')) % m;
+                return Item::Integer(Decimal::FromInt(a.number.Negative() ? -r : r));
+            }
             Decimal q = a.number.Divide(b.number, 20);
             Decimal t = Floor(q.Negative() ? -q : q);
             if (q.Negative()) t = -t;
@@ -3037,6 +3047,7 @@ bool CollectNames(const Ast& a, std::vector<std::string>& names) {
     switch (a.kind) {
         case K::kUnion: return CollectNames(*a.kids[0], names) && CollectNames(*a.kids[1], names);
         case K::kPath: return !a.kids.empty() && CollectNames(*a.kids.back(), names);
+        case K::kFilter: return CollectNames(*a.kids[0], names);  // it keeps some of those
         case K::kStep:
             if (a.test != kNameTest || a.op == kAttributeAxis) return false;
             names.push_back(a.local);
