@@ -1833,6 +1833,28 @@ public:
         }
         return true;
     }
+    // A path of child steps by name without predicates or "//".
+    static bool ChildNamesOnly(const Ast& a) {
+        for (size_t i = 0; i < a.kids.size(); ++i) {
+            const Ast& s = *a.kids[i];
+            if (s.kind != K::kStep || s.op != kChild || s.test != kNameTest || !s.preds.empty() ||
+                a.deep[i])
+                return false;
+        }
+        return !a.kids.empty();
+    }
+    void ChildrenByName(const Ast& a, size_t i, const xml::Element& e, Sequence& out) {
+        const Ast& s = *a.kids[i];
+        const uint32_t name = env_.index->TestName(s.name_test, s.ns, s.local);
+        if (name == DocumentIndex::kNoName) return;
+        for (const xml::Element* child : e.children) {
+            if (env_.index->ElementName(*child) != name) continue;
+            if (i + 1 == a.kids.size())
+                out.push_back(Item::Of(ElementNode(child)));
+            else
+                ChildrenByName(a, i + 1, *child, out);
+        }
+    }
     // What a path's nodes are asked: null for "any node at all".
     struct Visit {
         bool (*accept)(void* context, const Node& node);
@@ -2220,6 +2242,15 @@ void Evaluator::StepNodes(const Ast& s, const Node& n, bool as_descendant, std::
 
 // Nodes are carried from step to step as nodes; items are made once, for the result.
 Sequence Evaluator::EvalPath(const Ast& a, const Focus& f) {
+    if (a.root == 0 && env_.index && f.item && f.item->type == Type::kNode &&
+        f.item->node.kind == Node::kElement && env_.index->Holds(f.item->node.element) &&
+        ChildNamesOnly(a)) {
+        // ram:a/ram:b from an element, the usual operand: its nodes, found depth first, are in
+        // document order already
+        Sequence out;
+        ChildrenByName(a, 0, *f.item->node.element, out);
+        return out;
+    }
     std::vector<Node> current, next;
     // whether `current` is in document order with no node inside another: then child and
     // attribute steps keep that order without sorting
