@@ -96,6 +96,17 @@ std::pair<std::string, std::string> DivideMagnitude(const std::string& a, const 
     return {Trim(std::move(quotient)), rest};
 }
 
+// The magnitude scaled up by 10^pad as an integer, where that has at most 18 digits: sums,
+// differences and comparisons of everyday amounts need no digit strings.
+bool Small(const std::string& digits, int pad, long long& out) {
+    if (digits.size() + static_cast<size_t>(pad) > 18) return false;
+    long long v = 0;
+    for (char c : digits) v = v * 10 + (c - '0');
+    for (int i = 0; i < pad; ++i) v *= 10;
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 Decimal::Decimal(bool negative, std::string digits, int scale)
@@ -211,6 +222,11 @@ Decimal Decimal::operator-() const {
 
 Decimal Decimal::operator+(const Decimal& other) const {
     int scale = std::max(scale_, other.scale_);
+    long long x, y;
+    if (Small(digits_, scale - scale_, x) && Small(other.digits_, scale - other.scale_, y)) {
+        const long long sum = (negative_ ? -x : x) + (other.negative_ ? -y : y);
+        return Decimal(sum < 0, std::to_string(sum < 0 ? -sum : sum), scale);
+    }
     std::string a = digits_ + std::string(static_cast<size_t>(scale - scale_), '0');
     std::string b = other.digits_ + std::string(static_cast<size_t>(scale - other.scale_), '0');
     if (negative_ == other.negative_) return Decimal(negative_, AddMagnitude(a, b), scale);
@@ -225,6 +241,10 @@ Decimal Decimal::operator-(const Decimal& other) const {
 }
 
 Decimal Decimal::operator*(const Decimal& other) const {
+    long long x, y;
+    if (digits_.size() + other.digits_.size() <= 18 && Small(digits_, 0, x) &&
+        Small(other.digits_, 0, y))
+        return Decimal(negative_ != other.negative_, std::to_string(x * y), scale_ + other.scale_);
     return Decimal(negative_ != other.negative_, MultiplyMagnitude(digits_, other.digits_),
                    scale_ + other.scale_);
 }
@@ -248,6 +268,11 @@ Decimal Decimal::Divide(const Decimal& divisor, int places) const {
 int Decimal::Compare(const Decimal& other) const {
     if (negative_ != other.negative_) return negative_ ? -1 : 1;
     int scale = std::max(scale_, other.scale_);
+    long long x, y;
+    if (Small(digits_, scale - scale_, x) && Small(other.digits_, scale - other.scale_, y)) {
+        const int c = x < y ? -1 : x > y ? 1 : 0;
+        return negative_ ? -c : c;
+    }
     // Zero's "0" padded would lead with a zero and look longer than 0.75's "75".
     int c = CompareMagnitude(
         Trim(digits_ + std::string(static_cast<size_t>(scale - scale_), '0')),

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "rule_texts.h"
@@ -60,6 +61,8 @@ struct CompiledRule {
     xpath::Expression context;
     std::vector<std::string> context_locals;  // the local names the context can match, empty: any
     bool name_only = false;                   // whether it matches depends on the name alone
+    bool ancestry_only = false;  // … on the names of the element and its ancestors alone
+    bool skeleton = false;       // a skeleton that depends on them (with predicates beside)
     size_t variable_begin, variable_end;
     const RuleDefinition* definition = nullptr;
     size_t first_check = 0;  // the number of its first check in the set
@@ -174,6 +177,9 @@ CompiledSet CompileSet(const RuleFileDefinition& def, const size_t (&sizes)[N]) 
         if (rule.context && !xpath::PatternLocalNames(rule.context, rule.context_locals))
             rule.context_locals.clear();
         rule.name_only = rule.context && xpath::PatternDependsOnNameOnly(rule.context);
+        rule.ancestry_only = rule.context && xpath::PatternDependsOnAncestryOnly(rule.context);
+        rule.skeleton = rule.context && !rule.ancestry_only && !rule.name_only &&
+                        xpath::PatternHasAncestrySkeleton(rule.context);
         rule.variable_begin = rd.variable_begin;
         rule.variable_end = rd.variable_end;
         rule.definition = &rd;
@@ -245,7 +251,8 @@ std::map<std::string, std::string, std::less<>> Levels(std::string_view bt24, bo
 class Run {
 public:
     Run(const CompiledSet& set, const xpath::DocumentIndex& index)
-        : set_(set), index_(index), may_fire_(set.checks) {
+        : set_(set), index_(index), may_fire_(set.checks), ancestry_of_(index.All().size()) {
+        globals_.resize(set.globals.size());
         env_.index = &index_;
         env_.document_paths = &document_paths_;
         env_.document_exists = &document_exists_;
@@ -311,7 +318,10 @@ public:
                 }
                 bool matched;
                 try {
-                    matched = xpath::Matches(rule.context, env_, node);
+                    matched =
+                        rule.ancestry_only || rule.skeleton ? AncestryMatches(rule, *e) : true;
+                    if (matched && !rule.ancestry_only)
+                        matched = xpath::Matches(rule.context, env_, node);
                 } catch (const xpath::Error& err) {
                     findings.push_back(
                         {"RULES-ERROR", Severity::kError, err.what(), e->line, set_.rule_set});
@@ -330,10 +340,37 @@ public:
     }
 
 private:
+    // The number of an element's ancestry (the names of it and its ancestors), from 1.
+    uint32_t AncestryOf(const xml::Element& e) {
+        uint32_t& known = ancestry_of_[e.order];
+        if (known) return known;
+        const uint64_t parent = e.parent ? AncestryOf(*e.parent) : 0;
+        const uint64_t key = parent << 32 | index_.ElementName(e);
+        auto it = ancestry_numbers_.try_emplace(key, ancestry_numbers_.size() + 1).first;
+        return ancestry_of_[e.order] = it->second;
+    }
+    // A rule whose match depends on the ancestry alone is matched once per ancestry: the lines
+    // of a long invoice share a few. For a rule with a skeleton, whether that matches.
+    bool AncestryMatches(const CompiledRule& rule, const xml::Element& e) {
+        const uint32_t ancestry = AncestryOf(e);
+        if (ancestry >= ancestry_matches_.size()) ancestry_matches_.resize(ancestry + 1);
+        std::vector<char>& known = ancestry_matches_[ancestry];
+        if (known.empty()) known.resize(set_.rules.size());
+        char& match = known[static_cast<size_t>(&rule - set_.rules.data())];
+        if (!match) {
+            const xpath::Node node{xpath::Node::kElement, &e, 0};
+            match = (rule.skeleton ? xpath::MatchesSkeleton(rule.context, env_, node)
+                                   : xpath::Matches(rule.context, env_, node))
+                        ? 1
+                        : 2;
+        }
+        return match == 1;
+    }
+
     void Fire(const CompiledRule& rule, const xml::Element* e, std::vector<Finding>& findings) {
         rule_ = &rule;
         current_ = e;
-        locals_.clear();
+        locals_.assign(rule.variable_end - rule.variable_begin, std::nullopt);
         xpath::Item context = xpath::Item::Of({xpath::Node::kElement, e, 0});
         for (const CompiledCheck& check : ChecksOf(set_, rule)) {
             if (!check.fires_when || !MayFire(check)) continue;
@@ -367,32 +404,34 @@ private:
         return known == 1;
     }
 
+    // A rule's variables are evaluated when first asked and kept while it fires; the globals
+    // are kept for the document. Their slots never move while an evaluation reads them.
     const xpath::Sequence* Variable(std::string_view name) {
         if (!frames_.empty() && !rule_)
             for (auto& [param, value] : frames_.back())
-                if (param == name) return &value;
+                if (*param == name) return &value;
         if (rule_) {
             for (size_t i = rule_->variable_begin; i < rule_->variable_end; ++i) {
                 if (set_.variables[i].first != name) continue;
-                auto it = locals_.find(name);
-                if (it != locals_.end()) return &it->second;
+                std::optional<xpath::Sequence>& slot = locals_[i - rule_->variable_begin];
+                if (slot) return &*slot;
                 xpath::Item context =
                     xpath::Item::Of({xpath::Node::kElement, current_element(), 0});
                 xpath::Sequence value = xpath::Evaluate(set_.variables[i].second, env_, context);
-                return &locals_.emplace(std::string(name), std::move(value)).first->second;
+                return &locals_[i - rule_->variable_begin].emplace(std::move(value));
             }
         }
-        for (const auto& [global, expr] : set_.globals) {
+        for (size_t i = 0; i < set_.globals.size(); ++i) {
+            const auto& [global, expr] = set_.globals[i];
             if (global != name) continue;
-            auto it = globals_.find(name);
-            if (it != globals_.end()) return &it->second;
+            if (globals_[i]) return &*globals_[i];
             if (!expr) return nullptr;
             const CompiledRule* saved = rule_;
             rule_ = nullptr;
             xpath::Item document = xpath::Item::Of(xpath::Node{});
             xpath::Sequence value = xpath::Evaluate(expr, env_, document);
             rule_ = saved;
-            return &globals_.emplace(std::string(name), std::move(value)).first->second;
+            return &globals_[i].emplace(std::move(value));
         }
         return nullptr;
     }
@@ -404,9 +443,10 @@ private:
         if (args.size() != f.parameters.size())
             throw xpath::Error("XPST0017: " + std::string(name) + " with other arity");
         if (frames_.size() > 200) throw xpath::Error("XTDE0000: functions nested too deep");
-        std::vector<std::pair<std::string, xpath::Sequence>> frame;
+        std::vector<std::pair<const std::string*, xpath::Sequence>> frame;
+        frame.reserve(args.size());
         for (size_t i = 0; i < args.size(); ++i)
-            frame.emplace_back(f.parameters[i].first,
+            frame.emplace_back(&f.parameters[i].first,
                                xpath::Convert(std::move(args[i]), f.parameters[i].second));
         // a function sees its parameters and the global variables, not the rule's
         const CompiledRule* saved = rule_;
@@ -431,12 +471,16 @@ private:
     xpath::Environment env_;
     const CompiledRule* rule_ = nullptr;
     const xml::Element* current_ = nullptr;
-    std::map<std::string, xpath::Sequence, std::less<>> locals_, globals_;
-    std::vector<std::vector<std::pair<std::string, xpath::Sequence>>> frames_;
+    std::vector<std::optional<xpath::Sequence>> locals_;   // the firing rule's, by its order
+    std::vector<std::optional<xpath::Sequence>> globals_;  // by the set's order
+    std::vector<std::vector<std::pair<const std::string*, xpath::Sequence>>> frames_;
     std::map<const void*, xpath::Sequence> document_paths_;
     std::map<const void*, bool> document_exists_;
     std::vector<std::vector<int8_t>> predicate_values_;
-    std::vector<char> may_fire_;  // per check: 0 not asked yet, 1 may fire, 2 cannot
+    std::vector<char> may_fire_;         // per check: 0 not asked yet, 1 may fire, 2 cannot
+    std::vector<uint32_t> ancestry_of_;  // by element order, 0 not known yet
+    std::unordered_map<uint64_t, uint32_t> ancestry_numbers_;  // (parent's, name) -> number
+    std::vector<std::vector<char>> ancestry_matches_;  // by ancestry, per rule: 0, 1 yes, 2 no
 };
 
 }  // namespace

@@ -1266,7 +1266,19 @@ std::optional<std::string> ParseDate(std::string_view s) {
     return std::string(s.substr(0, i + 6));
 }
 
+bool TextOf(const Item& i, std::string_view& text);
+
 Item CastTo(const Item& in, std::string_view type) {
+    if ((in.type == Type::kNode || in.type == Type::kString || in.type == Type::kUntyped) &&
+        (type == "xs:decimal" || type == "xs:integer")) {  // read in place, without a copy
+        std::string_view text;
+        std::string copy;
+        if (!TextOf(in, text)) text = copy = StringValue(in);
+        const bool integer = type == "xs:integer";
+        auto d = ParseDecimal(text, integer);
+        if (!d) throw Error("FORG0001: '" + std::string(text) + "' is no " + std::string(type));
+        return integer ? Item::Integer(std::move(*d)) : Item::Dec(std::move(*d));
+    }
     Item i = Atomize(in);
     if (type == "xs:string") return Item::String(StringValue(i));
     if (type == "xs:untypedAtomic") return Item::String(StringValue(i), Type::kUntyped);
@@ -1454,6 +1466,9 @@ int Compare(const Item& a0, const Item& b0, bool general, bool* unordered) {
         int c = a0.text.compare(b0.text);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
+    if (IsNumeric(a0.type) && IsNumeric(b0.type) && a0.type != Type::kDouble &&
+        b0.type != Type::kDouble)
+        return a0.number.Compare(b0.number);  // the usual case, without copies
     Item a = a0, b = b0;
     if (general) {
         if (a.type == Type::kUntyped && b.type != Type::kUntyped) {
@@ -1519,7 +1534,13 @@ Decimal Floor(const Decimal& d) {
 }
 
 Item ArithOp(int op, const Item& x, const Item& y) {
-    Item a = Numeric(x), b = Numeric(y);
+    // operands that are numbers already are used where they are
+    Item converted_x, converted_y;
+    const bool x_number = IsNumeric(x.type), y_number = IsNumeric(y.type);
+    if (!x_number) converted_x = Numeric(x);
+    if (!y_number) converted_y = Numeric(y);
+    const Item& a = x_number ? x : converted_x;
+    const Item& b = y_number ? y : converted_y;
     if (a.type == Type::kDouble || b.type == Type::kDouble) {
         double p = ToDouble(a), q = ToDouble(b);
         switch (op) {
@@ -1556,6 +1577,16 @@ Item ArithOp(int op, const Item& x, const Item& y) {
         }
         default: {  // a - b × trunc(a / b)
             if (b.number.IsZero()) throw Error("FOAR0001: modulo by zero");
+            if (integers && b.number.IntegerDigits() <= 17) {
+                // digit by digit, as an IBAN's check (a 30-digit number mod 97) asks; the
+                // remainder has the dividend's sign
+                const std::string dividend = a.number.Text(), divisor = b.number.Text();
+                const long long m = std::llabs(std::atoll(divisor.c_str()));
+                long long r = 0;
+                for (char c : dividend)
+                    if (c != '-') r = (r * 10 + (c - '0')) % m;
+                return Item::Integer(Decimal::FromInt(a.number.Negative() ? -r : r));
+            }
             Decimal q = a.number.Divide(b.number, 20);
             Decimal t = Floor(q.Negative() ? -q : q);
             if (q.Negative()) t = -t;
@@ -1637,6 +1668,8 @@ struct Focus {
 class Evaluator {
 public:
     explicit Evaluator(const Environment& env) : env_(env) {}
+    // Match patterns by their steps' names alone, their predicates left out.
+    bool names_only_ = false;
 
     Sequence Eval(const Ast& a, const Focus& f);
     bool Boolean(const Ast& a, const Focus& f) {
@@ -1727,12 +1760,12 @@ public:
         const Item* right = &a.kids[1]->literal;
         size_t left_size = 1, right_size = 1;
         if (a.kids[0]->kind != K::kLiteral) {
-            l = Eval(*a.kids[0], f);
-            left = l.data(), left_size = l.size();
+            const Sequence& v = Operand(*a.kids[0], f, l);
+            left = v.data(), left_size = v.size();
         }
         if (a.kids[1]->kind != K::kLiteral) {
-            r = Eval(*a.kids[1], f);
-            right = r.data(), right_size = r.size();
+            const Sequence& v = Operand(*a.kids[1], f, r);
+            right = v.data(), right_size = v.size();
         }
         for (size_t i = 0; i < left_size; ++i)
             for (size_t j = 0; j < right_size; ++j) {
@@ -1745,7 +1778,9 @@ public:
     // Whether a path selects anything, without building its result: 1 or 0, or -1 when a step
     // is no axis step or a predicate may select by position.
     int Exists(const Ast& a, const Focus& f) {
-        auto plain = [](const Ast& s) { return s.kind == K::kStep && !s.any_positional; };
+        auto plain = [](const Ast& s) {
+            return (s.kind == K::kStep && !s.any_positional) || NamedChildUnion(s);
+        };
         if (a.kind == K::kStep) {
             if (!plain(a)) return -1;
             return ExistsFrom(a, nullptr, 0, ContextNode(f), nullptr) ? 1 : 0;
@@ -1766,7 +1801,10 @@ public:
     }
     // A step or path that selects nodes without looking at their positions.
     static bool PlainPath(const Ast& a) {
-        auto plain = [](const Ast& s) { return s.kind == K::kStep && !s.any_positional; };
+        // a union of child steps by name, (a | b), as a step of a path
+        auto plain = [](const Ast& s) {
+            return (s.kind == K::kStep && !s.any_positional) || NamedChildUnion(s);
+        };
         if (a.kind == K::kStep) return plain(a);
         if (a.kind != K::kPath) return false;
         for (const P& k : a.kids)
@@ -1785,13 +1823,37 @@ public:
     // only before its first step when that is read from the index.
     static bool MeetsEachOnce(const Ast& a) {
         if (!PlainPath(a)) return false;
-        auto down = [](const Ast& s) { return s.op == kChild || s.op == kAttributeAxis; };
+        auto down = [](const Ast& s) {
+            return s.kind == K::kStep && (s.op == kChild || s.op == kAttributeAxis);
+        };
         if (a.kind == K::kStep) return down(a);
         for (size_t i = 0; i < a.kids.size(); ++i) {
             if (!down(*a.kids[i])) return false;
             if (a.deep[i] && !(i == 0 && a.indexed_first)) return false;
         }
         return true;
+    }
+    // A path of child steps by name without predicates or "//".
+    static bool ChildNamesOnly(const Ast& a) {
+        for (size_t i = 0; i < a.kids.size(); ++i) {
+            const Ast& s = *a.kids[i];
+            if (s.kind != K::kStep || s.op != kChild || s.test != kNameTest || !s.preds.empty() ||
+                a.deep[i])
+                return false;
+        }
+        return !a.kids.empty();
+    }
+    void ChildrenByName(const Ast& a, size_t i, const xml::Element& e, Sequence& out) {
+        const Ast& s = *a.kids[i];
+        const uint32_t name = env_.index->TestName(s.name_test, s.ns, s.local);
+        if (name == DocumentIndex::kNoName) return;
+        for (const xml::Element* child : e.children) {
+            if (env_.index->ElementName(*child) != name) continue;
+            if (i + 1 == a.kids.size())
+                out.push_back(Item::Of(ElementNode(child)));
+            else
+                ChildrenByName(a, i + 1, *child, out);
+        }
     }
     // What a path's nodes are asked: null for "any node at all".
     struct Visit {
@@ -1821,6 +1883,7 @@ public:
         return env_.document_paths->emplace(&a, std::move(value)).first->second;
     }
     bool PredicatesHold(const Ast& step, const Node& n) {
+        if (step.preds.empty()) return true;  // most steps: no item made for nothing
         Item ctx = Item::Of(n);
         for (const P& p : step.preds)
             if (!PredicateHolds(*p, ctx)) return false;
@@ -1845,6 +1908,17 @@ public:
                     const Visit* visit) {
         if (path && i == path->kids.size()) return !visit || (*visit)(n);
         const Ast& s = path ? *path->kids[i] : single;
+        if (s.kind == K::kUnion) {  // (a | b): each of its child steps in turn
+            std::vector<Node> contexts;
+            if (path && path->deep[i])
+                Axis(kDescendantOrSelf, n, contexts);
+            else
+                contexts.push_back(n);
+            for (const Node& c : contexts)
+                for (const P& k : s.kids)
+                    if (StepExists(single, path, i, *k, c, visit)) return true;
+            return false;
+        }
         if (!(path && path->deep[i])) return StepExists(single, path, i, s, n, visit);
         if (n.kind == Node::kDocument && s.op == kAttributeAxis && env_.index) {
             // //@name: the attributes of every element, without a list of them
@@ -1920,6 +1994,14 @@ private:
         const Item& i = ContextItem(f);
         if (i.type != Type::kNode) throw Error("XPTY0020: the context item is no node");
         return i.node;
+    }
+    // An operand's value: a variable's or a document path's where it is kept, anything else
+    // evaluated into `holder`.
+    const Sequence& Operand(const Ast& a, const Focus& f, Sequence& holder) {
+        if (a.kind == K::kVar) return Variable(a.name);
+        if (a.kind == K::kPath && a.document_only && env_.document_paths) return DocumentPath(a);
+        holder = Eval(a, f);
+        return holder;
     }
     const Sequence& Variable(const std::string& name) {
         for (auto it = locals_.rbegin(); it != locals_.rend(); ++it)
@@ -2160,6 +2242,15 @@ void Evaluator::StepNodes(const Ast& s, const Node& n, bool as_descendant, std::
 
 // Nodes are carried from step to step as nodes; items are made once, for the result.
 Sequence Evaluator::EvalPath(const Ast& a, const Focus& f) {
+    if (a.root == 0 && env_.index && f.item && f.item->type == Type::kNode &&
+        f.item->node.kind == Node::kElement && env_.index->Holds(f.item->node.element) &&
+        ChildNamesOnly(a)) {
+        // ram:a/ram:b from an element, the usual operand: its nodes, found depth first, are in
+        // document order already
+        Sequence out;
+        ChildrenByName(a, 0, *f.item->node.element, out);
+        return out;
+    }
     std::vector<Node> current, next;
     // whether `current` is in document order with no node inside another: then child and
     // attribute steps keep that order without sorting
@@ -2269,7 +2360,9 @@ bool EffectiveBooleanImpl(const Sequence& s) {
 }
 
 Sequence One(Item i) {
-    return Sequence{std::move(i)};
+    Sequence s;
+    s.push_back(std::move(i));  // moved, where a list of one would copy it
+    return s;
 }
 
 Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
@@ -2343,7 +2436,9 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
         case K::kAnd: return One(Item::Bool(Boolean(*a.kids[0], f) && Boolean(*a.kids[1], f)));
         case K::kGeneral: return One(Item::Bool(GeneralComparison(a, f)));
         case K::kValue: {
-            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            Sequence lh, rh;
+            const Sequence& l = Operand(*a.kids[0], f, lh);
+            const Sequence& r = Operand(*a.kids[1], f, rh);
             if (l.empty() || r.empty()) return {};
             if (l.size() > 1 || r.size() > 1)
                 throw Error("XPTY0004: value comparison of a sequence");
@@ -2370,7 +2465,9 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
             return out;
         }
         case K::kArith: {
-            Sequence l = Eval(*a.kids[0], f), r = Eval(*a.kids[1], f);
+            Sequence lh, rh;
+            const Sequence& l = Operand(*a.kids[0], f, lh);
+            const Sequence& r = Operand(*a.kids[1], f, rh);
             if (l.empty() || r.empty()) return {};
             if (l.size() > 1 || r.size() > 1) throw Error("XPTY0004: arithmetic on a sequence");
             return One(ArithOp(a.op, l[0], r[0]));
@@ -2423,7 +2520,8 @@ Sequence Evaluator::Eval(const Ast& a, const Focus& f) {
         }
         case K::kCastable:
         case K::kCast: {
-            Sequence v = Eval(*a.kids[0], f);
+            Sequence holder;
+            const Sequence& v = Operand(*a.kids[0], f, holder);
             std::string_view t = a.name;
             if (!t.empty() && t.back() == '?') t.remove_suffix(1);
             if (v.size() > 1) {
@@ -2478,6 +2576,15 @@ Sequence Evaluator::Call(const Ast& a, const Focus& f) {
                     &count};
         PathExists(*a.kids[0], f, &visit);
         return One(Item::Integer(Decimal::FromInt(count)));
+    }
+    if ((a.op == kToDecimal || a.op == kToInteger || a.op == kToDate || a.op == kToString ||
+         a.op == kToDouble || a.op == kToBoolean) &&
+        a.kids.size() == 1) {  // a variable converted without copying it first
+        Sequence holder;
+        const Sequence& v = Operand(*a.kids[0], f, holder);
+        if (v.empty()) return {};
+        if (v.size() > 1) throw Error("XPTY0004: " + a.name + " of a sequence");
+        return One(CastTo(v[0], a.name));
     }
     // functions that read their arguments as strings see a literal where it stands
     const bool as_strings = a.op == kContains || a.op == kStartsWith || a.op == kEndsWith ||
@@ -2903,7 +3010,7 @@ bool Evaluator::MatchStep(const Ast& step, const Node& n) {
     if (step.op != kChild && step.op != kAttributeAxis)
         throw Error("XTSE0340: pattern with axis other than child or attribute");
     if (!Accept(step, n)) return false;
-    if (step.preds.empty()) return true;
+    if (step.preds.empty() || names_only_) return true;
     bool positional = step.any_positional;
     if (!positional) {
         Item ctx = Item::Of(n);
@@ -2971,6 +3078,7 @@ bool CollectNames(const Ast& a, std::vector<std::string>& names) {
     switch (a.kind) {
         case K::kUnion: return CollectNames(*a.kids[0], names) && CollectNames(*a.kids[1], names);
         case K::kPath: return !a.kids.empty() && CollectNames(*a.kids.back(), names);
+        case K::kFilter: return CollectNames(*a.kids[0], names);  // it keeps some of those
         case K::kStep:
             if (a.test != kNameTest || a.op == kAttributeAxis) return false;
             names.push_back(a.local);
@@ -3019,6 +3127,39 @@ bool PatternDependsOnNameOnly(const Expression& pattern) {
         return StepNameOnly(a);
     };
     return pattern && check(*pattern.tree());
+}
+
+namespace {
+bool AncestrySteps(const Expression& pattern, bool predicates) {
+    auto by_name = [&](const Ast& s) {
+        return s.kind == K::kStep && s.op == kChild && (predicates || s.preds.empty()) &&
+               (s.test == kNameTest || s.test == kAnyName || s.test == kNsAny || s.test == kAnyNs ||
+                s.test == kElementTest);
+    };
+    std::function<bool(const Ast&)> check = [&](const Ast& a) {
+        if (a.kind == K::kUnion) return check(*a.kids[0]) && check(*a.kids[1]);
+        if (a.kind != K::kPath) return by_name(a);
+        if (a.kids.empty()) return false;
+        for (const P& k : a.kids)
+            if (!by_name(*k)) return false;
+        return true;
+    };
+    return pattern && check(*pattern.tree());
+}
+}  // namespace
+
+bool PatternDependsOnAncestryOnly(const Expression& pattern) {
+    return AncestrySteps(pattern, false);
+}
+
+bool PatternHasAncestrySkeleton(const Expression& pattern) {
+    return AncestrySteps(pattern, true);
+}
+
+bool MatchesSkeleton(const Expression& pattern, const Environment& env, const Node& node) {
+    Evaluator ev(env);
+    ev.names_only_ = true;
+    return ev.MatchPattern(*pattern.tree(), node);
 }
 
 namespace {
@@ -3134,6 +3275,14 @@ Sequence Convert(Sequence value, std::string_view type) {
         type.remove_suffix(1);
     if (type.substr(0, 3) != "xs:") return value;
     for (Item& i : value) {
+        if (i.type != Type::kNode) {  // a value of the declared type stays as it is, uncopied
+            const Type t = i.type;
+            if ((type == "xs:decimal" && (t == Type::kInteger || t == Type::kDecimal)) ||
+                (type == "xs:integer" && t == Type::kInteger) ||
+                (type == "xs:string" && t == Type::kString) ||
+                (type == "xs:boolean" && t == Type::kBoolean))
+                continue;
+        }
         Item a = Atomize(i);
         bool keep =
             (type == "xs:decimal" && (a.type == Type::kInteger || a.type == Type::kDecimal)) ||

@@ -194,6 +194,14 @@ std::vector<std::pair<std::string, std::string>> NamesNeeded(const Expression& e
 bool PatternMayMatchName(const Expression& pattern, const Environment& env, const Node& node);
 // Whether a node matches depends on its name alone (namespace, prefix, local name).
 bool PatternDependsOnNameOnly(const Expression& pattern);
+// Whether an element matches depends on the expanded names of it and its ancestors alone: steps
+// by name down from the root, without predicates.
+bool PatternDependsOnAncestryOnly(const Expression& pattern);
+// Whether the pattern's steps are such steps, predicates allowed: its skeleton, the pattern with
+// the predicates left out, then depends on the ancestry alone, and a node it does not match
+// cannot match the pattern.
+bool PatternHasAncestrySkeleton(const Expression& pattern);
+bool MatchesSkeleton(const Expression& pattern, const Environment& env, const Node& node);
 
 std::string StringValue(const Item& item);
 bool EffectiveBoolean(const Sequence& s);

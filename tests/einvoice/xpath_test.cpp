@@ -31,6 +31,11 @@ const Case kCases[] = {
     {"5 div 2", "2.5"},
     {"10 idiv 3", "3"},
     {"-7 mod 3", "-1"},
+    {"7 mod -3", "1"},
+    {"xs:integer('370400440532013000131489') mod 97", "1"},  // an IBAN's check
+    {"-22 mod 97", "-22"},
+    {"xs:decimal('7.5') mod 2", "1.5"},
+    {"999999999999999999 + 1", "1000000000000000000"},
     {"round(2.5)", "3"},
     {"round(-2.5)", "-2"},
     {"round-half-to-even(2.5)", "2"},
@@ -68,6 +73,11 @@ const Case kCases[] = {
     {"//(b | a)", "10|9|Müller"},
     {"//(a[. = '9'] | b)", "9|Müller"},
     {"//(a | a)[. = '10']", "10"},
+    // a union of child steps beginning a path, tested without its nodes
+    {"boolean((q | r)/b)", "true"},
+    {"boolean((q | x)/b)", "false"},
+    {"(r | q)/a = '9'", "true"},
+    {"count((r | r)/a)", "2"},
     {"count(/r/*[. = '9'])", "1"},
     {"for $x in ('9', '10') return /r/a[. = $x]", "9|10"},
     {"distinct-values((1, 1.0, '1'))", "1|1"},
@@ -153,6 +163,49 @@ TEST(XPath, MatchesPatternsAsXsltDoes) {
         EXPECT_EQ(Matches(e, env, {Node::kElement, nested, 0}), p.nested) << p.pattern;
         EXPECT_EQ(Matches(e, env, {Node::kElement, top, 0}), p.top) << p.pattern;
     }
+}
+
+// A pattern's skeleton (its steps by name, predicates left out) decides by the names of a node
+// and its ancestors alone; where it does not match, the pattern cannot.
+TEST(XPath, PatternSkeletonsGoByNamesAlone) {
+    auto parsed = xml::Parse("<r><s><a k='1'/></s><a k='2'/></r>");
+    ASSERT_TRUE(parsed.document);
+    DocumentIndex index(*parsed.document);
+    Environment env;
+    env.index = &index;
+    const xml::Element* nested = parsed.document->Root()->children[0]->children[0];
+    const xml::Element* top = parsed.document->Root()->children[1];
+    struct Row {
+        const char* pattern;
+        bool by_names_alone, skeleton;
+        bool nested, top;  // whether the skeleton matches
+    } rows[] = {
+        {"s/a", true, true, true, false},
+        {"/r/a", true, true, false, true},
+        {"a | s/a", true, true, true, true},
+        {"s/a[@k = '2']", false, true, true, false},
+        {"a[ancestor::s]", false, true, true, true},
+        {"/r/*[not(*)]", false, true, false, true},
+        {"(/r/a)[1]", false, false, false, false},
+        {"a/@k", false, false, false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pattern);
+        Expression e = Compile(r.pattern, {});
+        EXPECT_EQ(PatternDependsOnAncestryOnly(e), r.by_names_alone);
+        EXPECT_EQ(PatternHasAncestrySkeleton(e), r.skeleton);
+        if (!r.skeleton) continue;
+        for (const xml::Element* element : {nested, top}) {
+            const Node node{Node::kElement, element, 0};
+            const bool skeleton = MatchesSkeleton(e, env, node);
+            EXPECT_EQ(skeleton, element == nested ? r.nested : r.top);
+            EXPECT_TRUE(skeleton || !Matches(e, env, node));
+            EXPECT_TRUE(!r.by_names_alone || Matches(e, env, node) == skeleton);
+        }
+    }
+    std::vector<std::string> names;
+    EXPECT_TRUE(PatternLocalNames(Compile("(/r/a | /r/s)[1]", {}), names));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "s"}));
 }
 
 }  // namespace
