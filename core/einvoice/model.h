@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decimal.h"
@@ -13,11 +14,25 @@
 
 namespace vexo::einvoice {
 
+// Term ids in std::string's order, compared in place: reading and checking a document look its
+// terms up tens of thousands of times, and ids share their first bytes ("BT-1…"), so a call to
+// compare each pair costs more than the comparison.
+struct IdLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        const size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+        return a.size() < b.size();
+    }
+};
+
 // One instance of a group: its terms' values as given (numbers as their literal text) and its
 // subgroups; a group that does not repeat has at most one instance.
 struct Group {
-    std::map<std::string, std::string, std::less<>> terms;
-    std::map<std::string, std::vector<Group>, std::less<>> groups;
+    std::map<std::string, std::string, IdLess> terms;
+    std::map<std::string, std::vector<Group>, IdLess> groups;
 
     const std::string* Find(std::string_view id) const;
     // The value, or empty when not given.
