@@ -114,17 +114,23 @@ Decimal::Decimal(bool negative, std::string digits, int scale)
     Normalize();
 }
 
+// In place: every figure read passes here, and most need nothing cut.
 void Decimal::Normalize() {
-    digits_ = Trim(std::move(digits_));
-    // Trailing zeros after the point carry no value.
-    while (scale_ > 0 && digits_.size() > 1 && digits_.back() == '0') {
-        digits_.pop_back();
-        --scale_;
-    }
-    if (digits_ == "0") {
+    const size_t first = digits_.find_first_not_of('0');
+    if (first == std::string::npos) {
+        digits_.assign(1, '0');
         negative_ = false;
         scale_ = 0;
+        return;
     }
+    // Trailing zeros after the point carry no value.
+    size_t end = digits_.size();
+    while (scale_ > 0 && end - first > 1 && digits_[end - 1] == '0') {
+        --end;
+        --scale_;
+    }
+    if (end < digits_.size()) digits_.resize(end);
+    if (first > 0) digits_.erase(0, first);
 }
 
 Decimal Decimal::FromInt(long long value) {
