@@ -395,10 +395,18 @@ private:
                 uint64_t word;
                 std::memcpy(&word, p + i, 8);
                 constexpr uint64_t kHigh = 0x8080808080808080u, kSpace = 0x2020202020202020u;
-                if (((word | ((word - kSpace) & ~word)) & kHigh) == 0) {
+                const uint64_t flagged = (word | ((word - kSpace) & ~word)) & kHigh;
+                if (flagged == 0) {
                     i += 8;
                     continue;
                 }
+                // The lowest flag is the first byte to look at (a borrow flags only bytes
+                // above it), so the printable ones before it (an indented line's text before
+                // its line feed) are passed at once; in memory order where the lowest byte
+                // comes first.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+                i += static_cast<size_t>(__builtin_ctzll(flagged)) / 8;
+#endif
             }
             const unsigned char c = p[i];
             if (c == '\r') has_cr_ = true;
