@@ -151,11 +151,13 @@ std::optional<Decimal> Decimal::Parse(std::string_view text, bool exponent) {
         while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
         return at;
     };
-    std::string digits;
+    // Built in the result's own digits: a figure is read for every amount of every line, and
+    // moving a string through the constructor and the optional costs more than reading it.
+    std::optional<Decimal> result(std::in_place);
+    std::string& digits = result->digits_;
     const size_t integer_end = digits_from(i);
     if (integer_end == i) return std::nullopt;
-    digits.reserve(text.size());
-    digits.append(text, i, integer_end - i);
+    digits.assign(text, i, integer_end - i);
     i = integer_end;
     long long scale = 0;
     if (i < text.size() && text[i] == '.') {
@@ -185,7 +187,10 @@ std::optional<Decimal> Decimal::Parse(std::string_view text, bool exponent) {
         scale = 0;
     }
     if (scale > 1000) return std::nullopt;
-    return Decimal(negative, std::move(digits), static_cast<int>(scale));
+    result->negative_ = negative;
+    result->scale_ = static_cast<int>(scale);
+    result->Normalize();
+    return result;
 }
 
 int Decimal::Decimals() const {
