@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -326,9 +327,23 @@ const Term* TermsEnd() {
     return std::end(kTerms);
 }
 
+namespace {
+
+// Ids are a few bytes ("BT-146"): FNV-1a over them costs less than the library's hash, and the
+// checker looks up every term of every line.
+struct IdHash {
+    size_t operator()(std::string_view id) const noexcept {
+        uint64_t h = 14695981039346656037u;
+        for (unsigned char c : id) h = (h ^ c) * 1099511628211u;
+        return static_cast<size_t>(h);
+    }
+};
+
+}  // namespace
+
 const Term* FindTerm(std::string_view id) {
-    static const std::unordered_map<std::string_view, const Term*> index = [] {
-        std::unordered_map<std::string_view, const Term*> m;
+    static const std::unordered_map<std::string_view, const Term*, IdHash> index = [] {
+        std::unordered_map<std::string_view, const Term*, IdHash> m;
         for (const Term& t : kTerms) m.emplace(t.id, &t);
         return m;
     }();
@@ -344,8 +359,8 @@ std::string_view HeldGroup(std::string_view group) {
 const std::vector<const Term*>& Children(std::string_view group) {
     // A group that holds another's terms stands with those, so that one look-up answers: the
     // checker asks for every line's groups.
-    static const std::unordered_map<std::string_view, std::vector<const Term*>> index = [] {
-        std::unordered_map<std::string_view, std::vector<const Term*>> own;
+    static const std::unordered_map<std::string_view, std::vector<const Term*>, IdHash> index = [] {
+        std::unordered_map<std::string_view, std::vector<const Term*>, IdHash> own;
         for (const Term& t : kTerms) own[t.parent].push_back(&t);
         auto m = own;
         for (const Term& t : kTerms) {
