@@ -364,20 +364,24 @@ void Checker::Lines() {
         if (!vat) vat = &none;
         if (!item) item = &none;
         if (!lp) lp = &none;
-        line.id = g.Value("BT-126");
-        line.note = g.Value("BT-127");
+        // Copied where given, not through a copy of each value (the line's texts start empty).
+        const auto text = [](const Group& in, std::string_view id, std::string& out) {
+            if (const std::string* v = in.Find(id)) out = *v;
+        };
+        text(g, "BT-126", line.id);
+        text(g, "BT-127", line.note);
         line.quantity = NumberOr(g.Find("BT-129"));
-        line.unit = g.Value("BT-130");
+        text(g, "BT-130", line.unit);
         line.price = NumberOr(price->Find("BT-146"));
         line.base_quantity = DecimalOf(price->Find("BT-149"));
-        line.base_unit = price->Value("BT-150");
-        line.category = vat->Value("BT-151");
+        text(*price, "BT-150", line.base_unit);
+        text(*vat, "BT-151", line.category);
         line.rate = DecimalOf(vat->Find("BT-152"));
-        line.name = item->Value("BT-153");
-        line.description = item->Value("BT-154");
-        line.seller_item_id = item->Value("BT-155");
-        line.period_start = lp->Value("BT-134");
-        line.period_end = lp->Value("BT-135");
+        text(*item, "BT-153", line.name);
+        text(*item, "BT-154", line.description);
+        text(*item, "BT-155", line.seller_item_id);
+        text(*lp, "BT-134", line.period_start);
+        text(*lp, "BT-135", line.period_end);
 
         if (line.price.Negative())
             Add("BT-146", line.price.Text(), where + "darf nicht negativ sein");
