@@ -871,6 +871,10 @@ private:
         local = qname.substr(colon + 1);
         if (prefix.empty() || local.empty() || local.find(':') != std::string_view::npos)
             return false;
+        // An ASCII first byte, the common case, by the table: a name character but none of
+        // '-', '.' and the digits.
+        const auto first = static_cast<unsigned char>(local[0]);
+        if (first < 0x80) return kAsciiName[first] && !(first >= '-' && first <= '9');
         size_t length = 0;
         return IsNameStartChar(DecodeAt(local, 0, length));
     }
