@@ -334,8 +334,11 @@ const std::vector<Group>& Group::All(std::string_view id) const {
 }
 
 Group& Group::Ensure(std::string_view id) {
-    auto it = groups.find(id);
-    auto& list = it != groups.end() ? it->second : groups[std::string(id)];
+    // One search, its place the hint for a new one: reading makes each line's groups here.
+    auto it = groups.lower_bound(id);
+    if (it == groups.end() || it->first != id)
+        it = groups.emplace_hint(it, std::string(id), std::vector<Group>());
+    auto& list = it->second;
     if (list.empty()) list.emplace_back();
     return list.front();
 }
