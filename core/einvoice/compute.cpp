@@ -179,7 +179,7 @@ void Checker::CheckRequired(const Group& g, std::string_view id, const std::stri
                 Add(std::string(key), "", "fehlt: mindestens ein Eintrag ist nötig");
             for (size_t i = 0; i < list.size(); ++i)
                 CheckRequired(list[i], t->id, key == "BG-25" ? At(i) + ": " : where);
-        } else if (needed && t->use == Use::Input && !elsewhere.count(t->id) && !g.Has(key)) {
+        } else if (needed && t->use == Use::Input && !g.Has(key) && !elsewhere.count(t->id)) {
             Add(std::string(key), "", where + "fehlt");
         }
     }
