@@ -22,6 +22,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The XML files under `folder`, in the order of their paths.
+std::vector<fs::path> XmlFilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.path().extension() == ".xml") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 std::string Bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -94,10 +103,7 @@ const OffByACent kOffByACent[] = {
 TEST(EinvoiceRoundTrip, TheOfficialSuiteIsWrittenBackTermByTermAndPassesTheRules) {
     const fs::path suite = fs::path(VEXO_EINVOICE_SHARED) / "testsuite";
     if (!fs::exists(suite)) GTEST_SKIP() << "no " << suite;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(suite))
-        if (e.path().extension() == ".xml") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = XmlFilesIn(suite);
     ASSERT_FALSE(files.empty());
 
     const fs::path out =
@@ -181,10 +187,7 @@ std::vector<std::string> CheckedOnACopy(const IncomingInvoice& in) {
 TEST(EinvoiceRoundTrip, AReceivedInvoiceIsCheckedAsAWholeCopyOfItWouldBe) {
     const fs::path suite = fs::path(VEXO_EINVOICE_SHARED) / "testsuite";
     if (!fs::exists(suite)) GTEST_SKIP() << "no " << suite;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::recursive_directory_iterator(suite))
-        if (e.path().extension() == ".xml") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = XmlFilesIn(suite);
     ASSERT_FALSE(files.empty());
 
     // Each changes the first line, one the seller too; the first three leave the lines as read,

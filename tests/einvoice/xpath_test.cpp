@@ -140,15 +140,25 @@ TEST(XPath, EvaluatesAsTheOfficialRulesExpect) {
     }
 }
 
-// A match pattern is read right to left: the node's own step, then its ancestors'.
-TEST(XPath, MatchesPatternsAsXsltDoes) {
-    auto parsed = xml::Parse("<r><s><a k='1'/></s><a k='2'/></r>");
-    ASSERT_TRUE(parsed.document);
-    DocumentIndex index(*parsed.document);
-    Environment env;
-    env.index = &index;
+// Two elements named a: one nested in s, one a child of the root.
+struct TwoElementsNamedA {
+    xml::ParseResult parsed = xml::Parse("<r><s><a k='1'/></s><a k='2'/></r>");
+    DocumentIndex index{*parsed.document};
+    Environment env = [this] {
+        Environment e;
+        e.index = &index;
+        return e;
+    }();
     const xml::Element* nested = parsed.document->Root()->children[0]->children[0];
     const xml::Element* top = parsed.document->Root()->children[1];
+};
+
+// A match pattern is read right to left: the node's own step, then its ancestors'.
+TEST(XPath, MatchesPatternsAsXsltDoes) {
+    TwoElementsNamedA doc;
+    ASSERT_TRUE(doc.parsed.document);
+    const Environment& env = doc.env;
+    const xml::Element *nested = doc.nested, *top = doc.top;
     struct Pattern {
         const char* pattern;
         bool nested, top;
@@ -168,13 +178,10 @@ TEST(XPath, MatchesPatternsAsXsltDoes) {
 // A pattern's skeleton (its steps by name, predicates left out) decides by the names of a node
 // and its ancestors alone; where it does not match, the pattern cannot.
 TEST(XPath, PatternSkeletonsGoByNamesAlone) {
-    auto parsed = xml::Parse("<r><s><a k='1'/></s><a k='2'/></r>");
-    ASSERT_TRUE(parsed.document);
-    DocumentIndex index(*parsed.document);
-    Environment env;
-    env.index = &index;
-    const xml::Element* nested = parsed.document->Root()->children[0]->children[0];
-    const xml::Element* top = parsed.document->Root()->children[1];
+    TwoElementsNamedA doc;
+    ASSERT_TRUE(doc.parsed.document);
+    const Environment& env = doc.env;
+    const xml::Element *nested = doc.nested, *top = doc.top;
     struct Row {
         const char* pattern;
         bool by_names_alone, skeleton;
